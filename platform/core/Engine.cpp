@@ -1,0 +1,514 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/RoutineScheduler.h"
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+constexpr int kKeptScene = -1;
+constexpr int kAsyncLoadFrames = 3;  // frames an asynchronous load reports progress before it loads
+}  // namespace
+
+Engine* Engine::current() { return g_current; }
+
+Engine::Engine() : routines_(std::make_unique<RoutineScheduler>()) {
+    g_current = this;
+    active_ = Scene{"", -1, 0};
+}
+
+Engine::~Engine() {
+    g_current = this;
+    shuttingDown_ = true;
+    // Destroy every root (kept ones too), children first, with their callbacks.
+    while (!objects_.empty()) {
+        GameObject* root = nullptr;
+        for (auto& o : objects_)
+            if (!o->transform()->parent()) { root = o.get(); break; }
+        if (!root) root = objects_.front().get();
+        destroyNow(root);
+    }
+    // Services (physics world, HTTP client) go before the routine scheduler: failing their
+    // pending work may still resume routines, which then find their owners gone.
+    while (!services_.empty()) services_.pop_back();
+    routines_.reset();
+    if (g_current == this) g_current = nullptr;
+}
+
+void Engine::Guard(const char* where, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Log::Exception(e, where);
+    } catch (...) {
+        Log::Error(std::string(where) + ": unknown exception");
+    }
+}
+
+#define ENGINE_GUARDED(where, call)                        \
+    do {                                                   \
+        try {                                              \
+            call;                                          \
+        } catch (const std::exception& e_) {               \
+            Log::Exception(e_, where);                     \
+        } catch (...) {                                    \
+            Log::Error(std::string(where) + ": unknown exception"); \
+        }                                                  \
+    } while (0)
+
+// ---- objects --------------------------------------------------------------------------------
+
+GameObject* Engine::createObject(const std::string& name, Transform* parent) {
+    auto go = std::unique_ptr<GameObject>(new GameObject(name, active_.handle));
+    GameObject* raw = go.get();
+    objects_.push_back(std::move(go));
+    auto t = std::make_unique<Transform>();
+    raw->transform_ = t.get();
+    raw->attach(std::move(t));
+    if (parent) raw->transform_->SetParent(parent, false);
+    return raw;
+}
+
+void Engine::registerComponent(Component* c) {
+    components_.push_back(c);
+    if (buildDepth_ > 0) {
+        pendingAwake_.push_back(c);
+        return;
+    }
+    activateComponent(c);
+}
+
+void Engine::activateComponent(Component* c) {
+    GameObject* go = c->gameObject();
+    if (c->destroyed_ || !go->activeInHierarchy()) return;
+    if (!c->awakened_) {
+        c->awakened_ = true;
+        ENGINE_GUARDED("Awake", c->Awake());
+        if (c->destroyed_ || !go->activeInHierarchy()) return;
+        pendingStart_.push_back(c);
+    }
+    if (c->enabled_ && !c->activeAndEnabled_ && go->activeInHierarchy()) {
+        c->activeAndEnabled_ = true;
+        ENGINE_GUARDED("OnEnable", c->OnEnable());
+    }
+}
+
+void Engine::beginBuild() { ++buildDepth_; }
+
+void Engine::endBuild() {
+    if (buildDepth_ == 0) return;
+    if (--buildDepth_ > 0) return;
+    // Awake every component the builders created, in creation order.
+    std::vector<Component*> batch;
+    batch.swap(pendingAwake_);
+    for (Component* c : batch) {
+        if (!c->destroyed_) activateComponent(c);
+    }
+}
+
+void Engine::setComponentEnabled(Component* c, bool on) {
+    if (c->enabled_ == on) return;
+    c->enabled_ = on;
+    if (!c->awakened_) {
+        if (on && buildDepth_ == 0) activateComponent(c);
+        return;
+    }
+    if (on) {
+        activateComponent(c);
+    } else if (c->activeAndEnabled_) {
+        c->activeAndEnabled_ = false;
+        ENGINE_GUARDED("OnDisable", c->OnDisable());
+    }
+}
+
+void Engine::refreshActive(GameObject* go) {
+    const Transform* parent = go->transform()->parent();
+    const bool nowActive = go->activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy_);
+    if (nowActive == go->activeInHierarchy_) return;
+    go->activeInHierarchy_ = nowActive;
+    if (nowActive) {
+        // Parents are enabled before their children.
+        if (buildDepth_ == 0) {
+            for (size_t i = 0; i < go->components_.size(); ++i) activateComponent(go->components_[i].get());
+        }
+        for (Transform* child : std::vector<Transform*>(go->transform()->children())) refreshActive(child->gameObject());
+    } else {
+        for (auto& c : go->components_) {
+            Component* comp = c.get();
+            routines_->stopAllOf(comp);
+            if (comp->activeAndEnabled_) {
+                comp->activeAndEnabled_ = false;
+                ENGINE_GUARDED("OnDisable", comp->OnDisable());
+            }
+        }
+        for (Transform* child : std::vector<Transform*>(go->transform()->children())) refreshActive(child->gameObject());
+    }
+}
+
+void Engine::Destroy(Object* obj, double delay) {
+    if (!obj) return;
+    if (delay > 0) {
+        delayedDestroy_.push_back({Ref<Object>(obj), time_.time + delay});
+        return;
+    }
+    if (auto* go = dynamic_cast<GameObject*>(obj)) {
+        if (go->destroyPending_) return;
+        go->destroyPending_ = true;
+        for (auto& c : go->components_) c->destroyPending_ = true;
+    } else if (auto* c = dynamic_cast<Component*>(obj)) {
+        if (dynamic_cast<Transform*>(c)) {
+            Log::Error("Destroy: a Transform cannot be destroyed apart from its object");
+            return;
+        }
+        if (c->destroyPending_) return;
+        c->destroyPending_ = true;
+    }
+    destroyQueue_.push_back(obj);
+}
+
+void Engine::DestroyImmediate(Object* obj) {
+    if (!obj) return;
+    if (auto* go = dynamic_cast<GameObject*>(obj)) destroyNow(go);
+    else if (auto* c = dynamic_cast<Component*>(obj)) destroyComponentNow(c);
+}
+
+void Engine::destroyComponentNow(Component* c) {
+    if (c->destroyed_) return;
+    GameObject* go = c->gameObject();
+    routines_->cancelAllOwnedBy(c);
+    if (c->activeAndEnabled_) {
+        c->activeAndEnabled_ = false;
+        ENGINE_GUARDED("OnDisable", c->OnDisable());
+    }
+    if (c->awakened_) ENGINE_GUARDED("OnDestroy", c->OnDestroy());
+    c->destroyed_ = true;
+    routines_->cancelAllOwnedBy(c);  // routines the callbacks may have started
+    for (auto& slot : components_)
+        if (slot == c) { slot = nullptr; componentsDirty_ = true; break; }
+    std::erase(pendingStart_, c);
+    std::erase(pendingAwake_, c);
+    auto& list = go->components_;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == c) { list.erase(it); break; }
+}
+
+void Engine::destroyNow(GameObject* go) {
+    if (!go) return;
+    go->destroyPending_ = true;
+    // Children first.
+    while (!go->transform()->children().empty()) destroyNow(go->transform()->children().back()->gameObject());
+    // Then this object's components (its Transform last).
+    for (size_t i = go->components_.size(); i-- > 0;) {
+        Component* c = go->components_[i].get();
+        if (c == go->transform_) continue;
+        destroyComponentNow(c);
+    }
+    Component* t = go->transform_;
+    routines_->cancelAllOwnedBy(t);
+    for (auto& slot : components_)
+        if (slot == t) { slot = nullptr; componentsDirty_ = true; break; }
+    std::erase(pendingStart_, t);
+    std::erase(pendingAwake_, t);
+    if (Transform* p = go->transform_->parent_) std::erase(p->children_, go->transform_);
+    go->transform_->parent_ = nullptr;
+    for (auto it = objects_.begin(); it != objects_.end(); ++it)
+        if (it->get() == go) { objects_.erase(it); break; }
+}
+
+void Engine::flushDestroyQueue() {
+    // Delayed destructions whose time has come join the queue.
+    for (auto it = delayedDestroy_.begin(); it != delayedDestroy_.end();) {
+        if (time_.time >= it->due) {
+            if (Object* o = it->target.get()) Destroy(o, 0);
+            it = delayedDestroy_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Destructions requested by OnDestroy callbacks are handled in the same pass.
+    while (!destroyQueue_.empty()) {
+        std::vector<Ref<Object>> batch;
+        for (Object* o : destroyQueue_) batch.emplace_back(o);
+        destroyQueue_.clear();
+        for (auto& r : batch) {
+            Object* o = r.get();
+            if (!o) continue;
+            if (auto* go = dynamic_cast<GameObject*>(o)) destroyNow(go);
+            else if (auto* c = dynamic_cast<Component*>(o)) destroyComponentNow(c);
+        }
+    }
+}
+
+void Engine::compactComponents() {
+    if (!componentsDirty_) return;
+    std::erase(components_, nullptr);
+    componentsDirty_ = false;
+}
+
+void Engine::DontDestroyOnLoad(GameObject* go) {
+    if (!go) return;
+    Transform* root = go->transform()->root();
+    root->gameObject()->sceneHandle_ = kKeptScene;
+}
+
+// ---- scenes ---------------------------------------------------------------------------------
+
+void Engine::registerScene(const std::string& name, int buildIndex, SceneBuilder builder) {
+    for (auto& d : sceneDefs_)
+        if (d.name == name || d.buildIndex == buildIndex) {
+            throw std::invalid_argument("scene registered twice: " + name + " / " + std::to_string(buildIndex));
+        }
+    sceneDefs_.push_back({name, buildIndex, std::move(builder)});
+}
+
+bool Engine::hasScene(const std::string& name) const { return findScene(name) != nullptr; }
+
+const Engine::SceneDef* Engine::findScene(const std::string& name) const {
+    for (auto& d : sceneDefs_)
+        if (d.name == name) return &d;
+    return nullptr;
+}
+const Engine::SceneDef* Engine::findScene(int buildIndex) const {
+    for (auto& d : sceneDefs_)
+        if (d.buildIndex == buildIndex) return &d;
+    return nullptr;
+}
+
+void Engine::loadScene(const std::string& name) {
+    const SceneDef* d = findScene(name);
+    if (!d) { Log::Error("LoadScene: no scene named '" + name + "'"); return; }
+    pending_ = {d, nullptr};
+}
+
+void Engine::loadScene(int buildIndex) {
+    const SceneDef* d = findScene(buildIndex);
+    if (!d) { Log::Error("LoadScene: no scene with build index " + std::to_string(buildIndex)); return; }
+    pending_ = {d, nullptr};
+}
+
+std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(const std::string& name) {
+    const SceneDef* d = findScene(name);
+    if (!d) { Log::Error("LoadSceneAsync: no scene named '" + name + "'"); return nullptr; }
+    auto op = std::make_shared<AsyncOperation>();
+    pending_ = {d, op};
+    return op;
+}
+
+std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(int buildIndex) {
+    const SceneDef* d = findScene(buildIndex);
+    if (!d) { Log::Error("LoadSceneAsync: no scene with build index " + std::to_string(buildIndex)); return nullptr; }
+    auto op = std::make_shared<AsyncOperation>();
+    pending_ = {d, op};
+    return op;
+}
+
+void Engine::loadSceneNow(const std::string& name) {
+    const SceneDef* d = findScene(name);
+    if (!d) throw std::invalid_argument("no scene named '" + name + "'");
+    pending_ = {};
+    performLoad(*d);
+}
+
+void Engine::performLoad(const SceneDef& def) {
+    // Destroy every object that is not kept, roots first found, children first destroyed.
+    for (;;) {
+        GameObject* victim = nullptr;
+        for (auto& o : objects_)
+            if (!o->transform()->parent() && o->sceneHandle_ != kKeptScene) { victim = o.get(); break; }
+        if (!victim) break;
+        destroyNow(victim);
+    }
+    compactComponents();
+    active_ = Scene{def.name, def.buildIndex, nextSceneHandle_++};
+    beginBuild();
+    ENGINE_GUARDED("scene builder", def.builder());
+    endBuild();
+    const Scene loaded = active_;
+    ENGINE_GUARDED("sceneLoaded", sceneLoaded_.Invoke(loaded));
+}
+
+void Engine::runScenePhase() {
+    if (!pending_.def) return;
+    if (pending_.op) {
+        AsyncOperation& op = *pending_.op;
+        ++op.framesWaited_;
+        if (op.framesWaited_ < kAsyncLoadFrames || !op.allowSceneActivation) {
+            op.progress_ = std::min(0.9f, 0.9f * static_cast<float>(op.framesWaited_) / kAsyncLoadFrames);
+            return;
+        }
+    }
+    PendingLoad load = pending_;
+    pending_ = {};
+    performLoad(*load.def);
+    if (load.op) {
+        load.op->progress_ = 1.0f;
+        load.op->done_ = true;
+        ENGINE_GUARDED("AsyncOperation.completed", load.op->completed.Invoke(*load.op));
+        if (auto resume = std::move(load.op->waiterResume_)) ENGINE_GUARDED("scene load waiter", resume());
+    }
+}
+
+// ---- resources ------------------------------------------------------------------------------
+
+void Engine::registerPrefab(const std::string& path, std::function<GameObject*(Transform*)> build) {
+    prefabs_[path] = Prefab{path, std::move(build)};
+}
+
+const Prefab* Engine::findPrefab(const std::string& path) const {
+    auto it = prefabs_.find(path);
+    return it == prefabs_.end() ? nullptr : &it->second;
+}
+
+void Engine::registerAsset(const std::string& path, std::type_index type, std::shared_ptr<void> asset) {
+    auto& list = assets_[path];
+    for (auto& e : list)
+        if (e.type == type) { e.instance = std::move(asset); return; }
+    list.push_back({type, std::move(asset)});
+}
+
+std::shared_ptr<void> Engine::findAsset(const std::string& path, std::type_index type) const {
+    auto it = assets_.find(path);
+    if (it == assets_.end()) return nullptr;
+    for (auto& e : it->second)
+        if (e.type == type) return e.instance;
+    return nullptr;
+}
+
+// ---- hooks and application ------------------------------------------------------------------
+
+int Engine::addNetworkPump(Hook pump) {
+    const int id = nextPumpId_++;
+    networkPumps_.emplace_back(id, std::move(pump));
+    return id;
+}
+
+void Engine::removeNetworkPump(int id) {
+    std::erase_if(networkPumps_, [id](const auto& p) { return p.first == id; });
+}
+
+void Engine::SendApplicationPause(bool paused) {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = components_[i]; c && c->activeAndEnabled_) ENGINE_GUARDED("OnApplicationPause", c->OnApplicationPause(paused));
+}
+
+void Engine::Quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = components_[i]; c && c->activeAndEnabled_) ENGINE_GUARDED("OnApplicationQuit", c->OnApplicationQuit());
+}
+
+// ---- the frame ------------------------------------------------------------------------------
+
+void Engine::runStarts() {
+    if (pendingStart_.empty()) return;
+    std::vector<Component*> batch;
+    batch.swap(pendingStart_);
+    std::vector<Component*> notYet;
+    for (Component* c : batch) {
+        if (c->destroyed_ || c->started_) continue;
+        if (!c->activeAndEnabled_) { notYet.push_back(c); continue; }
+        c->started_ = true;
+        ENGINE_GUARDED("Start", c->Start());
+    }
+    // Components added by Start callbacks wait for the next frame, after the inactive ones.
+    notYet.insert(notYet.end(), pendingStart_.begin(), pendingStart_.end());
+    pendingStart_.swap(notYet);
+}
+
+void Engine::runFixedSteps() {
+    time_.fixedAccumulator += time_.deltaTime;
+    const double fixed = time_.fixedDeltaTime;
+    if (fixed <= 0) return;
+    constexpr double kEpsilon = 1e-7;
+    while (time_.fixedAccumulator + kEpsilon >= fixed) {
+        time_.fixedAccumulator -= fixed;
+        time_.inFixedStep = true;
+        const size_t n = components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && c->activeAndEnabled_ && c->started_) ENGINE_GUARDED("FixedUpdate", c->FixedUpdate());
+        }
+        if (physicsStep_) ENGINE_GUARDED("physics step", physicsStep_(static_cast<float>(fixed)));
+        time_.fixedTime += fixed;
+        time_.inFixedStep = false;
+    }
+    if (time_.fixedAccumulator < 0) time_.fixedAccumulator = 0;
+}
+
+void Engine::Frame(double realDelta) {
+    g_current = this;
+    if (realDelta < 0) realDelta = 0;
+    TimeState& t = time_;
+    t.frameCount += 1;
+    t.unscaledDeltaTime = static_cast<float>(realDelta);
+    t.realtimeSinceStartup += realDelta;
+    const double clamped = std::min<double>(realDelta, t.maximumDeltaTime);
+    t.unscaledTime += clamped;
+    t.deltaTime = static_cast<float>(clamped * t.timeScale);
+    t.time += t.deltaTime;
+
+    phase_ = 1;
+    runScenePhase();
+    phase_ = 2;
+    runStarts();
+    phase_ = 3;
+    runFixedSteps();
+    phase_ = 4;
+    for (size_t i = 0; i < networkPumps_.size(); ++i) {
+        Hook pump = networkPumps_[i].second;
+        ENGINE_GUARDED("network step", pump());
+    }
+    phase_ = 5;
+    {
+        const size_t n = components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && c->activeAndEnabled_ && c->started_) ENGINE_GUARDED("Update", c->Update());
+        }
+    }
+    routines_->runFrameWaits(t.time, t.realtimeSinceStartup, t.frameCount);
+    phase_ = 6;
+    {
+        const size_t n = components_.size();
+        for (size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c && c->activeAndEnabled_ && c->started_) ENGINE_GUARDED("LateUpdate", c->LateUpdate());
+        }
+    }
+    phase_ = 7;
+    if (renderer_) ENGINE_GUARDED("render", renderer_());
+    phase_ = 8;
+    routines_->runEndOfFrame(t.frameCount);
+    flushDestroyQueue();
+    compactComponents();
+    Input::EndFrame();
+    phase_ = 0;
+}
+
+void Engine::step(int frames, double dt) {
+    for (int i = 0; i < frames; ++i) Frame(dt);
+}
+
+void Engine::stepSeconds(double seconds, double dt, int maxFrames) {
+    const double end = time_.time + seconds - 1e-9;
+    for (int i = 0; i < maxFrames && time_.time < end; ++i) Frame(dt);
+}
+
+// ---- BuildScope and free functions ------------------------------------------------------------
+
+BuildScope::BuildScope() { Engine::current()->beginBuild(); }
+BuildScope::~BuildScope() { Engine::current()->endBuild(); }
+
+void Destroy(Object* obj, double delay) { Engine::current()->Destroy(obj, delay); }
+void DestroyImmediate(Object* obj) { Engine::current()->DestroyImmediate(obj); }
+void DontDestroyOnLoad(GameObject* go) { Engine::current()->DontDestroyOnLoad(go); }
+
+}  // namespace engine

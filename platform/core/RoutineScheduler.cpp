@@ -1,0 +1,192 @@
+#include "platform/core/RoutineScheduler.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+
+namespace engine {
+
+using detail::RoutineState;
+using detail::WaitKind;
+
+RoutineScheduler::~RoutineScheduler() {
+    for (auto& s : states_)
+        if (s->top) s->top.destroy();
+}
+
+Coroutine RoutineScheduler::start(Component* owner, Routine routine) {
+    if (!routine.valid()) return {};
+    auto h = routine.release();
+    auto state = std::make_unique<RoutineState>();
+    state->id = nextId_++;
+    state->owner = owner;
+    state->top = h;
+    state->current = h;
+    state->scheduler = this;
+    h.promise().root = state.get();
+    RoutineState* s = state.get();
+    states_.push_back(std::move(state));
+    const uint64_t id = s->id;
+    resume(s);  // the first segment runs at once
+    // The routine may have ended (or been stopped) in its first segment.
+    for (const auto& st : states_)
+        if (st->id == id) return st->done || st->stopRequested ? Coroutine{} : Coroutine{id};
+    return {};
+}
+
+void RoutineScheduler::resume(RoutineState* s) {
+    if (s->done || s->stopRequested || s->running) return;
+    s->running = true;
+    s->kind = WaitKind::External;  // unless the routine suspends on one of ours again
+    s->condition = nullptr;
+    ++depth_;
+    s->current.resume();
+    --depth_;
+    s->running = false;
+    if (s->done || s->stopRequested) finish(s);
+}
+
+void RoutineScheduler::finish(RoutineState* s) {
+    if (s->running) {
+        s->stopRequested = true;  // destroyed once it suspends
+        return;
+    }
+    if (s->top) {
+        auto top = s->top;
+        s->top = {};
+        s->current = {};
+        top.destroy();
+    }
+    s->done = true;
+    dirty_ = true;
+}
+
+void RoutineScheduler::stop(Coroutine handle) {
+    if (!handle) return;
+    for (auto& s : states_)
+        if (s->id == handle.id && !s->done) { finish(s.get()); break; }
+    if (depth_ == 0) compact();
+}
+
+void RoutineScheduler::stopAllOf(const Component* owner) {
+    for (size_t i = 0; i < states_.size(); ++i) {
+        RoutineState* s = states_[i].get();
+        if (s->owner == owner && !s->done) finish(s);
+    }
+    if (depth_ == 0) compact();
+}
+
+void RoutineScheduler::resumeExternal(uint64_t id) {
+    for (size_t i = 0; i < states_.size(); ++i) {
+        RoutineState* s = states_[i].get();
+        if (s->id == id) {
+            if (s->kind == WaitKind::External) resume(s);
+            break;
+        }
+    }
+    if (depth_ == 0) compact();
+}
+
+size_t RoutineScheduler::running() const {
+    size_t n = 0;
+    for (const auto& s : states_) n += s->done ? 0 : 1;
+    return n;
+}
+
+void RoutineScheduler::runFrameWaits(double gameTime, double realTime, int64_t frame) {
+    ++depth_;
+    const size_t n = states_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineState* s = states_[i].get();
+        if (s->done || s->running || s->frame >= frame) continue;
+        bool ready = false;
+        switch (s->kind) {
+            case WaitKind::NextFrame: ready = true; break;
+            case WaitKind::GameSeconds: ready = gameTime >= s->until; break;
+            case WaitKind::RealSeconds: ready = realTime >= s->until; break;
+            case WaitKind::Condition: {
+                try {
+                    ready = s->condition && s->condition();
+                } catch (const std::exception& e) {
+                    Log::Exception(e, "routine condition");
+                    finish(s);
+                }
+                break;
+            }
+            default: break;
+        }
+        if (ready) resume(s);
+    }
+    // Deferred calls whose time has come (calls added by these calls wait for a later pass).
+    const size_t m = deferred_.size();
+    for (size_t i = 0; i < m; ++i) {
+        if (deferred_[i].cancelled || deferred_[i].due > gameTime) continue;
+        std::function<void()> fn = deferred_[i].fn;  // the call may add or cancel calls
+        if (deferred_[i].repeat > 0) deferred_[i].due += deferred_[i].repeat;
+        else deferred_[i].cancelled = true;
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            Log::Exception(e, "deferred call");
+        }
+    }
+    deferred_.erase(std::remove_if(deferred_.begin(), deferred_.end(), [](const Deferred& d) { return d.cancelled; }),
+                    deferred_.end());
+    --depth_;
+    compact();
+}
+
+void RoutineScheduler::runEndOfFrame(int64_t frame) {
+    ++depth_;
+    const size_t n = states_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineState* s = states_[i].get();
+        if (s->done || s->running || s->kind != WaitKind::EndOfFrame) continue;
+        if (s->frame > frame) continue;
+        resume(s);
+    }
+    --depth_;
+    compact();
+}
+
+void RoutineScheduler::compact() {
+    if (!dirty_ || depth_ > 0) return;
+    states_.erase(std::remove_if(states_.begin(), states_.end(),
+                                 [](const std::unique_ptr<RoutineState>& s) { return s->done && !s->running; }),
+                  states_.end());
+    dirty_ = false;
+}
+
+void RoutineScheduler::invoke(Component* owner, const std::string& name, std::function<void()> fn, double due,
+                              double repeat) {
+    deferred_.push_back({nextDeferredId_++, owner, name, std::move(fn), due, repeat});
+}
+
+void RoutineScheduler::cancelInvoke(const Component* owner) {
+    for (auto& d : deferred_)
+        if (d.owner == owner) d.cancelled = true;
+}
+
+void RoutineScheduler::cancelInvoke(const Component* owner, const std::string& name) {
+    for (auto& d : deferred_)
+        if (d.owner == owner && d.name == name) d.cancelled = true;
+}
+
+bool RoutineScheduler::isInvoking(const Component* owner, const std::string& name) const {
+    for (const auto& d : deferred_)
+        if (!d.cancelled && d.owner == owner && d.name == name) return true;
+    return false;
+}
+
+bool RoutineScheduler::isInvoking(const Component* owner) const {
+    for (const auto& d : deferred_)
+        if (!d.cancelled && d.owner == owner) return true;
+    return false;
+}
+
+void RoutineScheduler::cancelAllOwnedBy(const Component* owner) {
+    stopAllOf(owner);
+    cancelInvoke(owner);
+}
+
+}  // namespace engine
