@@ -27,13 +27,12 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Routine.h"
+#include "platform/core/RoutineScheduler.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 
 namespace engine {
-
-class RoutineScheduler;
 
 class Engine {
 public:
@@ -219,7 +218,7 @@ template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = fals
 
 template <class T> T* Engine::FindObjectOfType(bool includeInactive) const {
     for (Component* c : components_) {
-        if (!c || c->destroyPending()) continue;
+        if (!c) continue;
         if (!includeInactive && !c->gameObject()->activeInHierarchy()) continue;
         if (auto* t = dynamic_cast<T*>(c)) return t;
     }
@@ -229,7 +228,7 @@ template <class T> T* Engine::FindObjectOfType(bool includeInactive) const {
 template <class T> std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
     for (Component* c : components_) {
-        if (!c || c->destroyPending()) continue;
+        if (!c) continue;
         if (!includeInactive && !c->gameObject()->activeInHierarchy()) continue;
         if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
     }

@@ -44,20 +44,20 @@ int GameObject::sceneHandle() const {
 
 GameObject* GameObject::Find(const std::string& name) {
     for (const auto& o : Engine::current()->objects())
-        if (o->activeInHierarchy_ && !o->destroyPending_ && o->name_ == name) return o.get();
+        if (o->activeInHierarchy_ && o->name_ == name) return o.get();
     return nullptr;
 }
 
 GameObject* GameObject::FindWithTag(const std::string& tag) {
     for (const auto& o : Engine::current()->objects())
-        if (o->activeInHierarchy_ && !o->destroyPending_ && o->tag_ == tag) return o.get();
+        if (o->activeInHierarchy_ && o->tag_ == tag) return o.get();
     return nullptr;
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(const std::string& tag) {
     std::vector<GameObject*> out;
     for (const auto& o : Engine::current()->objects())
-        if (o->activeInHierarchy_ && !o->destroyPending_ && o->tag_ == tag) out.push_back(o.get());
+        if (o->activeInHierarchy_ && o->tag_ == tag) out.push_back(o.get());
     return out;
 }
 

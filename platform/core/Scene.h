@@ -30,14 +30,22 @@ public:
     bool allowSceneActivation = true;
     Event<AsyncOperation&> completed;
 
+    AsyncOperation() = default;
+    AsyncOperation(const AsyncOperation&) = delete;
+    AsyncOperation& operator=(const AsyncOperation&) = delete;
+
     // co_await support (in routines and tasks): resumes after the load.
-    bool await_ready() const { return done_; }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> h) {
-        if constexpr (requires { h.promise().makeResumer(h); }) waiterResume_ = h.promise().makeResumer(h);
-        else waiterResume_ = [h] { h.resume(); };
-    }
-    void await_resume() const {}
+    struct Awaiter {
+        AsyncOperation* op;
+        bool await_ready() const { return op->done_; }
+        template <class P>
+        void await_suspend(std::coroutine_handle<P> h) {
+            if constexpr (requires { h.promise().makeResumer(h); }) op->waiterResume_ = h.promise().makeResumer(h);
+            else op->waiterResume_ = [h] { h.resume(); };
+        }
+        void await_resume() const {}
+    };
+    Awaiter operator co_await() { return Awaiter{this}; }
 
 private:
     friend class Engine;
