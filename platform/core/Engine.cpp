@@ -61,6 +61,29 @@ void Engine::Guard(const char* where, const std::function<void()>& fn) {
         }                                                  \
     } while (0)
 
+// Calls `call` on every active, started component present when the pass begins. An exception
+// is logged and the pass goes on with the next component; the try block sits outside the
+// loop so the common path is a plain loop of virtual calls.
+template <class Call>
+static void forEachActive(const std::vector<Component*>& list, const char* where, Call call) {
+    const size_t n = list.size();
+    size_t i = 0;
+    while (i < n) {
+        try {
+            for (; i < n; ++i) {
+                Component* c = list[i];
+                if (c && c->isActiveAndEnabled() && c->started()) call(c);
+            }
+        } catch (const std::exception& e) {
+            Log::Exception(e, where);
+            ++i;
+        } catch (...) {
+            Log::Error(std::string(where) + ": unknown exception");
+            ++i;
+        }
+    }
+}
+
 // ---- objects --------------------------------------------------------------------------------
 
 GameObject* Engine::createObject(const std::string& name, Transform* parent) {
@@ -431,11 +454,7 @@ void Engine::runFixedSteps() {
     while (time_.fixedAccumulator + kEpsilon >= fixed) {
         time_.fixedAccumulator -= fixed;
         time_.inFixedStep = true;
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->activeAndEnabled_ && c->started_) ENGINE_GUARDED("FixedUpdate", c->FixedUpdate());
-        }
+        forEachActive(components_, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
         if (physicsStep_) ENGINE_GUARDED("physics step", physicsStep_(static_cast<float>(fixed)));
         time_.fixedTime += fixed;
         time_.inFixedStep = false;
@@ -467,22 +486,10 @@ void Engine::Frame(double realDelta) {
         ENGINE_GUARDED("network step", pump());
     }
     phase_ = 5;
-    {
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->activeAndEnabled_ && c->started_) ENGINE_GUARDED("Update", c->Update());
-        }
-    }
+    forEachActive(components_, "Update", [](Component* c) { c->Update(); });
     routines_->runFrameWaits(t.time, t.realtimeSinceStartup, t.frameCount);
     phase_ = 6;
-    {
-        const size_t n = components_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c && c->activeAndEnabled_ && c->started_) ENGINE_GUARDED("LateUpdate", c->LateUpdate());
-        }
-    }
+    forEachActive(components_, "LateUpdate", [](Component* c) { c->LateUpdate(); });
     phase_ = 7;
     if (renderer_) ENGINE_GUARDED("render", renderer_());
     phase_ = 8;

@@ -25,6 +25,12 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     raw->gameObject_ = this;
     components_.push_back(std::move(c));
     if (destroyPending_) raw->destroyPending_ = true;
+    if (raw == transform_) {
+        // A Transform has no callbacks: it stays out of the frame's lists.
+        raw->awakened_ = raw->started_ = true;
+        raw->activeAndEnabled_ = activeInHierarchy_;
+        return;
+    }
     Engine::current()->registerComponent(raw);
 }
 
