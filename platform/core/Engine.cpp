@@ -447,7 +447,7 @@ void Engine::runStarts() {
 }
 
 void Engine::runFixedSteps() {
-    time_.fixedAccumulator += time_.deltaTime;
+    time_.fixedAccumulator += std::min<double>(time_.unscaledDeltaTime, time_.maximumDeltaTime) * time_.timeScale;
     const double fixed = time_.fixedDeltaTime;
     if (fixed <= 0) return;
     constexpr double kEpsilon = 1e-7;
@@ -472,7 +472,7 @@ void Engine::Frame(double realDelta) {
     const double clamped = std::min<double>(realDelta, t.maximumDeltaTime);
     t.unscaledTime += clamped;
     t.deltaTime = static_cast<float>(clamped * t.timeScale);
-    t.time += t.deltaTime;
+    t.time += clamped * t.timeScale;
 
     phase_ = 1;
     runScenePhase();
