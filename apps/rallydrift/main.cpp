@@ -1,0 +1,111 @@
+// The game executable: boots the start-up scene and runs frames, in a window or headless.
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <variant>
+
+#include "GameOptions.h"
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/PlayerPrefs.h"
+#ifdef RALLY_HAVE_CONTENT
+#include "game/content/GameContent.h"
+#endif
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+void onSignal(int) { g_stop = 1; }
+
+bool haveDisplay() {
+    const char* d = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (d && *d) || (w && *w);
+}
+
+nlohmann::ordered_json stateJson(const engine::Engine& engine) {
+    nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : engine::PlayerPrefs::Snapshot()) {
+        std::visit([&](const auto& v) { prefs[key] = v; }, value);
+    }
+    nlohmann::ordered_json out;
+    out["scene"] = engine.activeScene().name;
+    out["frames"] = engine.time().frameCount;
+    out["time"] = engine.time().time;
+    out["prefs"] = std::move(prefs);
+    return out;
+}
+
+void registerContent(engine::Engine& engine) {
+#ifdef RALLY_HAVE_CONTENT
+    RegisterGameContent(engine);
+#else
+    // No content yet: an empty start-up scene.
+    engine.registerScene("startup", 0, [] {});
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    GameOptions opts;
+    try {
+        opts = ParseGameOptions(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "rallydrift: " << e.what() << "\n" << GameUsage();
+        return 2;
+    }
+    if (opts.help) {
+        std::cout << GameUsage();
+        return 0;
+    }
+
+    const std::string dataDir = opts.dataDir.empty() ? engine::Application::defaultDataPath() : opts.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    if (ec) {
+        std::cerr << "rallydrift: cannot create the data directory " << dataDir << ": " << ec.message() << "\n";
+        return 1;
+    }
+    engine::Application::SetPersistentDataPath(dataDir);
+    engine::Log::setFile((std::filesystem::path(dataDir) / "rallydrift.log").string());
+    engine::PlayerPrefs::UseFile((std::filesystem::path(dataDir) / engine::PlayerPrefs::kFileName).string());
+
+    const bool headless = opts.headless || !haveDisplay();
+    if (!opts.headless && headless) engine::Log::Info("no display found: running headless");
+    engine::Application::SetHeadless(true);  // the window backend comes with the renderer
+    if (!headless) engine::Log::Info("no window backend yet: running headless");
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    int rc = 0;
+    {
+        engine::Engine engine;
+        registerContent(engine);
+        try {
+            engine.loadScene(0);
+        } catch (const std::exception& e) {
+            std::cerr << "rallydrift: cannot start: " << e.what() << "\n";
+            return 1;
+        }
+        // Headless frames are simulated at the target frame rate, as fast as they run.
+        const int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
+        const double dt = 1.0 / fps;
+        long frames = 0;
+        while (!g_stop && !engine.quitRequested() && (!opts.frames || frames < *opts.frames)) {
+            engine.Frame(dt);
+            ++frames;
+        }
+        engine.Quit();
+        if (!engine::PlayerPrefs::Save()) {
+            engine::Log::Error("some stored values could not be written: " + std::to_string(engine::PlayerPrefs::unsavedCount()));
+            rc = 1;
+        }
+        if (opts.printState) std::cout << stateJson(engine).dump(2) << std::endl;
+    }
+    return rc;
+}

@@ -1,0 +1,25 @@
+#include "platform/core/DeviceServices.h"
+
+#include "platform/core/Application.h"
+#include "platform/core/Clipboard.h"
+#include "platform/core/Input.h"
+#include "platform/core/PlayerPrefs.h"
+#include "platform/core/Random.h"
+#include "platform/core/Screen.h"
+#include "platform/core/SystemInfo.h"
+#include "platform/core/TimeZoneInfo.h"
+
+namespace engine {
+
+void ResetDeviceServices() {
+    Screen::Reset();
+    SystemInfo::Reset();
+    Application::Reset();
+    TimeZoneInfo::Reset();
+    Clipboard::Reset();
+    Random::Reset();
+    Input::Reset();
+    PlayerPrefs::UseMemory();
+}
+
+}  // namespace engine
