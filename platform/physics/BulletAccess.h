@@ -1,0 +1,38 @@
+#pragma once
+// The simulation backend behind PhysicsWorld, for platform code that must reach it (the
+// physical car's wheels and suspension). Game logic never includes this header.
+//
+// What the world holds: one btRigidBody per Rigidbody (a compound of its solid colliders,
+// framed at its centre of mass), one static btCollisionObject per static collider, and one
+// no-response object per trigger collider. Broadphase groups: dynamic bodies DefaultFilter,
+// kinematic bodies KinematicFilter, static colliders StaticFilter, triggers SensorTrigger.
+// Triggers answer ray tests that use the default filter: skip objects whose collider
+// isTrigger() (colliderOf) in callbacks of your own. Objects carry their owner in the user
+// pointer; do not change it.
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/core/Math.h"
+
+namespace engine {
+
+class PhysicsWorld;
+class Rigidbody;
+class Collider;
+
+/// The dynamics world (valid for the PhysicsWorld's lifetime).
+btDiscreteDynamicsWorld* bulletWorld(PhysicsWorld& world);
+/// The body of an enabled Rigidbody (null while it is not in the world).
+btRigidBody* bulletBody(Rigidbody& rb);
+/// The collision object a collider is part of (its rigid body's, or its own when static or a
+/// trigger); null while it is not in the world.
+btCollisionObject* bulletObject(Collider& c);
+/// The collider behind a collision object and the child index Bullet reports for it.
+Collider* colliderOf(const btCollisionObject* obj, int childIndex);
+
+btVector3 toBt(const Vector3& v);
+Vector3 fromBt(const btVector3& v);
+btQuaternion toBt(const Quaternion& q);
+Quaternion fromBt(const btQuaternion& q);
+
+}  // namespace engine

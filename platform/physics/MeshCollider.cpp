@@ -1,0 +1,22 @@
+#include "platform/physics/MeshCollider.h"
+
+#include "platform/render/MeshFilter.h"
+
+namespace engine {
+
+void MeshCollider::setSharedMesh(std::shared_ptr<Mesh> mesh) {
+    mesh_ = std::move(mesh);
+    shapeChanged();
+}
+
+void MeshCollider::setConvex(bool on) {
+    convex_ = on;
+    shapeChanged();
+}
+
+void MeshCollider::Awake() {
+    if (mesh_) return;
+    if (auto* filter = GetComponent<MeshFilter>()) mesh_ = filter->sharedMesh();
+}
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+#include "tournament/client/CommonAPIClient.h"
+
+#include <nlohmann/json.hpp>
+
+#include "tournament/client/Debug.h"
+#include "tournament/client/DeviceInfo.h"
+#include "tournament/client/SecretMask.h"
+
+namespace Tolvyn::Common {
+
+std::string JsonText(const nlohmann::ordered_json& j) {
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string ComposeAddress(const std::string& baseUri, const std::string& path) {
+    std::string base = baseUri;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base + (path.empty() || path[0] != '/' ? "/" : "") + path;
+}
+
+CommonAPIClient::CommonAPIClient(std::string baseUri, std::shared_ptr<Server::IHttpAdapter> adapter, int timeout)
+    : HttpAdapter(std::move(adapter)), Timeout(timeout), _baseUri(std::move(baseUri)) {
+    appVersion = DeviceInfo::Current().appVersion;
+    _platform = DeviceInfo::Current().platform;
+}
+
+std::string CommonAPIClient::Address(const std::string& path) const { return ComposeAddress(_baseUri, path); }
+
+engine::Task<std::shared_ptr<IApiSession>> CommonAPIClient::AuthenticateUser(std::string GameID, std::string UserID,
+                                                                            std::string UserName, std::string AppSecret,
+                                                                            std::string Ad_ID, bool isDebug) {
+    const DeviceInfo& device = DeviceInfo::Current();
+    if (appVersion.empty()) appVersion = device.appVersion;
+    const std::string deviceId = device.deviceUniqueIdentifier;
+    const TimeZoneInfo& zone = device.timeZone;
+    const std::string offset = FormatUtcOffset(zone.BaseUtcOffsetSeconds);
+
+    Debug::LogInfo("Time Zone Info : DisplayName : " + zone.DisplayName + "  BaseUtcOffset : " + offset +
+                   " Id : " + zone.Id + "   StandardName : " + zone.StandardName);
+    Debug::LogInfo("AppVersion : " + appVersion + "  AndroidID : " + deviceId + "  Advertising id : " + Ad_ID +
+                   " Timezone : " + offset + " DeviceName : " + device.deviceName +
+                   " DeviceManufacturer : " + device.deviceModel + " Country : " + zone.StandardName);
+
+    const std::string uri = Address("/v1/authenticate");
+    Server::HeaderMap headers = {
+        {"Authorization", "Bearer " + UserID},
+        {"version", appVersion},
+        {"platform", _platform},
+    };
+
+    nlohmann::ordered_json login = nlohmann::ordered_json::object();
+    login["platform"] = _platform;
+    login["version"] = appVersion;
+    login["country"] = zone.StandardName;
+    login["android_id"] = deviceId;
+    login["advd_id"] = Ad_ID;
+    login["timezone"] = offset;
+    login["device_name"] = device.deviceName;
+    login["device_manufacturer"] = device.deviceModel;
+    login["SDK_Version"] = SDKVersion;
+
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["gameid"] = GameID;
+    body["gameuserid"] = UserID;
+    body["username"] = UserName;
+    body["appsecret"] = AppSecret;
+    body["logindata"] = JsonText(login);
+    body["test_user"] = isDebug ? "true" : "false";
+    std::string text = JsonText(body);
+
+    if (Debug::DebugEnabled()) Debug::Log("=======>  " + MaskSecrets(text));
+
+    auto adapter = HttpAdapter;
+    std::string reply = co_await adapter->SendAsync("POST", uri, std::move(headers), std::move(text), Timeout);
+    if (Debug::DebugEnabled()) Debug::Log("Contents From server in authenticate : " + MaskSecrets(reply));
+    co_return Wire::Read<ApiSession>(reply);
+}
+
+engine::Task<std::shared_ptr<IAPIUpdateUserData>> CommonAPIClient::sendProfile(std::string authToken, std::string body) {
+    const std::string uri = Address("/v1/updateuserinfo");
+    Server::HeaderMap headers = {
+        {"Authorization", "Bearer " + authToken},
+        {"userid", authToken},
+        {"version", appVersion},
+        {"platform", _platform},
+    };
+    auto adapter = HttpAdapter;
+    std::string reply = co_await adapter->SendAsync("POST", uri, std::move(headers), std::move(body), Timeout);
+    co_return Wire::Read<APIUpdateUserData>(reply);
+}
+
+engine::Task<std::shared_ptr<IAPIUpdateUserData>> CommonAPIClient::updateUserDetailsOnServer(std::string authToken,
+                                                                                            std::string name, int avatarId,
+                                                                                            std::string avatarGroup) {
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["username"] = name;
+    body["avatar_group_id"] = avatarGroup;
+    body["avatar_index_id"] = avatarId;
+    return sendProfile(std::move(authToken), JsonText(body));
+}
+
+engine::Task<std::shared_ptr<IAPIUpdateUserData>> CommonAPIClient::updateUserDetailsOnServer(std::string authToken,
+                                                                                            std::string name,
+                                                                                            std::string avatarUrl) {
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["username"] = name;
+    body["avatar_url"] = avatarUrl;
+    return sendProfile(std::move(authToken), JsonText(body));
+}
+
+}  // namespace Tolvyn::Common
