@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/net/TransportError.h"
@@ -68,6 +69,13 @@ exit codes:
   4  no session (authentication failed or no network)
   5  a reply that does not read as its record
 )";
+
+bool isLoopbackHost(const std::string& hostAndPort) {
+    std::string host = hostAndPort;
+    if (!host.empty() && host[0] == '[') host = host.substr(1, host.find(']') - 1);  // "[::1]:8100"
+    else host = host.substr(0, host.find(':'));
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
 
 template <class T>
 bool runToCompletion(engine::Engine& e, const engine::Task<T>& t, double capSeconds = 30) {
@@ -220,6 +228,10 @@ int main(int argc, char** argv) {
         }
         replay = std::move(j);
     }
+
+    // A service on this machine is reachable even where no network interface is up.
+    if (isLoopbackHost(settings.host))
+        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
 
     engine::Engine engine;
     {

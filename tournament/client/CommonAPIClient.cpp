@@ -3,7 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "tournament/client/Debug.h"
-#include "tournament/client/DeviceInfo.h"
+#include "platform/core/Application.h"
+#include "platform/core/SystemInfo.h"
+#include "platform/core/TimeZoneInfo.h"
 #include "tournament/client/SecretMask.h"
 
 namespace Tolvyn::Common {
@@ -20,8 +22,8 @@ std::string ComposeAddress(const std::string& baseUri, const std::string& path) 
 
 CommonAPIClient::CommonAPIClient(std::string baseUri, std::shared_ptr<Server::IHttpAdapter> adapter, int timeout)
     : HttpAdapter(std::move(adapter)), Timeout(timeout), _baseUri(std::move(baseUri)) {
-    appVersion = DeviceInfo::Current().appVersion;
-    _platform = DeviceInfo::Current().platform;
+    appVersion = engine::Application::version();
+    _platform = engine::Application::platformName();
 }
 
 std::string CommonAPIClient::Address(const std::string& path) const { return ComposeAddress(_baseUri, path); }
@@ -29,17 +31,18 @@ std::string CommonAPIClient::Address(const std::string& path) const { return Com
 engine::Task<std::shared_ptr<IApiSession>> CommonAPIClient::AuthenticateUser(std::string GameID, std::string UserID,
                                                                             std::string UserName, std::string AppSecret,
                                                                             std::string Ad_ID, bool isDebug) {
-    const DeviceInfo& device = DeviceInfo::Current();
-    if (appVersion.empty()) appVersion = device.appVersion;
-    const std::string deviceId = device.deviceUniqueIdentifier;
-    const TimeZoneInfo& zone = device.timeZone;
-    const std::string offset = FormatUtcOffset(zone.BaseUtcOffsetSeconds);
+    if (appVersion.empty()) appVersion = engine::Application::version();
+    const std::string deviceId = engine::SystemInfo::deviceUniqueIdentifier();
+    const std::string deviceName = engine::SystemInfo::deviceName();
+    const std::string deviceModel = engine::SystemInfo::deviceModel();
+    const engine::TimeZoneInfo zone = engine::TimeZoneInfo::Local();
+    const std::string offset = engine::TimeZoneInfo::FormatOffset(zone.baseUtcOffsetSeconds);
 
-    Debug::LogInfo("Time Zone Info : DisplayName : " + zone.DisplayName + "  BaseUtcOffset : " + offset +
-                   " Id : " + zone.Id + "   StandardName : " + zone.StandardName);
+    Debug::LogInfo("Time Zone Info : DisplayName : " + zone.displayName + "  BaseUtcOffset : " + offset +
+                   " Id : " + zone.id + "   StandardName : " + zone.standardName);
     Debug::LogInfo("AppVersion : " + appVersion + "  AndroidID : " + deviceId + "  Advertising id : " + Ad_ID +
-                   " Timezone : " + offset + " DeviceName : " + device.deviceName +
-                   " DeviceManufacturer : " + device.deviceModel + " Country : " + zone.StandardName);
+                   " Timezone : " + offset + " DeviceName : " + deviceName +
+                   " DeviceManufacturer : " + deviceModel + " Country : " + zone.standardName);
 
     const std::string uri = Address("/v1/authenticate");
     Server::HeaderMap headers = {
@@ -51,12 +54,12 @@ engine::Task<std::shared_ptr<IApiSession>> CommonAPIClient::AuthenticateUser(std
     nlohmann::ordered_json login = nlohmann::ordered_json::object();
     login["platform"] = _platform;
     login["version"] = appVersion;
-    login["country"] = zone.StandardName;
+    login["country"] = zone.standardName;
     login["android_id"] = deviceId;
     login["advd_id"] = Ad_ID;
     login["timezone"] = offset;
-    login["device_name"] = device.deviceName;
-    login["device_manufacturer"] = device.deviceModel;
+    login["device_name"] = deviceName;
+    login["device_manufacturer"] = deviceModel;
     login["SDK_Version"] = SDKVersion;
 
     nlohmann::ordered_json body = nlohmann::ordered_json::object();

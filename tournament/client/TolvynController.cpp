@@ -3,7 +3,8 @@
 #include "platform/core/Log.h"
 #include "tournament/client/CommonUserData.h"
 #include "tournament/client/Debug.h"
-#include "tournament/client/DeviceInfo.h"
+#include "platform/core/Application.h"
+#include "platform/core/SystemInfo.h"
 #include "tournament/client/HttpRequestAdapter.h"
 
 namespace Tolvyn::Common {
@@ -38,7 +39,9 @@ void TolvynController::setAuthToken(const std::string& token) {
 
 std::string TolvynController::getAuthToken() const { return CurrentSession ? CurrentSession->Token() : std::string(); }
 
-bool TolvynController::CheckForNetwork() { return DeviceInfo::Current().internetReachable; }
+bool TolvynController::CheckForNetwork() {
+    return engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
+}
 
 bool TolvynController::ChechkForSession() {
     TolvynController* shared = Existing();
@@ -55,7 +58,7 @@ void TolvynController::copyProfile(const IApiSession& s) {
 
 engine::Task<void> TolvynController::StartSession(std::string UserName, std::optional<std::string> UserID, bool isDebug) {
     _userName = UserName;
-    _userID = UserID ? *UserID : DeviceInfo::Current().deviceUniqueIdentifier;
+    _userID = UserID ? *UserID : engine::SystemInfo::deviceUniqueIdentifier();
     _isDebug = isDebug;
     if (!CheckForNetwork()) co_return;
     if (_gameID.empty() || _appSecret.empty())

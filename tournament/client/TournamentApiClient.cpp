@@ -4,7 +4,7 @@
 
 #include "tournament/client/CommonAPIClient.h"
 #include "tournament/client/Debug.h"
-#include "tournament/client/DeviceInfo.h"
+#include "platform/core/Application.h"
 #include "tournament/client/SecretMask.h"
 
 namespace Tolvyn::Tourney::Server {
@@ -66,8 +66,8 @@ nlohmann::ordered_json levelValue(const std::optional<std::string>& level) {
 TournamentApiClient::TournamentApiClient(std::string baseUri, std::shared_ptr<Tolvyn::Server::IHttpAdapter> adapter,
                                          int timeout)
     : HttpAdapter(std::move(adapter)), Timeout(timeout), _baseUri(std::move(baseUri)) {
-    appVersion = Tolvyn::Common::DeviceInfo::Current().appVersion;
-    _platform = Tolvyn::Common::DeviceInfo::Current().platform;
+    appVersion = engine::Application::version();
+    _platform = engine::Application::platformName();
 }
 
 HeaderMap TournamentApiClient::headers(const std::string& token, const char* extraName, const std::string& extraValue) const {

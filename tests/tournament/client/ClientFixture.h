@@ -13,7 +13,10 @@
 #include "platform/core/Log.h"
 #include "platform/net/Task.h"
 #include "tournament/client/Debug.h"
-#include "tournament/client/DeviceInfo.h"
+#include "platform/core/Application.h"
+#include "platform/core/DeviceServices.h"
+#include "platform/core/SystemInfo.h"
+#include "platform/core/TimeZoneInfo.h"
 
 namespace clienttest {
 
@@ -28,23 +31,21 @@ protected:
     testnet::RecordingServer server;
     std::vector<LogLine> logs;
     engine::Log::Sink previousSink;
-    Tolvyn::Common::DeviceInfo savedDevice = Tolvyn::Common::DeviceInfo::Current();
 
     ClientFixture() {
         previousSink = engine::Log::setSink([this](engine::LogType t, const std::string& s) { logs.push_back({t, s}); });
-        auto& d = Tolvyn::Common::DeviceInfo::Current();
-        d.deviceUniqueIdentifier = "dev-123";
-        d.deviceName = "bench-pc";
-        d.deviceModel = "Linux x86_64";
-        d.appVersion = "1.4.2";
-        d.platform = "Android";
-        d.internetReachable = true;
-        d.timeZone = {"Asia/Kolkata", "(UTC+05:30) Asia/Kolkata", "IST", 5 * 3600 + 30 * 60};
+        engine::SystemInfo::SetDeviceUniqueIdentifier("dev-123");
+        engine::SystemInfo::SetDeviceName("bench-pc");
+        engine::SystemInfo::SetDeviceModel("Linux x86_64");
+        engine::Application::SetVersion("1.4.2");
+        engine::Application::SetPlatform(engine::RuntimePlatform::Android);
+        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+        engine::TimeZoneInfo::SetLocal(engine::TimeZoneInfo::Make("Asia/Kolkata", "IST", 5 * 3600 + 30 * 60));
         Tolvyn::Common::Debug::LogLevel = Tolvyn::Common::LogLevel::None;
     }
     ~ClientFixture() override {
         engine::Log::setSink(previousSink);
-        Tolvyn::Common::DeviceInfo::Current() = savedDevice;
+        engine::ResetDeviceServices();
         Tolvyn::Common::Debug::LogLevel = Tolvyn::Common::LogLevel::None;
     }
 

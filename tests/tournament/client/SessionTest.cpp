@@ -132,7 +132,7 @@ TEST_F(SessionTest, FailedFirstStartClearsTheWaitAndANewStartAuthenticatesAgain)
 }
 
 TEST_F(SessionTest, NoNetworkDoesNothing) {
-    DeviceInfo::Current().internetReachable = false;
+    engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
     auto t = controller.StartSession("A", std::string("u"), false);
     EXPECT_TRUE(t.ready());
     engine.step(3);
