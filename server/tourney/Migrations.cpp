@@ -1,0 +1,162 @@
+#include "tourney/Migrations.h"
+
+#include "tourney/Database.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tourney {
+namespace {
+
+const std::vector<std::string>& steps() {
+    static const std::vector<std::string> list = {
+        // 1: players, sessions, tournaments, entries, attempts (with the score of each run), duels, wallet.
+        R"SQL(
+CREATE TABLE players (
+  id INTEGER PRIMARY KEY,
+  game_id TEXT NOT NULL,
+  game_user_id TEXT NOT NULL,
+  name TEXT NOT NULL DEFAULT '',
+  avatar_group TEXT NOT NULL DEFAULT 'robot',
+  avatar_index INTEGER NOT NULL DEFAULT 1,
+  avatar_url TEXT NOT NULL DEFAULT '',
+  test_user INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL,
+  updated_at INTEGER NOT NULL,
+  UNIQUE (game_id, game_user_id)
+);
+CREATE TABLE sessions (
+  token_hash BLOB PRIMARY KEY,
+  refresh_hash BLOB NOT NULL UNIQUE,
+  player_id INTEGER NOT NULL REFERENCES players(id),
+  expires_at INTEGER NOT NULL,
+  refresh_expires_at INTEGER NOT NULL
+);
+CREATE INDEX sessions_by_player ON sessions(player_id);
+CREATE TABLE tournaments (
+  id INTEGER PRIMARY KEY,
+  template_key TEXT NOT NULL,
+  category INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  description TEXT NOT NULL,
+  start_time INTEGER NOT NULL,
+  end_time INTEGER NOT NULL,
+  entry_fee INTEGER NOT NULL,
+  currency TEXT NOT NULL,
+  max_players INTEGER NOT NULL,
+  max_entry INTEGER NOT NULL,
+  ad_plays INTEGER NOT NULL,
+  entry_type TEXT NOT NULL,
+  play_with_ads INTEGER NOT NULL,
+  sort_order INTEGER NOT NULL,
+  operator INTEGER NOT NULL,
+  metadata TEXT NOT NULL,
+  rewards TEXT NOT NULL,
+  score_header TEXT NOT NULL,
+  player_count INTEGER NOT NULL DEFAULT 0,
+  join_code TEXT UNIQUE,
+  creator_id INTEGER REFERENCES players(id),
+  created_at INTEGER NOT NULL
+);
+CREATE UNIQUE INDEX tournaments_by_template ON tournaments(template_key, start_time) WHERE category <> 3;
+CREATE INDEX tournaments_by_end ON tournaments(category, end_time);
+CREATE TABLE entries (
+  tournament_id INTEGER NOT NULL REFERENCES tournaments(id),
+  player_id INTEGER NOT NULL REFERENCES players(id),
+  joined_at INTEGER NOT NULL,
+  free_used INTEGER NOT NULL DEFAULT 0,
+  adv_used INTEGER NOT NULL DEFAULT 0,
+  score INTEGER,
+  display_score TEXT NOT NULL DEFAULT '',
+  score_seq INTEGER NOT NULL DEFAULT 0,
+  entry_count INTEGER NOT NULL DEFAULT 0,
+  claimed_at INTEGER,
+  claimed_key TEXT,
+  claimed_value INTEGER,
+  PRIMARY KEY (tournament_id, player_id)
+);
+CREATE INDEX entries_by_score ON entries(tournament_id, score, score_seq);
+CREATE INDEX entries_by_player ON entries(player_id, tournament_id);
+CREATE TABLE attempts (
+  id INTEGER PRIMARY KEY,
+  tournament_id INTEGER NOT NULL REFERENCES tournaments(id),
+  player_id INTEGER NOT NULL REFERENCES players(id),
+  kind TEXT NOT NULL,
+  opened_at INTEGER NOT NULL,
+  score_seq INTEGER,
+  score INTEGER,
+  display_score TEXT,
+  scored_at INTEGER
+);
+CREATE INDEX attempts_open ON attempts(tournament_id, player_id) WHERE score_seq IS NULL;
+CREATE TABLE duel_runs (
+  id INTEGER PRIMARY KEY,
+  template_key TEXT NOT NULL,
+  player_id INTEGER NOT NULL REFERENCES players(id),
+  score INTEGER NOT NULL,
+  display_score TEXT NOT NULL,
+  duration_ms INTEGER NOT NULL,
+  replay TEXT NOT NULL,
+  created_at INTEGER NOT NULL
+);
+CREATE INDEX duel_runs_by_template ON duel_runs(template_key, created_at);
+CREATE TABLE duel_matches (
+  id INTEGER PRIMARY KEY,
+  tournament_id INTEGER NOT NULL REFERENCES tournaments(id),
+  player_id INTEGER NOT NULL REFERENCES players(id),
+  opponent_run_id INTEGER REFERENCES duel_runs(id),
+  opponent_player_id INTEGER REFERENCES players(id),
+  opponent_score INTEGER NOT NULL,
+  opponent_display TEXT NOT NULL,
+  opponent_duration_ms INTEGER NOT NULL,
+  opened_at INTEGER NOT NULL,
+  submitted_at INTEGER,
+  score INTEGER,
+  display_score TEXT,
+  result TEXT,
+  prize_key TEXT,
+  prize_value INTEGER
+);
+CREATE INDEX duel_matches_by_player ON duel_matches(player_id, submitted_at);
+CREATE TABLE wallet (
+  player_id INTEGER NOT NULL REFERENCES players(id),
+  currency TEXT NOT NULL,
+  amount INTEGER NOT NULL,
+  PRIMARY KEY (player_id, currency)
+);
+)SQL",
+    };
+    return list;
+}
+
+int userVersion(Database& db) {
+    auto q = db.query("PRAGMA user_version");
+    return q.next() ? static_cast<int>(q.integer(0)) : 0;
+}
+
+} // namespace
+
+int Migrations::latestVersion() { return static_cast<int>(steps().size()); }
+
+void Migrations::apply(Database& db) {
+    db.read([&](Database& d) {
+        const int current = userVersion(d);
+        if (current > latestVersion())
+            throw std::runtime_error("database schema version " + std::to_string(current) +
+                                     " is newer than this service (" + std::to_string(latestVersion()) + ")");
+        for (int v = current; v < latestVersion(); ++v) {
+            d.exec("BEGIN IMMEDIATE");
+            try {
+                d.exec(steps()[static_cast<std::size_t>(v)]);
+                d.exec("PRAGMA user_version = " + std::to_string(v + 1));
+                d.exec("COMMIT");
+            } catch (...) {
+                d.exec("ROLLBACK");
+                throw;
+            }
+        }
+    });
+}
+
+} // namespace tourney
