@@ -256,8 +256,7 @@ void Engine::flushDestroyQueue() {
     // Destructions requested by OnDestroy callbacks are handled in the same pass.
     while (!destroyQueue_.empty()) {
         std::vector<Ref<Object>> batch;
-        for (Object* o : destroyQueue_) batch.emplace_back(o);
-        destroyQueue_.clear();
+        batch.swap(destroyQueue_);
         for (auto& r : batch) {
             Object* o = r.get();
             if (!o) continue;

@@ -169,7 +169,7 @@ private:
     std::vector<Component*> components_;
     std::vector<Component*> pendingStart_;
     std::vector<Component*> pendingAwake_;
-    std::vector<Object*> destroyQueue_;
+    std::vector<Ref<Object>> destroyQueue_;  // weak: a scene load may free a queued object first
     std::vector<DelayedDestroy> delayedDestroy_;
     bool componentsDirty_ = false;
     int buildDepth_ = 0;

@@ -68,14 +68,25 @@ ordered_json TournamentService::list(std::int64_t playerId) {
                            2, now))
             if (auto t = ctx_.store.byId(db, id)) duels.push_back(TournamentStore::detail(*t, now));
         ordered_json priv = ordered_json::array();
+        // The same friendly tournaments as short rows (the friendly-details reading of this
+        // request): name under "reward_amt", end time under "reward_currency", as in the
+        // join-by-code reply.
+        ordered_json friendlyRows = ordered_json::array();
         for (auto id : ids(db,
                            "SELECT t.id FROM tournaments t JOIN entries e ON e.tournament_id = t.id "
                            "WHERE t.category = 3 AND e.player_id = ?1 AND t.end_time > ?2 ORDER BY t.end_time, t.id",
                            playerId, now))
-            if (auto t = ctx_.store.byId(db, id)) priv.push_back(full(*t));
+            if (auto t = ctx_.store.byId(db, id)) {
+                priv.push_back(full(*t));
+                ordered_json row;
+                row["reward_amt"] = t->name;
+                row["reward_currency"] = UtcTime::format(t->endTime);
+                friendlyRows.push_back(std::move(row));
+            }
         reply["tourneylist"] = std::move(tourneys);
         reply["duellist"] = std::move(duels);
         reply["privatelist"] = std::move(priv);
+        reply["friendlyTournaments"] = std::move(friendlyRows);
         return reply;
     });
 }

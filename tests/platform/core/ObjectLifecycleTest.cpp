@@ -143,6 +143,16 @@ TEST_F(LifecycleTest, StaleHandleToReusedSlotStaysNull) {
     EXPECT_FALSE(stale);
 }
 
+TEST_F(LifecycleTest, ObjectQueuedForDestructionAndFreedByASceneLoadFirstIsSkipped) {
+    engine.registerScene("one", 0, [] {});
+    engine.loadSceneNow("one");
+    GameObject* doomed = GameObject::Create("doomed");
+    Destroy(doomed);
+    engine.loadSceneNow("one");  // frees the object before the end of the frame
+    EXPECT_NO_THROW(engine.step(1, 0.02));
+    EXPECT_EQ(GameObject::Find("doomed"), nullptr);
+}
+
 TEST_F(LifecycleTest, DelayedDestroyWaitsForGameTime) {
     Ref<GameObject> go = GameObject::Create("timed");
     Destroy(go.get(), 0.5);
