@@ -1,0 +1,217 @@
+#include "Runner.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "ScenarioCalls.h"
+#include "game/content/GameContent.h"
+#include "game/driving/DriftRaceController.h"
+#include "game/driving/ObservableFields.h"
+#include "game/driving/RegisterDrivingObservables.h"
+#include "game/frontend/FrontendObservables.h"
+#include "game/frontend/levelButton.h"
+#include "game/frontend/selectedCarOpen.h"
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "platform/core/PlayerPrefs.h"
+#include "platform/core/Random.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collision.h"
+#include "platform/ui/Canvas.h"
+#include "platform/vehicle/CarSettings.h"
+#include "platform/vehicle/ScriptedCar.h"
+
+namespace scenario {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+namespace {
+
+void registerObservables() {
+    game::RegisterDrivingObservables();
+    game::RegisterFrontendObservables();
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::ostringstream o;
+    for (size_t i = 0; i < names.size(); ++i) o << (i ? ", " : "") << names[i];
+    return o.str();
+}
+
+json prefValue(const engine::PrefValue& v) {
+    if (const int* i = std::get_if<int>(&v)) return *i;
+    if (const float* f = std::get_if<float>(&v)) return *f;
+    return std::get<std::string>(v);
+}
+
+json readField(const std::string& f) {
+    if (f == "scene") return engine::SceneManager::GetActiveScene().name;
+    if (f.rfind("prefs:", 0) == 0) {
+        const std::string key = f.substr(6);
+        if (!engine::PlayerPrefs::HasKey(key)) return nullptr;
+        const auto snap = engine::PlayerPrefs::Snapshot();
+        auto it = snap.find(key);
+        return it == snap.end() ? json(nullptr) : prefValue(it->second);
+    }
+    auto v = game::ObservableFields::Read(f);
+    return v ? *v : json(nullptr);
+}
+
+engine::GameObject* playerCar() {
+    if (auto* d = engine::FindObjectOfType<game::DriftRaceController>(true)) return d->gameObject();
+    return engine::GameObject::FindWithTag("Player");
+}
+
+void sendToCar(const std::function<void(engine::Component&)>& fn) {
+    engine::GameObject* car = playerCar();
+    if (!car) throw std::runtime_error("no player car in the scene");
+    std::vector<engine::Component*> targets;
+    for (const auto& c : car->components())
+        if (c->isActiveAndEnabled()) targets.push_back(c.get());
+    for (engine::Component* c : targets) fn(*c);
+}
+
+void applyEvent(const Event& e) {
+    switch (e.kind) {
+        case Event::Kind::Call:
+            runCall(e.target, e.args);
+            break;
+        case Event::Kind::Trigger: {
+            engine::GameObject* zone = engine::GameObject::Find(e.target);
+            engine::Collider* col = zone ? zone->GetComponent<engine::Collider>() : nullptr;
+            if (!col) throw std::runtime_error("no active trigger named " + e.target);
+            sendToCar([col](engine::Component& c) { c.OnTriggerEnter(*col); });
+            break;
+        }
+        case Event::Kind::Collision: {
+            engine::GameObject* other = engine::GameObject::Create("ScenarioObstacle");
+            other->setTag(e.target);
+            auto* box = other->AddComponent<engine::BoxCollider>();
+            engine::Collision hit;
+            hit.collider = box;
+            hit.gameObject = other;
+            hit.transform = other->transform();
+            hit.impulse = {0, 0, 5000};
+            sendToCar([&hit](engine::Component& c) { c.OnCollisionEnter(hit); });
+            engine::Destroy(other);
+            break;
+        }
+    }
+}
+
+void resetProcessState(uint32_t seed) {
+    engine::PlayerPrefs::UseMemory();
+    engine::Random::InitState(seed);
+    engine::Input::Reset();
+    engine::Application::SetHeadless(true);
+    engine::vehicle::CarSettings::Instance().resetToDefaults();
+    game::DriftRaceController::isDriftMode = false;
+    game::levelButton::LastUnlockedLvl = 0;
+    game::selectedCarOpen::selectedCarNo = 0;
+    game::selectedCarOpen::selectedSkinNo = 0;
+}
+
+}  // namespace
+
+void checkNames(const Scenario& s) {
+    registerObservables();
+    for (const auto& o : s.observe)
+        for (const auto& f : o.fields) {
+            if (f == "scene" || (f.rfind("prefs:", 0) == 0 && f.size() > 6)) continue;
+            if (game::ObservableFields::Has(f)) continue;
+            throw ScenarioError("unknown field \"" + f + "\"; accepted: scene, prefs:KEY, " +
+                                joined(game::ObservableFields::Names()));
+        }
+    for (const auto& e : s.events)
+        if (e.kind == Event::Kind::Call && !hasCall(e.target))
+            throw ScenarioError("unknown call \"" + e.target + "\"; accepted: " + joined(callNames()));
+    if (const int* idx = std::get_if<int>(&s.scene)) {
+        if (!GameSceneName(*idx)) throw ScenarioError("no scene with build index " + std::to_string(*idx) + "; accepted: 0..9");
+    } else {
+        const std::string& name = std::get<std::string>(s.scene);
+        bool found = false;
+        for (int i = 0; GameSceneName(i); ++i) found = found || name == GameSceneName(i);
+        if (!found) {
+            std::vector<std::string> all;
+            for (int i = 0; GameSceneName(i); ++i) all.emplace_back(GameSceneName(i));
+            throw ScenarioError("unknown scene \"" + name + "\"; accepted: " + joined(all));
+        }
+    }
+}
+
+ordered_json run(const Scenario& s) {
+    checkNames(s);
+    resetProcessState(s.seed);
+    ordered_json report;
+    report["observations"] = ordered_json::array();
+    ordered_json errors = ordered_json::array();
+    {
+        engine::Engine eng;
+        RegisterGameContent(eng);
+        // Nothing is drawn here: canvases keep their elements and values but skip the layout
+        // pass, which only places rectangles for drawing and pointer hits.
+        eng.sceneLoaded().Subscribe([&eng](const engine::Scene&) {
+            for (auto* c : eng.FindObjectsOfType<engine::Canvas>(true)) c->setEnabled(false);
+        });
+        for (auto it = s.prefs.begin(); it != s.prefs.end(); ++it) {
+            if (it->is_string()) engine::PlayerPrefs::SetString(it.key(), it->get<std::string>());
+            else engine::PlayerPrefs::SetInt(it.key(), it->get<int>());
+        }
+        const std::string scene = std::holds_alternative<std::string>(s.scene) ? std::get<std::string>(s.scene)
+                                                                               : std::string(GameSceneName(std::get<int>(s.scene)));
+        // The timeline counts from the first scene load; a car of a later scene (next level,
+        // retry) takes the rest of it, with the states already due applied at once.
+        double t0 = -1;
+        eng.sceneLoaded().Subscribe([&eng, &s, &t0](const engine::Scene&) {
+            auto* car = eng.FindObjectOfType<engine::vehicle::ScriptedCar>(true);
+            if (!car) return;
+            const double elapsed = t0 < 0 ? 0.0 : eng.time().time - t0;
+            std::vector<engine::vehicle::CarState> rest = s.car;
+            for (auto& st : rest) {
+                if (st.at < elapsed) st.position.reset();  // a past teleport belongs to the old scene
+                st.at = std::max(0.0, st.at - elapsed);
+            }
+            car->setTimeline(std::move(rest));
+        });
+        eng.loadSceneNow(scene);
+        t0 = eng.time().time;
+
+        std::vector<Event> events = s.events;
+        std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.at < b.at; });
+        std::vector<Observation> observe = s.observe;
+        std::stable_sort(observe.begin(), observe.end(), [](const Observation& a, const Observation& b) { return a.at < b.at; });
+        size_t nextEvent = 0, nextObs = 0;
+        // Game time stands still while the game is paused; the frame budget ends such a run.
+        const long long maxFrames = static_cast<long long>(s.until / s.dt * 20.0) + 1000;
+        for (long long frame = 0;; ++frame) {
+            const double t = eng.time().time - t0;
+            while (nextObs < observe.size() && observe[nextObs].at <= t + 1e-9) {
+                ordered_json values = ordered_json::object();
+                for (const auto& f : observe[nextObs].fields) values[f] = readField(f);
+                report["observations"].push_back({{"at", observe[nextObs].at}, {"values", values}});
+                ++nextObs;
+            }
+            if (t >= s.until - 1e-9 || frame >= maxFrames) break;
+            while (nextEvent < events.size() && events[nextEvent].at <= t + 1e-9) {
+                try {
+                    applyEvent(events[nextEvent]);
+                } catch (const std::exception& ex) {
+                    errors.push_back({{"at", events[nextEvent].at}, {"event", events[nextEvent].target}, {"error", ex.what()}});
+                }
+                ++nextEvent;
+            }
+            eng.step(1, s.dt);
+        }
+        ordered_json prefs = ordered_json::object();
+        for (const auto& [k, v] : engine::PlayerPrefs::Snapshot()) prefs[k] = prefValue(v);
+        report["final"] = {{"scene", engine::SceneManager::GetActiveScene().name}, {"prefs", prefs}};
+    }
+    if (!errors.empty()) report["errors"] = errors;
+    return report;
+}
+
+}  // namespace scenario

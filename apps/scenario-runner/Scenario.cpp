@@ -1,0 +1,119 @@
+#include "Scenario.h"
+
+#include <set>
+
+namespace scenario {
+
+using nlohmann::json;
+
+const char* acceptedTopLevelKeys() { return "scene, prefs, seed, dt, until, car, events, observe"; }
+
+namespace {
+
+double number(const json& j, const char* key, const std::string& where) {
+    if (!j.contains(key)) throw ScenarioError(where + ": missing \"" + key + "\"");
+    if (!j[key].is_number()) throw ScenarioError(where + ": \"" + key + "\" must be a number");
+    return j[key].get<double>();
+}
+
+void onlyKeys(const json& j, const std::set<std::string>& allowed, const std::string& where, const char* list) {
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (!allowed.count(it.key()))
+            throw ScenarioError(where + ": unknown key \"" + it.key() + "\"; accepted: " + list);
+}
+
+}  // namespace
+
+Scenario parseScenario(const std::string& text) {
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error& e) {
+        throw ScenarioError(std::string("not valid JSON: ") + e.what());
+    }
+    if (!root.is_object()) throw ScenarioError(std::string("a scenario is a JSON object with the keys: ") + acceptedTopLevelKeys());
+    onlyKeys(root, {"scene", "prefs", "seed", "dt", "until", "car", "events", "observe"}, "scenario", acceptedTopLevelKeys());
+
+    Scenario s;
+    if (!root.contains("scene")) throw ScenarioError("scenario: missing \"scene\" (a scene name or build index)");
+    if (root["scene"].is_string()) s.scene = root["scene"].get<std::string>();
+    else if (root["scene"].is_number_integer()) s.scene = root["scene"].get<int>();
+    else throw ScenarioError("scenario: \"scene\" must be a scene name or a build index");
+
+    if (root.contains("prefs")) {
+        if (!root["prefs"].is_object()) throw ScenarioError("scenario: \"prefs\" must be an object of key: integer or text");
+        for (auto it = root["prefs"].begin(); it != root["prefs"].end(); ++it) {
+            if (!it->is_number_integer() && !it->is_string())
+                throw ScenarioError("prefs: \"" + it.key() + "\" must be an integer or a text");
+            s.prefs[it.key()] = *it;
+        }
+    }
+    if (root.contains("seed")) {
+        if (!root["seed"].is_number_integer() || root["seed"].get<long long>() < 0)
+            throw ScenarioError("scenario: \"seed\" must be a non-negative integer");
+        s.seed = root["seed"].get<uint32_t>();
+    }
+    if (root.contains("dt")) s.dt = number(root, "dt", "scenario");
+    if (s.dt <= 0 || s.dt > 1) throw ScenarioError("scenario: \"dt\" must lie in (0, 1] seconds");
+    s.until = number(root, "until", "scenario");
+    if (s.until < 0) throw ScenarioError("scenario: \"until\" must not be negative");
+
+    if (root.contains("car")) {
+        if (!root["car"].is_array()) throw ScenarioError("scenario: \"car\" must be a list of car states");
+        size_t i = 0;
+        for (const json& c : root["car"]) {
+            try {
+                s.car.push_back(engine::vehicle::CarState::FromJson(c));
+            } catch (const std::exception& e) {
+                throw ScenarioError("car[" + std::to_string(i) + "]: " + e.what());
+            }
+            ++i;
+        }
+    }
+    if (root.contains("events")) {
+        if (!root["events"].is_array()) throw ScenarioError("scenario: \"events\" must be a list");
+        size_t i = 0;
+        for (const json& e : root["events"]) {
+            const std::string where = "events[" + std::to_string(i++) + "]";
+            if (!e.is_object()) throw ScenarioError(where + ": an event is an object");
+            onlyKeys(e, {"at", "collision", "trigger", "call", "args"}, where, "at, and one of collision, trigger, call (with args)");
+            Event ev;
+            ev.at = number(e, "at", where);
+            const int kinds = static_cast<int>(e.contains("collision")) + static_cast<int>(e.contains("trigger")) +
+                              static_cast<int>(e.contains("call"));
+            if (kinds != 1) throw ScenarioError(where + ": give exactly one of collision, trigger, call");
+            const char* key = e.contains("collision") ? "collision" : e.contains("trigger") ? "trigger" : "call";
+            if (!e[key].is_string()) throw ScenarioError(where + ": \"" + key + "\" must be a text");
+            ev.target = e[key].get<std::string>();
+            ev.kind = e.contains("collision") ? Event::Kind::Collision
+                      : e.contains("trigger") ? Event::Kind::Trigger
+                                              : Event::Kind::Call;
+            if (e.contains("args")) {
+                if (ev.kind != Event::Kind::Call) throw ScenarioError(where + ": \"args\" belongs to a call");
+                if (!e["args"].is_array()) throw ScenarioError(where + ": \"args\" must be a list");
+                ev.args = e["args"];
+            }
+            s.events.push_back(ev);
+        }
+    }
+    if (root.contains("observe")) {
+        if (!root["observe"].is_array()) throw ScenarioError("scenario: \"observe\" must be a list");
+        size_t i = 0;
+        for (const json& o : root["observe"]) {
+            const std::string where = "observe[" + std::to_string(i++) + "]";
+            if (!o.is_object()) throw ScenarioError(where + ": an observation is an object");
+            onlyKeys(o, {"at", "fields"}, where, "at, fields");
+            Observation ob;
+            ob.at = number(o, "at", where);
+            if (!o.contains("fields") || !o["fields"].is_array()) throw ScenarioError(where + ": \"fields\" must be a list of names");
+            for (const json& f : o["fields"]) {
+                if (!f.is_string()) throw ScenarioError(where + ": field names are texts");
+                ob.fields.push_back(f.get<std::string>());
+            }
+            s.observe.push_back(ob);
+        }
+    }
+    return s;
+}
+
+}  // namespace scenario

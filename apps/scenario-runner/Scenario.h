@@ -1,0 +1,62 @@
+#pragma once
+// A scenario file for the runner: the scene to load, the stored values written first, the
+// seed, the frame length, the end time, the scripted car's timeline, timed events and the
+// observations to report.
+//
+// {"scene": "Sezon_1_DriftMap" | 6, "prefs": {"selectedLevel": 7, "name": "text"}, "seed": 1,
+//  "dt": 0.02, "until": 40,
+//  "car": [{"at": 10, "speed": 50, ...}],
+//  "events": [{"at": 12, "collision": "Untagged"}, {"at": 30, "trigger": "FinishCollider"},
+//             {"at": 5, "call": "DriftRaceController.recoButton"},
+//             {"at": 6, "call": "levelButton.levelSelect", "args": [3]}],
+//  "observe": [{"at": 12.5, "fields": ["DriftRaceController.driftText", "prefs:Season1Level", "scene"]}]}
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/vehicle/ScriptedCar.h"
+
+namespace scenario {
+
+/// A malformed scenario: the message says what is wrong and lists what is accepted.
+class ScenarioError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Event {
+    double at = 0;
+    enum class Kind { Collision, Trigger, Call } kind = Kind::Call;
+    std::string target;          // the tag, the trigger object's name, or "Type.method"
+    nlohmann::json args = nlohmann::json::array();
+};
+
+struct Observation {
+    double at = 0;
+    std::vector<std::string> fields;
+};
+
+struct Scenario {
+    std::variant<std::string, int> scene;
+    nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
+    uint32_t seed = 1;
+    double dt = 0.02;
+    double until = 10;
+    std::vector<engine::vehicle::CarState> car;
+    std::vector<Event> events;
+    std::vector<Observation> observe;
+};
+
+/// Top-level keys of a scenario file, comma separated.
+const char* acceptedTopLevelKeys();
+
+/// Reads a scenario; throws ScenarioError. Field names are checked later, against the running
+/// game (see Runner), because the published fields are known only then.
+Scenario parseScenario(const std::string& text);
+
+}  // namespace scenario

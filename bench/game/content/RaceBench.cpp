@@ -1,0 +1,123 @@
+// Speed of whole races in the scenario runner and the cost of one frame of a map scene, whole
+// and per component type.
+
+#include <benchmark/benchmark.h>
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "Runner.h"
+#include "Scenario.h"
+#include "game/content/GameContent.h"
+#include "platform/core/Engine.h"
+#include "platform/core/PlayerPrefs.h"
+#include "platform/ui/Canvas.h"
+#include "platform/vehicle/ScriptedCar.h"
+
+namespace {
+
+// Level 4 (Sezon_1_RallyMap, "selectedLevel" 3): about three minutes at 100 km/h.
+std::string raceWith(const std::string& dt) {
+    return std::string(R"({"scene": "Sezon_1_RallyMap", "prefs": {"selectedLevel": 3, "first open": 1}, "seed": 7, "dt": )") +
+           dt + R"(, "until": 200,
+  "car": [{"at": 0, "speed": 0}, {"at": 10, "speed": 100, "gas": 1}],
+  "observe": [{"at": 200, "fields": ["RallyProgress.finish", "RallyProgress.raceTime", "RallyProgress.playerRank"]}]})";
+}
+
+void BM_RallyRace3Min(benchmark::State& state) {
+    const std::string dt = state.range(0) == 20 ? "0.02" : state.range(0) == 50 ? "0.05" : "0.1";
+    const scenario::Scenario s = scenario::parseScenario(raceWith(dt));
+    double raceTime = 0;
+    for (auto _ : state) {
+        auto report = scenario::run(s);
+        const auto& v = report["observations"][0]["values"];
+        if (!v["RallyProgress.finish"].get<bool>()) state.SkipWithError("the race did not finish");
+        raceTime = v["RallyProgress.raceTime"].get<double>();
+        benchmark::DoNotOptimize(report);
+    }
+    state.counters["race_s"] = raceTime;
+    state.counters["sim_s_per_wall_s"] = benchmark::Counter(s.until * static_cast<double>(state.iterations()),
+                                                            benchmark::Counter::kIsRate);
+}
+double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+// Frame lengths of 20, 50 and 100 ms; the fixed physics step stays 20 ms. With repetitions the
+// minimum is reported too (the machine may be shared).
+BENCHMARK(BM_RallyRace3Min)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum);
+
+/// A map scene in the middle of a race, for frame measurements.
+struct MidRace {
+    std::unique_ptr<engine::Engine> eng;
+    MidRace() {
+        engine::PlayerPrefs::UseMemory();
+        engine::PlayerPrefs::SetInt("selectedLevel", 3);
+        engine::PlayerPrefs::SetInt("first open", 1);
+        eng = std::make_unique<engine::Engine>();
+        RegisterGameContent(*eng);
+        eng->loadSceneNow("Sezon_1_RallyMap");
+        for (auto* c : eng->FindObjectsOfType<engine::Canvas>(true)) c->setEnabled(false);
+        auto* car = eng->FindObjectOfType<engine::vehicle::ScriptedCar>(true);
+        engine::vehicle::CarState go;
+        go.at = 10;
+        go.speed = 100.0f;
+        go.gas = 1.0f;
+        car->setTimeline({go});
+        eng->stepSeconds(40, 0.02);
+    }
+};
+
+void BM_MapSceneFrame(benchmark::State& state) {
+    MidRace race;
+    for (auto _ : state) race.eng->step(1, 0.02);
+}
+BENCHMARK(BM_MapSceneFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
+
+std::string typeName(const engine::Component& c) {
+    int status = 0;
+    const char* mangled = typeid(c).name();
+    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 ? std::string(d.get()) : std::string(mangled);
+}
+
+/// One frame's callbacks (FixedUpdate, Update, LateUpdate) of every active component of one type,
+/// called again and again on the mid-race state (the game clock does not move in between).
+void BM_ComponentFrame(benchmark::State& state, const std::string& type) {
+    MidRace race;
+    std::vector<engine::Component*> mine;
+    for (engine::Component* c : race.eng->components())
+        if (c && c->isActiveAndEnabled() && typeName(*c) == type) mine.push_back(c);
+    for (auto _ : state) {
+        for (engine::Component* c : mine) {
+            c->FixedUpdate();
+            c->Update();
+            c->LateUpdate();
+        }
+    }
+    state.counters["instances"] = static_cast<double>(mine.size());
+}
+
+void registerComponentBenchmarks() {
+    MidRace race;
+    std::map<std::string, int> types;
+    for (engine::Component* c : race.eng->components())
+        if (c && c->isActiveAndEnabled()) ++types[typeName(*c)];
+    for (const auto& [t, n] : types) {
+        (void)n;
+        benchmark::RegisterBenchmark(("BM_ComponentFrame/" + t).c_str(), BM_ComponentFrame, t)->Unit(benchmark::kMicrosecond);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    registerComponentBenchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Publishes the observable fields of the driving components (see ObservableFields.h):
+// DriftRaceController, RallyProgress, rallyManager, waypointPath, driftWayFollow,
+// navigatorColliderControl, FloatingOrigin, cameraOrbit, camRotDetect, mobileCameraAxisInput.
+// Safe to call more than once.
+
+namespace game {
+void RegisterDrivingObservables();
+}

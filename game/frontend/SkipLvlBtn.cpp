@@ -1,0 +1,13 @@
+#include "game/frontend/SkipLvlBtn.h"
+
+#include "game/frontend/PrefKeys.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/PlayerPrefs.h"
+
+namespace game {
+
+void SkipLvlBtn::OnEnable() {
+    if (engine::PlayerPrefs::GetInt(PrefKeys::kIsFreeRide) == 1) gameObject()->SetActive(false);
+}
+
+}  // namespace game

@@ -1,0 +1,164 @@
+// The start-up scene's values and the tournament link's bookkeeping.
+
+#include "FrontendFixture.h"
+
+#include "game/frontend/LoadTheLevel.h"
+#include "game/frontend/TourneyManager.h"
+#include "game/frontend/openFirstScene.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+
+namespace fronttest {
+
+using namespace game;
+using engine::GameObject;
+
+TEST_F(FrontendTest, StartupWritesTheValuesOfEveryStartAndOpensTheGarageAfterFiveSeconds) {
+    set(PrefKeys::kCar, 5);
+    set(PrefKeys::kSkin, 2);
+    set(PrefKeys::kLastLevel, 12);
+    set(PrefKeys::kRate, 3);
+    GameObject::Create("First")->AddComponent<openFirstScene>();
+    EXPECT_EQ(get(PrefKeys::carSkin(0, 0)), 2);
+    EXPECT_EQ(get(PrefKeys::kCar), 0);
+    EXPECT_EQ(get(PrefKeys::kSkin), 0);
+    EXPECT_EQ(get(PrefKeys::kLastLevel), 0);
+    EXPECT_EQ(get(PrefKeys::kFirstOpen), 1);
+    EXPECT_EQ(get(PrefKeys::kRate), 4);
+    eng->stepSeconds(4.9, 0.02);
+    EXPECT_EQ(sceneAfterFrame(), "Test");
+    eng->stepSeconds(0.2, 0.02);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "garage");
+}
+
+TEST_F(FrontendTest, IntroductionChoicesAndTheTestDrive) {
+    auto* first = GameObject::Create("First")->AddComponent<openFirstScene>();
+    first->controlSelectTutorial(2);
+    first->cameraSelectTutorial(1);
+    first->copilotSelectTutorial(2);
+    first->brakeAssistSelectTutorial(1);
+    EXPECT_EQ(get(PrefKeys::kControlsSettings), 2);
+    EXPECT_EQ(get(PrefKeys::kCameraSettings), 1);
+    EXPECT_EQ(get(PrefKeys::kCopilotSettings), 2);
+    EXPECT_EQ(get(PrefKeys::kAutoBrakeSettings), 1);
+    first->testCarSelectTutorial(1);
+    EXPECT_EQ(get(PrefKeys::kCar), 15);
+    EXPECT_EQ(get(PrefKeys::kSkin), 4);
+    EXPECT_EQ(get(PrefKeys::kQualtySettings), 1);
+    EXPECT_EQ(get(PrefKeys::kSensitivitySettings), 1);
+    EXPECT_EQ(get(PrefKeys::kSelectedLevel), 8);
+    eng->stepSeconds(0.5, 0.02);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Sezon_2_RallyMap");
+}
+
+class TourneyTest : public FrontendTest {
+protected:
+    void SetUp() override {
+        FrontendTest::SetUp();
+        tm = GameObject::Create("TourneyManager")->AddComponent<TourneyManager>();
+    }
+    void TearDown() override {
+        FrontendTest::TearDown();
+        engine::Log::setEnabled(true);
+    }
+    TourneyManager* tm = nullptr;
+};
+
+TEST_F(TourneyTest, OneInstanceSurvivesSceneLoads) {
+    EXPECT_EQ(TourneyManager::Instance.get(), tm);
+    EXPECT_EQ(tm->sentCount("InitializeArenaSdk"), 1);
+    EXPECT_FALSE(engine::Log::enabled());
+    GameObject::Create("Second")->AddComponent<TourneyManager>();
+    eng->step(1, 0.02);  // the newcomer is gone at the end of the frame
+    EXPECT_EQ(eng->FindObjectsOfType<TourneyManager>(true).size(), 1u);
+    eng->loadScene("garage");
+    eng->step(2, 0.02);
+    EXPECT_EQ(TourneyManager::Instance.get(), tm);
+    EXPECT_EQ(eng->FindObjectsOfType<TourneyManager>(true).size(), 1u);
+}
+
+TEST_F(TourneyTest, OpeningTheScreensGivesAFreshInstall250Coins) {
+    tm->OpenUI();
+    EXPECT_EQ(get(PrefKeys::kMyCoins), 250);
+    ASSERT_EQ(tm->sentCount("OpenArenaUI"), 1);
+    EXPECT_EQ(tm->sent.back().text, "{\"key_gems\":250}");
+    EXPECT_EQ(sceneAfterFrame(), "garage");
+    set(PrefKeys::kMyCoins, 40);
+    tm->OpenUI();
+    EXPECT_EQ(tm->sent.back().text, "{\"key_gems\":40}");
+}
+
+TEST_F(TourneyTest, MoneyUpdatesAreNotClamped) {
+    struct Case { int start, amount; bool increase; int after; };
+    const Case cases[] = {{50, 100, false, -50}, {50, 100, true, 150}, {0, 1, true, 1}};
+    for (const auto& c : cases) {
+        set(PrefKeys::kMyCoins, c.start);
+        tm->UserMoneyUpdate(c.amount, "key_gems", c.increase);
+        EXPECT_EQ(get(PrefKeys::kMyCoins), c.after);
+    }
+}
+
+TEST_F(TourneyTest, MatchesLaunchTheirLevels) {
+    struct Case { const char* race; int selected; bool drift; const char* scene; };
+    const Case cases[] = {{"RaceOne", 0, false, "Sezon_1_RallyMap"},  {"RaceTwo", 9, false, "Sezon_2_RallyMap"},
+                          {"RaceDuel", 25, false, "Sezon_4_RallyMap"}, {"DriftDuel", 15, true, "Sezon_2_DriftMap"},
+                          {"DriftOne", 23, true, "Sezon_3_DriftMap"},  {"DriftTwo", 31, true, "Sezon_4_DriftMap"}};
+    for (const auto& c : cases) {
+        eng->loadSceneNow("Test");
+        GameObject::Create("Loader")->AddComponent<LoadTheLevel>();
+        DriftRaceController::isDriftMode = !c.drift;
+        TourneyMatch m;
+        m.matchType = EMatchType::Tournament;
+        m.metaData["Race"] = c.race;
+        tm->OnPlay(m);
+        EXPECT_TRUE(tm->isTounery);
+        EXPECT_EQ(tm->matchType, EMatchType::Tournament);
+        EXPECT_EQ(tm->sent.back().call, "StartRecording");
+        EXPECT_EQ(get(PrefKeys::kSelectedLevel), c.selected) << c.race;
+        EXPECT_EQ(DriftRaceController::isDriftMode, c.drift) << c.race;
+        EXPECT_FALSE(PlayerPrefs::HasKey(PrefKeys::kIsFreeRide));
+        EXPECT_EQ(sceneAfterFrame(), c.scene) << c.race;
+    }
+    // An unknown race starts nothing (the recording is started all the same).
+    eng->loadSceneNow("Test");
+    TourneyMatch m;
+    m.metaData["Race"] = "RaceNine";
+    const size_t before = tm->sent.size();
+    tm->OnPlay(m);
+    EXPECT_EQ(tm->sent.size(), before + 1);
+    EXPECT_EQ(sceneAfterFrame(), "Test");
+}
+
+TEST_F(TourneyTest, DuelsSendNoLiveScoresButCarryTheOpponentsRun) {
+    TourneyMatch m;
+    m.matchType = EMatchType::Duel;
+    m.metaData["Race"] = "RaceDuel";
+    m.replayData = "{\"samples\":[]}";
+    tm->OnPlay(m);
+    EXPECT_EQ(tm->sentCount("SetOpponentReplayData"), 1);
+    tm->UpdateLbScore(120, "");
+    EXPECT_EQ(tm->sentCount("UpdatePlayerScoreOnRealtimeLB"), 0);
+    tm->SubmitScore(120, "02:00.000");
+    ASSERT_EQ(tm->sent.back().call, "SubmitScore");
+    EXPECT_EQ(tm->sent.back().score, 120);
+    EXPECT_EQ(tm->sent.back().subScore, 0);
+    EXPECT_EQ(tm->sent.back().text, "02:00.000");
+
+    m.matchType = EMatchType::Friendly;
+    tm->OnPlay(m);
+    tm->UpdateLbScore(7, "ignored");
+    EXPECT_EQ(tm->sentCount("UpdatePlayerScoreOnRealtimeLB"), 1);
+    EXPECT_EQ(tm->sent.back().score, 7);
+}
+
+TEST_F(TourneyTest, ALoaderEnabledAfterATournamentRunReopensTheScreens) {
+    eng->loadSceneNow("garage");
+    tm->backfromGamePlay = true;
+    GameObject::Create("Loader")->AddComponent<LoadTheLevel>();
+    EXPECT_EQ(tm->sentCount("OpenArenaUI"), 1);
+    tm->backfromGamePlay = false;
+    GameObject::Create("Loader2")->AddComponent<LoadTheLevel>();
+    EXPECT_EQ(tm->sentCount("OpenArenaUI"), 1);
+}
+
+}  // namespace fronttest

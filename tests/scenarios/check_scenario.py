@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Runs scenario-runner on a scenario file and checks the result against an expectation file.
+
+Expectation: {"exit": 0, "report": {...}} where "report" is a subset of the runner's report
+(objects: listed keys only; lists: same length, element by element; numbers within 1e-3,
+or {"min": a, "max": b} for a range), or {"exit": 2, "stderr_contains": ["...", ...]}.
+"""
+import json
+import subprocess
+import sys
+
+
+def matches(expected, actual, path, errors):
+    if isinstance(expected, dict) and set(expected.keys()) <= {"min", "max"} and expected:
+        if not isinstance(actual, (int, float)) or isinstance(actual, bool):
+            errors.append(f"{path}: expected a number in {expected}, got {actual!r}")
+        elif ("min" in expected and actual < expected["min"]) or ("max" in expected and actual > expected["max"]):
+            errors.append(f"{path}: {actual!r} outside {expected}")
+        return
+    if isinstance(expected, dict):
+        if not isinstance(actual, dict):
+            errors.append(f"{path}: expected an object, got {actual!r}")
+            return
+        for k, v in expected.items():
+            if k not in actual:
+                errors.append(f"{path}.{k}: missing")
+            else:
+                matches(v, actual[k], f"{path}.{k}", errors)
+        return
+    if isinstance(expected, list):
+        if not isinstance(actual, list) or len(actual) != len(expected):
+            errors.append(f"{path}: expected {len(expected)} items, got {actual!r}")
+            return
+        for i, (e, a) in enumerate(zip(expected, actual)):
+            matches(e, a, f"{path}[{i}]", errors)
+        return
+    if isinstance(expected, float) or (isinstance(expected, int) and isinstance(actual, float)):
+        if isinstance(actual, bool) or not isinstance(actual, (int, float)) or abs(actual - expected) > 1e-3 * max(1.0, abs(expected)):
+            errors.append(f"{path}: expected {expected!r}, got {actual!r}")
+        return
+    if expected != actual:
+        errors.append(f"{path}: expected {expected!r}, got {actual!r}")
+
+
+def main():
+    if len(sys.argv) != 4:
+        print("usage: check_scenario.py RUNNER SCENARIO EXPECTED", file=sys.stderr)
+        return 2
+    runner, scenario, expected_file = sys.argv[1:]
+    with open(expected_file) as f:
+        expected = json.load(f)
+    proc = subprocess.run([runner, scenario], capture_output=True, text=True, timeout=600)
+    errors = []
+    if proc.returncode != expected.get("exit", 0):
+        errors.append(f"exit code {proc.returncode}, expected {expected.get('exit', 0)}; stderr: {proc.stderr.strip()}")
+    for text in expected.get("stderr_contains", []):
+        if text not in proc.stderr:
+            errors.append(f"stderr lacks {text!r}: {proc.stderr.strip()[:400]}")
+    if "report" in expected and proc.returncode == 0:
+        try:
+            report = json.loads(proc.stdout)
+        except json.JSONDecodeError as e:
+            errors.append(f"the report is not JSON: {e}")
+        else:
+            if "errors" in report and "errors" not in expected["report"]:
+                errors.append(f"the run reported errors: {report['errors']}")
+            matches(expected["report"], report, "report", errors)
+    for e in errors:
+        print(e, file=sys.stderr)
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
