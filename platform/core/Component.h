@@ -15,6 +15,9 @@
 //   background or back, and when it quits.
 // - OnDestroy: once, at the end of the frame in which Destroy was called (children first).
 // Exceptions thrown from any callback are logged and dropped; they never leave the frame loop.
+// The base FixedUpdate/Update/LateUpdate do nothing and, once called, tell the engine that the
+// component has no such callback, so the frame skips it from then on: overrides must not call
+// these base versions.
 
 #include <functional>
 #include <string>
@@ -71,9 +74,9 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void FixedUpdate() { skipCallbacks_ |= kNoFixedUpdate; }
+    virtual void Update() { skipCallbacks_ |= kNoUpdate; }
+    virtual void LateUpdate() { skipCallbacks_ |= kNoLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnCollisionEnter(const Collision&) {}
@@ -85,6 +88,10 @@ public:
     bool awakened() const { return awakened_; }
     bool destroyPending() const { return destroyPending_; }
 
+    // Frame callbacks a component was found not to have (see the base FixedUpdate/Update/LateUpdate).
+    static constexpr unsigned char kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
+    unsigned char skippedCallbacks() const { return skipCallbacks_; }
+
 private:
     friend class GameObject;
     friend class Engine;
@@ -95,6 +102,7 @@ private:
     bool started_ = false;
     bool destroyPending_ = false;
     bool destroyed_ = false;
+    unsigned char skipCallbacks_ = 0;
 };
 
 }  // namespace engine

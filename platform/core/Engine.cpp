@@ -61,18 +61,22 @@ void Engine::Guard(const char* where, const std::function<void()>& fn) {
         }                                                  \
     } while (0)
 
-// Calls `call` on every active, started component present when the pass begins. An exception
-// is logged and the pass goes on with the next component; the try block sits outside the
-// loop so the common path is a plain loop of virtual calls.
+// Calls `call` on every component of a frame list (built from the active, started components
+// that have the callback) while it is still active. An exception is logged and the pass goes on
+// with the next component; the try block sits outside the loop so the common path is a plain
+// loop of virtual calls. A component found not to have the callback marks the lists for rebuild.
 template <class Call>
-static void forEachActive(const std::vector<Component*>& list, const char* where, Call call) {
+static bool forEachListed(const std::vector<Component*>& list, unsigned char skipBit, const char* where, Call call) {
     const size_t n = list.size();
     size_t i = 0;
+    bool foundSkip = false;
     while (i < n) {
         try {
             for (; i < n; ++i) {
                 Component* c = list[i];
-                if (c && c->isActiveAndEnabled() && c->started()) call(c);
+                if (!c || !c->isActiveAndEnabled()) continue;
+                call(c);
+                if (c->skippedCallbacks() & skipBit) foundSkip = true;
             }
         } catch (const std::exception& e) {
             Log::Exception(e, where);
@@ -82,6 +86,31 @@ static void forEachActive(const std::vector<Component*>& list, const char* where
             ++i;
         }
     }
+    return foundSkip;
+}
+
+void Engine::rebuildFrameLists() {
+    if (!frameListsDirty_) return;
+    frameListsDirty_ = false;
+    fixedList_.clear();
+    updateList_.clear();
+    lateList_.clear();
+    for (Component* c : components_) {
+        if (!c || !c->activeAndEnabled_ || !c->started_) continue;
+        const unsigned char skip = c->skipCallbacks_;
+        if (!(skip & Component::kNoFixedUpdate)) fixedList_.push_back(c);
+        if (!(skip & Component::kNoUpdate)) updateList_.push_back(c);
+        if (!(skip & Component::kNoLateUpdate)) lateList_.push_back(c);
+    }
+}
+
+void Engine::forgetInFrameLists(Component* c) {
+    frameListsDirty_ = true;
+    // Outside the passes the lists are rebuilt before they are read again.
+    if (phase_ != 3 && phase_ != 5 && phase_ != 6) return;
+    for (auto* list : {&fixedList_, &updateList_, &lateList_})
+        for (auto& slot : *list)
+            if (slot == c) slot = nullptr;
 }
 
 // ---- objects --------------------------------------------------------------------------------
@@ -117,6 +146,7 @@ void Engine::activateComponent(Component* c) {
     }
     if (c->enabled_ && !c->activeAndEnabled_ && go->activeInHierarchy()) {
         c->activeAndEnabled_ = true;
+        frameListsDirty_ = true;
         ENGINE_GUARDED("OnEnable", c->OnEnable());
     }
 }
@@ -145,6 +175,7 @@ void Engine::setComponentEnabled(Component* c, bool on) {
         activateComponent(c);
     } else if (c->activeAndEnabled_) {
         c->activeAndEnabled_ = false;
+        frameListsDirty_ = true;
         ENGINE_GUARDED("OnDisable", c->OnDisable());
     }
 }
@@ -166,6 +197,7 @@ void Engine::refreshActive(GameObject* go) {
             routines_->stopAllOf(comp);
             if (comp->activeAndEnabled_) {
                 comp->activeAndEnabled_ = false;
+                frameListsDirty_ = true;
                 ENGINE_GUARDED("OnDisable", comp->OnDisable());
             }
         }
@@ -209,6 +241,7 @@ void Engine::destroyComponentNow(Component* c) {
         ENGINE_GUARDED("OnDisable", c->OnDisable());
     }
     if (c->awakened_) ENGINE_GUARDED("OnDestroy", c->OnDestroy());
+    forgetInFrameLists(c);
     c->destroyed_ = true;
     routines_->cancelAllOwnedBy(c);  // routines the callbacks may have started
     for (auto& slot : components_)
@@ -239,6 +272,7 @@ void Engine::destroyNow(GameObject* go) {
     std::erase(pendingAwake_, t);
     if (Transform* p = go->transform_->parent_) std::erase(p->children_, go->transform_);
     go->transform_->parent_ = nullptr;
+    go->transform_->touch();
     for (auto it = objects_.begin(); it != objects_.end(); ++it)
         if (it->get() == go) { objects_.erase(it); break; }
 }
@@ -438,6 +472,7 @@ void Engine::runStarts() {
         if (c->destroyed_ || c->started_) continue;
         if (!c->activeAndEnabled_) { notYet.push_back(c); continue; }
         c->started_ = true;
+        frameListsDirty_ = true;
         ENGINE_GUARDED("Start", c->Start());
     }
     // Components added by Start callbacks wait for the next frame, after the inactive ones.
@@ -453,7 +488,9 @@ void Engine::runFixedSteps() {
     while (time_.fixedAccumulator + kEpsilon >= fixed) {
         time_.fixedAccumulator -= fixed;
         time_.inFixedStep = true;
-        forEachActive(components_, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
+        rebuildFrameLists();
+        if (forEachListed(fixedList_, Component::kNoFixedUpdate, "FixedUpdate", [](Component* c) { c->FixedUpdate(); }))
+            frameListsDirty_ = true;
         if (physicsStep_) ENGINE_GUARDED("physics step", physicsStep_(static_cast<float>(fixed)));
         time_.fixedTime += fixed;
         time_.inFixedStep = false;
@@ -485,10 +522,13 @@ void Engine::Frame(double realDelta) {
         ENGINE_GUARDED("network step", pump());
     }
     phase_ = 5;
-    forEachActive(components_, "Update", [](Component* c) { c->Update(); });
+    rebuildFrameLists();
+    if (forEachListed(updateList_, Component::kNoUpdate, "Update", [](Component* c) { c->Update(); })) frameListsDirty_ = true;
     routines_->runFrameWaits(t.time, t.realtimeSinceStartup, t.frameCount);
     phase_ = 6;
-    forEachActive(components_, "LateUpdate", [](Component* c) { c->LateUpdate(); });
+    rebuildFrameLists();
+    if (forEachListed(lateList_, Component::kNoLateUpdate, "LateUpdate", [](Component* c) { c->LateUpdate(); }))
+        frameListsDirty_ = true;
     phase_ = 7;
     if (renderer_) ENGINE_GUARDED("render", renderer_());
     phase_ = 8;

@@ -156,6 +156,8 @@ private:
     void destroyComponentNow(Component* c);
     void flushDestroyQueue();
     void compactComponents();
+    void rebuildFrameLists();
+    void forgetInFrameLists(Component* c);
     void performLoad(const SceneDef& def);
     const SceneDef* findScene(const std::string& name) const;
     const SceneDef* findScene(int buildIndex) const;
@@ -172,6 +174,10 @@ private:
     std::vector<Ref<Object>> destroyQueue_;  // weak: a scene load may free a queued object first
     std::vector<DelayedDestroy> delayedDestroy_;
     bool componentsDirty_ = false;
+    // Components called by the fixed-step, update and late-update passes: active, started and
+    // having the callback. Rebuilt before a pass whenever any of that changed.
+    std::vector<Component*> fixedList_, updateList_, lateList_;
+    bool frameListsDirty_ = true;
     int buildDepth_ = 0;
 
     std::vector<SceneDef> sceneDefs_;

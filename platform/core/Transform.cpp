@@ -24,12 +24,16 @@ Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
 
 Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Transform::setPosition(const Vector3& p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::setPosition(const Vector3& p) {
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    touch();
+}
 
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::setRotation(const Quaternion& q) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+    touch();
 }
 
 Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
@@ -40,7 +44,10 @@ void Transform::Translate(const Vector3& d, Space space) {
 
 void Transform::Rotate(const Vector3& e, Space space) {
     const Quaternion q = math::Euler(e);
-    if (space == Space::Self) localRotation_ = glm::normalize(localRotation_ * q);
+    if (space == Space::Self) {
+        localRotation_ = glm::normalize(localRotation_ * q);
+        touch();
+    }
     else setRotation(glm::normalize(q * rotation()));
 }
 
@@ -57,6 +64,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const int formerScene = go->sceneHandle();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
+    touch();
     if (newParent) newParent->children_.push_back(this);
     else go->sceneHandle_ = formerScene;  // a new root stays in the scene of its former root
     if (worldPositionStays) {

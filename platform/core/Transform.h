@@ -2,6 +2,7 @@
 // Position, rotation and scale of a GameObject relative to its parent, and the ordered list of
 // its children. Every GameObject has exactly one, created with it.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,13 @@ class Transform : public Component {
 public:
     // Local pose.
     const Vector3& localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vector3& p) { localPosition_ = p; }
+    void setLocalPosition(const Vector3& p) { localPosition_ = p; touch(); }
     const Quaternion& localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quaternion& q) { localRotation_ = q; }
+    void setLocalRotation(const Quaternion& q) { localRotation_ = q; touch(); }
     const Vector3& localScale() const { return localScale_; }
-    void setLocalScale(const Vector3& s) { localScale_ = s; }
+    void setLocalScale(const Vector3& s) { localScale_ = s; touch(); }
     Vector3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
-    void setLocalEulerAngles(const Vector3& e) { localRotation_ = math::Euler(e); }
+    void setLocalEulerAngles(const Vector3& e) { localRotation_ = math::Euler(e); touch(); }
 
     // World pose.
     Vector3 position() const;
@@ -66,9 +67,18 @@ public:
     void SetAsLastSibling();
     void DetachChildren();
 
+    /// Stamp of the last change of this transform's local pose or parent; stamps come from one
+    /// counter that only grows, so an unchanged stamp means an unchanged local pose.
+    uint64_t changeStamp() const { return changeStamp_; }
+    /// The counter's current value: unchanged means no transform anywhere has changed.
+    static uint64_t changeEpoch() { return epoch_; }
+
 private:
     friend class GameObject;
     friend class Engine;
+    void touch() { changeStamp_ = ++epoch_; }
+    static inline uint64_t epoch_ = 0;
+    uint64_t changeStamp_ = 0;
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};

@@ -526,9 +526,7 @@ bool chainUnchanged(const ColliderState& cs) {
     const Transform* t = cs.chain[0].transform;  // a component's transform never changes
     for (size_t i = 0; i < n; ++i) {
         const ChainLink& l = cs.chain[i];
-        if (l.transform != t || l.position != t->localPosition() || l.rotation != t->localRotation() ||
-            l.scale != t->localScale())
-            return false;
+        if (l.transform != t || l.stamp != t->changeStamp()) return false;
         t = t->parent();
     }
     return t == nullptr;
@@ -537,7 +535,7 @@ bool chainUnchanged(const ColliderState& cs) {
 void recordChain(ColliderState& cs) {
     cs.chain.clear();
     for (const Transform* t = cs.collider->transform(); t; t = t->parent())
-        cs.chain.push_back(ChainLink{t, t->localPosition(), t->localRotation(), t->localScale()});
+        cs.chain.push_back(ChainLink{t, t->changeStamp()});
 }
 
 bool meshChanged(const ColliderState& cs) {

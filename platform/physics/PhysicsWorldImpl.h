@@ -38,13 +38,11 @@ struct Pose {
     bool operator!=(const Pose& o) const { return !(*this == o); }
 };
 
-/// Local pose of one transform on the way from a collider to its root, to notice moves
-/// without recomputing world matrices.
+/// One transform on the way from a collider to its root and its change stamp when last seen,
+/// to notice moves without recomputing world matrices.
 struct ChainLink {
     const Transform* transform = nullptr;
-    Vector3 position{0};
-    Quaternion rotation{1, 0, 0, 0};
-    Vector3 scale{1, 1, 1};
+    uint64_t stamp = 0;
 };
 
 struct ColliderState {

@@ -28,16 +28,14 @@ void BM_EngineFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFrame);
 
-// The same components, called directly in a loop through their virtual Update and LateUpdate
-// (a frame calls FixedUpdate-free Update and LateUpdate on each).
+// The same components, called directly in a loop through their virtual Update (the one frame
+// callback they have; the frame learns to skip the empty LateUpdate after the first frame).
 void BM_PlainVirtualLoop(benchmark::State& state) {
     Engine engine;
     std::vector<Component*> list;
     for (int i = 0; i < kComponents; ++i) list.push_back(GameObject::Create("s")->AddComponent<Spinner>());
-    for (auto _ : state) {
+    for (auto _ : state)
         for (Component* c : list) c->Update();
-        for (Component* c : list) c->LateUpdate();
-    }
     state.SetItemsProcessed(state.iterations() * kComponents);
 }
 BENCHMARK(BM_PlainVirtualLoop);
