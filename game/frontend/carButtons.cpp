@@ -77,11 +77,7 @@ void carButtons::Update() {
         selectedCar = true;
     } else if (!match && selectedCar) {
         if (auto* t = tick()) t->SetActive(false);
-        if (auto* img = buttonImage()) img->setColor(selectedImageColor);
-        if (auto* txt = label()) {
-            txt->setText("Select");
-            txt->setColor(openTextColor);
-        }
+        showState(2);
         oldSelected = selectedCar;
         selectedCar = false;
     }
