@@ -40,16 +40,6 @@ Engine::~Engine() {
     if (g_current == this) g_current = nullptr;
 }
 
-void Engine::Guard(const char* where, const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        Log::Exception(e, where);
-    } catch (...) {
-        Log::Error(std::string(where) + ": unknown exception");
-    }
-}
-
 #define ENGINE_GUARDED(where, call)                        \
     do {                                                   \
         try {                                              \
@@ -60,6 +50,8 @@ void Engine::Guard(const char* where, const std::function<void()>& fn) {
             Log::Error(std::string(where) + ": unknown exception"); \
         }                                                  \
     } while (0)
+
+void Engine::Guard(const char* where, const std::function<void()>& fn) { ENGINE_GUARDED(where, fn()); }
 
 // Calls `call` on every component of a frame list (built from the active, started components
 // that have the callback) while it is still active. An exception is logged and the pass goes on
