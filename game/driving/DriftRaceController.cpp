@@ -178,11 +178,13 @@ void DriftRaceController::Update() {
     if (steersemsvityHelper && !isDriftMode && speed < 108.0f) car->highspeedsteerAngle = 34.0f - (speed + 1.0f) / 5.0f;
     else car->lineAssist = 4.0f;
 
-    // 10. Gear display and the drift surface's grip.
-    if (!isInterior) setText(gearText, gearLabel(car->direction(), car->currentGear()));
-    if (isDriftMode) {
-        auto& table = CarSettings::Instance().groundMaterials;
-        if (table.size() > 4) table[4].forwardStiffness = car->direction() < 0 ? 0.8f : 2.0f;
+    // 10. Gear display and the drift surface's grip (both left alone in the interior view).
+    if (!isInterior) {
+        setText(gearText, gearLabel(car->direction(), car->currentGear()));
+        if (isDriftMode) {
+            auto& table = CarSettings::Instance().groundMaterials;
+            if (table.size() > 4) table[4].forwardStiffness = car->direction() < 0 ? 0.8f : 2.0f;
+        }
     }
 
     // 11. Drift scoring.

@@ -383,6 +383,14 @@ TEST(Displays, DriftSurfaceGripFollowsTheTravelDirection) {
     r.set(rev);
     r.run(1.0 / 64.0);
     EXPECT_FLOAT_EQ(table[4].forwardStiffness, 2.0f);
+    // The interior view leaves the gear display and the grip as they are.
+    r.rc->isInterior = true;
+    r.rc->gearText->setText("unchanged");
+    rev.direction = -1;
+    r.set(rev);
+    r.run(1.0 / 64.0);
+    EXPECT_FLOAT_EQ(table[4].forwardStiffness, 2.0f);
+    EXPECT_EQ(r.rc->gearText->text(), "unchanged");
 }
 
 TEST(Displays, GearboxAndControlButtons) {
