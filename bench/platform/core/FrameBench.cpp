@@ -56,9 +56,12 @@ void BM_RoutineResume(benchmark::State& state) {
     int n = 0;
     for (int i = 0; i < routines; ++i) host->StartCoroutine(forever(&n));
     engine.step(1, 0.0);
-    for (auto _ : state) engine.routines().runFrameWaits(0, 0, engine.time().frameCount + state.iterations());
+    // Each pass stands for a later frame, so every routine waiting for the next frame resumes.
+    int64_t frame = engine.time().frameCount;
+    for (auto _ : state) engine.routines().runFrameWaits(0, 0, ++frame);
     state.SetItemsProcessed(state.iterations() * routines);
-    benchmark::DoNotOptimize(n);
+    // Every routine must have resumed once per pass.
+    state.counters["resumes_per_pass"] = static_cast<double>(n - routines) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RoutineResume)->Arg(1000);
 
