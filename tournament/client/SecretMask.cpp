@@ -7,7 +7,8 @@ namespace Tolvyn::Common {
 namespace {
 
 // At `pos` (just after a closing quote of a key, possibly escaped), skip `\s*:\s*` and return the
-// position of the value's opening quote (escaped or not), or npos.
+// position of the value: its opening quote (escaped or not), or the first character of a number
+// or of true/false; npos for anything else (null, an object, a list, no value).
 size_t valueStart(const std::string& t, size_t pos, bool escaped) {
     while (pos < t.size() && (t[pos] == ' ' || t[pos] == '\t' || t[pos] == '\n' || t[pos] == '\r')) ++pos;
     if (pos >= t.size() || t[pos] != ':') return std::string::npos;
@@ -18,7 +19,15 @@ size_t valueStart(const std::string& t, size_t pos, bool escaped) {
     } else if (pos < t.size() && t[pos] == '"') {
         return pos;
     }
+    if (pos < t.size() && (t[pos] == '-' || t[pos] == 't' || t[pos] == 'f' || (t[pos] >= '0' && t[pos] <= '9')))
+        return pos;
     return std::string::npos;
+}
+
+// The end of a number or true/false starting at `pos`: the next delimiter or the end of the text.
+size_t scalarEnd(const std::string& t, size_t pos) {
+    while (pos < t.size() && std::strchr(",}] \t\r\n\\\"", t[pos]) == nullptr) ++pos;
+    return pos;
 }
 
 }  // namespace
@@ -42,21 +51,36 @@ std::string MaskSecrets(const std::string& text) {
                 const size_t keyEnd = after + (escaped ? 2 : 1);
                 const size_t v = valueStart(text, keyEnd, escaped);
                 if (v == std::string::npos) continue;
+                const bool quoted = text[v] == '"' || text[v] == '\\';
+                if (!quoted) {
+                    // A number or true/false: the whole value goes.
+                    out.append(text, i, v - i);
+                    out += kSecretMask;
+                    i = scalarEnd(text, v);
+                    masked = true;
+                    break;
+                }
                 // Find the end of the string value.
                 size_t j = v + (escaped ? 2 : 1);
                 if (escaped) {
-                    // Inside escaped JSON the value ends at the next \" that is not \\\".
-                    while (j < text.size() && !(text.compare(j, 2, "\\\"") == 0)) {
-                        if (text.compare(j, 4, "\\\\\\\"") == 0) j += 4;
-                        else ++j;
+                    // Inside escaped JSON a \" ends the value; \\ is an escape of the inner text,
+                    // which covers the inner character after it (itself \\ or \" when escaped).
+                    while (j < text.size() && text.compare(j, 2, "\\\"") != 0) {
+                        if (text.compare(j, 2, "\\\\") == 0) {
+                            j += 2;
+                            j += (j < text.size() && text[j] == '\\') ? 2 : 1;
+                        } else {
+                            ++j;
+                        }
                     }
                 } else {
                     while (j < text.size() && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
                 }
-                if (j >= text.size()) continue;
                 out.append(text, i, v - i + (escaped ? 2 : 1));
                 out += kSecretMask;
-                i = j;  // the closing quote is copied by the loop
+                // The closing quote is copied by the loop; a value cut off before it is masked to
+                // the end of the text.
+                i = j < text.size() ? j : text.size();
                 masked = true;
                 break;
             }

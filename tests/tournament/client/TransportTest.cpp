@@ -175,6 +175,15 @@ TEST_F(TransportTest, DebugLinesInOrderWithSecretsMasked) {
     EXPECT_EQ(logs.back().type, engine::LogType::Error);
 }
 
+TEST(StatusNameTest, EveryStandardStatusGoesByItsNameOthersByTheirNumber) {
+    const std::pair<int, const char*> table[] = {
+        {200, "OK"},          {204, "NoContent"},          {401, "Unauthorized"},
+        {404, "NotFound"},    {407, "ProxyAuthenticationRequired"}, {412, "PreconditionFailed"},
+        {426, "UpgradeRequired"}, {500, "InternalServerError"}, {511, "NetworkAuthenticationRequired"},
+        {299, "299"},         {599, "599"}};
+    for (const auto& [status, name] : table) EXPECT_EQ(HttpRequestAdapter::StatusName(status), name) << status;
+}
+
 TEST(SecretMaskTest, MasksOnlyTheThreeKeysAlsoInsideEscapedJson) {
     using Tolvyn::Common::MaskSecrets;
     EXPECT_EQ(MaskSecrets(R"({"appsecret":"a","token" : "b\"c","refresh_token":"d","tokens":"e","x":"token"})"),
@@ -183,6 +192,17 @@ TEST(SecretMaskTest, MasksOnlyTheThreeKeysAlsoInsideEscapedJson) {
               R"({"logindata":"{\"token\":\"****\",\"a\":\"b\"}"})");
     EXPECT_EQ(MaskSecrets("no json at all"), "no json at all");
     EXPECT_EQ(MaskSecrets(R"({"token":null})"), R"({"token":null})");
+
+    // Values that are no closed text: nothing of the secret may stay.
+    const std::pair<std::string, std::string> hard[] = {
+        {R"({"token":"abc)", R"({"token":"****)"},                                  // reply cut off
+         {R"({"refresh_token":"r\\","a":"b"})", R"({"refresh_token":"****","a":"b"})"},  // ends in a backslash
+         {R"({"d":"{\"x\":\"1\",\"token\":\"a\\\\\"}"})", R"({"d":"{\"x\":\"1\",\"token\":\"****\"}"})"},
+         {R"({"d":"{\"token\":\"q\\\"w\",\"a\":\"b\"}"})", R"({"d":"{\"token\":\"****\",\"a\":\"b\"}"})"},
+         {R"({"token":123456,"a":1})", R"({"token":****,"a":1})"},                // a number
+         {R"({"appsecret" : true})", R"({"appsecret" : ****})"},
+         {R"({"d":"{\"token\":987}"})", R"({"d":"{\"token\":****}"})"}};
+    for (const auto& [in, out] : hard) EXPECT_EQ(MaskSecrets(in), out) << in;
 }
 
 TEST(LogLevelTest, EachLevelLetsExactlyOneKindThrough) {
