@@ -161,11 +161,32 @@ void HttpClient::setMaxConnections(long n) {
 
 size_t HttpClient::inFlight() const { return impl_->pending.size() + impl_->queued.size(); }
 
+namespace {
+// A header name is an HTTP token; a value may hold no line break or zero byte, so no value
+// (an id from a reply, a user's text) can add a header or end the request early.
+bool isTokenChar(unsigned char c) {
+    return std::isalnum(c) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+std::string invalidHeader(const std::vector<std::pair<std::string, std::string>>& headers) {
+    for (const auto& [name, value] : headers) {
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return isTokenChar(static_cast<unsigned char>(c)); }))
+            return "invalid header name '" + name + "'";
+        if (value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+            return "the value of header '" + name + "' holds a line break or a zero byte";
+    }
+    return {};
+}
+}  // namespace
+
 Task<HttpResponse> HttpClient::send(HttpRequest request) {
     auto p = std::make_unique<Impl::Pending>();
     Task<HttpResponse> task = p->done.task();
     p->request = std::move(request);
     const HttpRequest& r = p->request;
+    if (const std::string why = invalidHeader(r.headers); !why.empty()) {
+        p->done.SetException(std::make_exception_ptr(TransportError(TransportErrorKind::Other, why + "; not sent")));
+        return task;
+    }
 
     CURL* easy = curl_easy_init();
     if (!easy) {

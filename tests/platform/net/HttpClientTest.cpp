@@ -184,6 +184,27 @@ TEST_F(HttpClientTest, TransportFailuresSayWhich) {
     EXPECT_EQ(k, TransportErrorKind::NameResolution);
 }
 
+TEST_F(HttpClientTest, HeadersThatCouldAddHeadersAreRefusedBeforeSending) {
+    RecordingServer server;
+    const std::vector<std::pair<std::string, std::string>> bad[] = {
+        {{"LeaderBoardId", "lb1\r\nX-Injected: 1"}},
+        {{"category", "1\nX-Injected: 1"}},
+        {{"Authorization", std::string("Bearer t\0rest", 13)}},
+        {{"Bad Name", "v"}},
+        {{"Bad:Name", "v"}},
+        {{"", "v"}},
+    };
+    for (const auto& headers : bad) {
+        HttpRequest r = get(server.base() + "/x");
+        r.headers = headers;
+        Task<HttpResponse> t = http.send(r);
+        waitFor(t);
+        ASSERT_TRUE(t.failed()) << headers[0].first;
+        EXPECT_EQ(kindOf(t.exception()), TransportErrorKind::Other);
+    }
+    EXPECT_TRUE(server.requests().empty()) << "nothing reaches the server";
+}
+
 TEST_F(HttpClientTest, CancelTokenFailsTheRequestWithCancelled) {
     RecordingServer server([](const testnet::RecordedRequest&) {
         Reply reply;
