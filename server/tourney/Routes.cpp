@@ -27,6 +27,9 @@ namespace {
 
 using Handler = std::function<ordered_json(const httplib::Request&, std::int64_t playerId)>;
 
+constexpr std::size_t kMaxBodyBytes = 1 << 20;
+constexpr std::size_t kMaxDiscardBytes = 8 << 20;
+
 void writeJson(httplib::Response& res, int status, const ordered_json& body) {
     res.status = status;
     res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
@@ -77,10 +80,51 @@ void Routes::install(httplib::Server& http) {
                 writeError(res, 500, "internal server error");
             }
         };
-        if (std::string(method) == "GET")
+        if (std::string(method) == "GET") {
             http.Get(pattern, guarded);
-        else
-            http.Post(pattern, guarded);
+            return;
+        }
+        // POST bodies are read here, not by the library: its size limit covers neither chunked
+        // bodies nor what a compressed body expands to, so the limit is applied to the bytes
+        // as they arrive (after decompression) and nothing beyond it is kept.
+        http.Post(pattern, [this, guarded](const httplib::Request& req, httplib::Response& res,
+                                           const httplib::ContentReader& reader) {
+            std::string content;
+            bool tooLarge = false;
+            std::size_t discarded = 0;
+            bool ok = false;
+            if (!req.is_multipart_form_data()) {
+                try {
+                    ok = reader([&](const char* data, std::size_t n) {
+                        if (!tooLarge && content.size() + n <= kMaxBodyBytes) {
+                            content.append(data, n);
+                            return true;
+                        }
+                        // Too large: the rest is read and dropped (up to a bound), so that the
+                        // client, still sending, gets the 413 instead of a reset connection.
+                        tooLarge = true;
+                        content.clear();
+                        discarded += n;
+                        return discarded <= kMaxDiscardBytes;
+                    });
+                } catch (const std::exception& e) {
+                    log_.message(std::string("cannot read the body of ") + req.method + " " + req.path + ": " + e.what());
+                }
+            }
+            if (!ok || tooLarge) {
+                // Part of the body may still be on the connection: it cannot carry another request.
+                res.set_header("Connection", "close");
+                if (tooLarge || res.status == 413)
+                    writeError(res, 413, "the request body is larger than 1 MiB");
+                else
+                    writeError(res, 400, "the request body cannot be read");
+                return;
+            }
+            // The request object is the library's own, owned by the connection's thread; only the
+            // handler reads its body.
+            const_cast<httplib::Request&>(req).body = std::move(content);
+            guarded(req, res);
+        });
     };
     auto body = [](const httplib::Request& req, bool allowEmpty) { return Validation::bodyObject(req.body, allowEmpty); };
     const ServiceContext c = ctx_;

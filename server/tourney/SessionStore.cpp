@@ -36,6 +36,7 @@ std::optional<std::int64_t> SessionStore::playerOf(const std::string& token) {
     if (token.empty() || token.size() > 256) return std::nullopt;
     const std::string hash = Crypto::sha256(token);
     const std::int64_t now = clock_.now();
+    std::uint64_t revocationsSeen = 0;
     {
         std::shared_lock lock(mutex_);
         auto it = cache_.find(hash);
@@ -43,6 +44,7 @@ std::optional<std::int64_t> SessionStore::playerOf(const std::string& token) {
             if (it->second.expiresAt > now) return it->second.playerId;
             return std::nullopt;
         }
+        revocationsSeen = revocations_;
     }
     auto found = db_.read([&](Database& db) -> std::optional<Cached> {
         auto q = db.query("SELECT player_id, expires_at FROM sessions WHERE token_hash = ?1");
@@ -52,8 +54,10 @@ std::optional<std::int64_t> SessionStore::playerOf(const std::string& token) {
     });
     if (!found) return std::nullopt;
     {
+        // A session ended (logout, refresh) since the database was read may be the one just
+        // found: caching it would let its token work on after it ended.
         std::unique_lock lock(mutex_);
-        cache_[hash] = *found;
+        if (revocations_ == revocationsSeen) cache_[hash] = *found;
     }
     if (found->expiresAt <= now) return std::nullopt;
     return found->playerId;
@@ -104,6 +108,7 @@ void SessionStore::logout(const std::string& token, const std::string& refreshTo
 
 void SessionStore::forget(const std::string& hash) {
     std::unique_lock lock(mutex_);
+    ++revocations_;
     cache_.erase(hash);
 }
 

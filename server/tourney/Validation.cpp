@@ -106,7 +106,7 @@ bool Validation::isHttpUrl(const std::string& s) {
     if (s.size() <= rest) return false;
     for (char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c == 0x7F || c == '"' || c == '<' || c == '>' || c == '\\') return false;
+        if (c <= 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\') return false;
     }
     return s[rest] != '/';
 }
@@ -119,7 +119,10 @@ std::int64_t Validation::score(const json& body) {
         const auto& s = it->get_ref<const std::string&>();
         if (s.empty() || s.size() > 19 || s.find_first_not_of("0123456789") != std::string::npos)
             throw ApiError::badRequest("\"score\" must be a whole number written in decimal digits");
-        v = std::stoll(s);
+        for (char c : s) {
+            v = v * 10 + (c - '0');
+            if (v > 2147483647) break; // out of range; stops before a 64-bit overflow
+        }
     } else if (it->is_number_integer()) {
         v = it->get<std::int64_t>();
     } else {

@@ -52,7 +52,8 @@ TEST_F(ErrorTest, BadInputGets400) {
     expectError(p->postRaw("/v1/submitscore/" + lb, "{not json"), 400);
     expectError(p->postRaw("/v1/submitscore/" + lb, "[1,2]"), 400);
     expectError(p->postRaw("/v1/submitscore/" + lb, ""), 400);
-    for (const json& score : {json("abc"), json("-5"), json(-5), json(3.5), json("99999999999"), json(nullptr), json("")})
+    for (const json& score : {json("abc"), json("-5"), json(-5), json(3.5), json("99999999999"),
+                            json("9999999999999999999"), json("2147483648"), json(nullptr), json("")})
         expectError(p->post("/v1/submitscore/" + lb, json{{"score", score}}), 400);
     expectError(p->post("/v1/submitscore/" + lb, json{{"score", "5"}, {"displayscore", std::string(65, 'x')}}), 400);
     expectError(p->post("/v1/submitscore/" + lb, json{{"score", "5"}, {"displayscore", 5}}), 400);
@@ -88,6 +89,8 @@ TEST_F(ErrorTest, ProfileUpdatesAreValidated) {
         {{{"username", "A"}, {"avatar_url", "ftp://x.org/a"}}, 400, ""},
         {{{"username", "A"}, {"avatar_url", "javascript:alert(1)"}}, 400, ""},
         {{{"username", "A"}, {"avatar_url", "https://x.org/a b"}}, 400, ""},
+        {{{"username", "A"}, {"avatar_url", "https://x.org/a'b"}}, 400, ""},
+        {{{"username", "A"}, {"avatar_url", "https://x.org/a\"b"}}, 400, ""},
         {{{"username", "A"}, {"avatar_url", "https://x.org"}, {"avatar_group_id", "robot"}, {"avatar_index_id", 1}}, 400, ""},
     };
     for (const auto& c : cases) {
@@ -122,6 +125,62 @@ TEST_F(ErrorTest, ForbiddenMissingConflictAndTooLarge) {
     expectError(p->submit("lb" + id.substr(1), 5), 409);
     const std::string big = "{\"score\":\"1\",\"displayscore\":\"" + std::string(1 << 20, 'x') + "\"}";
     expectError(p->postRaw("/v1/submitscore/lb1", big), 413);
+    EXPECT_EQ(p->get("/healthcheck").status, 200);
+}
+
+// The 1 MiB limit holds for bodies without a length (chunked) and for what a compressed
+// body expands to, not only for a declared Content-Length.
+TEST_F(ErrorTest, TheBodyLimitHoldsForChunkedAndCompressedBodies) {
+    startService(config());
+    auto p = player("device-a");
+    const std::string big = json{{"username", std::string(3 << 20, 'n')}}.dump();
+    const std::string small = json{{"username", "Chunky"}}.dump();
+    const httplib::Headers auth{{"Authorization", "Bearer " + p->token()}};
+    auto chunked = [&](const std::string& body) {
+        httplib::Client c("127.0.0.1", port_);
+        c.set_read_timeout(15);
+        return c.Post(
+            "/v1/updateuserinfo", auth,
+            [&body](std::size_t offset, httplib::DataSink& sink) {
+                if (offset < body.size()) {
+                    sink.write(body.data() + offset, std::min<std::size_t>(64 * 1024, body.size() - offset));
+                } else {
+                    sink.done();
+                }
+                return true;
+            },
+            "application/json");
+    };
+    auto compressed = [&](const std::string& body) {
+        httplib::Client c("127.0.0.1", port_);
+        c.set_read_timeout(15);
+        c.set_compress(true);
+        return c.Post("/v1/updateuserinfo", auth, body, "application/json");
+    };
+    {
+        auto r = chunked(big);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 413) << r->body;
+        EXPECT_EQ(json::parse(r->body, nullptr, false)["errorcode"], 413) << r->body;
+    }
+    {
+        auto r = compressed(big);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 413) << r->body;
+        EXPECT_EQ(json::parse(r->body, nullptr, false)["errorcode"], 413) << r->body;
+    }
+    // Small bodies in either form are read as usual.
+    {
+        auto r = chunked(small);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200) << r->body;
+    }
+    {
+        auto r = compressed(small);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200) << r->body;
+    }
+    EXPECT_EQ(p->authenticate().body["userName"], "Chunky");
     EXPECT_EQ(p->get("/healthcheck").status, 200);
 }
 
