@@ -21,11 +21,16 @@ GameOptions ParseGameOptions(const std::vector<std::string>& args) {
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--headless") o.headless = true;
-        else if (a == "--print-state") o.printState = true;
-        else if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--data-dir") o.dataDir = value(i, a);
-        else if (a == "--config") o.configFile = value(i, a);
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--print-state")
+            o.printState = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--data-dir")
+            o.dataDir = value(i, a);
+        else if (a == "--config")
+            o.configFile = value(i, a);
         else if (a == "--frames") {
             const std::string& v = value(i, a);
             size_t used = 0;
@@ -35,7 +40,8 @@ GameOptions ParseGameOptions(const std::vector<std::string>& args) {
             } catch (const std::exception&) {
                 used = 0;
             }
-            if (used != v.size() || n < 0) throw std::invalid_argument("--frames needs a whole number >= 0, got '" + v + "'");
+            if (used != v.size() || n < 0)
+                throw std::invalid_argument("--frames needs a whole number >= 0, got '" + v + "'");
             o.frames = n;
         } else {
             throw std::invalid_argument("unknown argument '" + a + "'");

@@ -9,8 +9,8 @@ struct GameOptions {
     bool headless = false;
     std::optional<long> frames;  // stop after this many frames
     bool printState = false;
-    std::string dataDir;         // empty: the user's data directory
-    std::string configFile;      // empty: <data dir>/config.json when it exists
+    std::string dataDir;     // empty: the user's data directory
+    std::string configFile;  // empty: <data dir>/config.json when it exists
     bool help = false;
 };
 

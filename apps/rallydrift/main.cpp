@@ -18,7 +18,9 @@
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
-void onSignal(int) { g_stop = 1; }
+void onSignal(int) {
+    g_stop = 1;
+}
 
 bool haveDisplay() {
     const char* d = std::getenv("DISPLAY");
@@ -67,7 +69,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     if (ec) {
-        std::cerr << "rallydrift: cannot create the data directory " << dataDir << ": " << ec.message() << "\n";
+        std::cerr << "rallydrift: cannot create the data directory " << dataDir << ": " << ec.message()
+                  << "\n";
         return 1;
     }
     engine::Application::SetPersistentDataPath(dataDir);
@@ -93,7 +96,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         // Headless frames are simulated at the target frame rate, as fast as they run.
-        const int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
+        const int fps =
+            engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
         const double dt = 1.0 / fps;
         long frames = 0;
         while (!g_stop && !engine.quitRequested() && (!opts.frames || frames < *opts.frames)) {
@@ -102,7 +106,8 @@ int main(int argc, char** argv) {
         }
         engine.Quit();
         if (!engine::PlayerPrefs::Save()) {
-            engine::Log::Error("some stored values could not be written: " + std::to_string(engine::PlayerPrefs::unsavedCount()));
+            engine::Log::Error("some stored values could not be written: " +
+                               std::to_string(engine::PlayerPrefs::unsavedCount()));
             rc = 1;
         }
         if (opts.printState) std::cout << stateJson(engine).dump(2) << std::endl;

@@ -130,7 +130,8 @@ void checkNames(const Scenario& s) {
         if (e.kind == Event::Kind::Call && !hasCall(e.target))
             throw ScenarioError("unknown call \"" + e.target + "\"; accepted: " + joined(callNames()));
     if (const int* idx = std::get_if<int>(&s.scene)) {
-        if (!GameSceneName(*idx)) throw ScenarioError("no scene with build index " + std::to_string(*idx) + "; accepted: 0..9");
+        if (!GameSceneName(*idx))
+            throw ScenarioError("no scene with build index " + std::to_string(*idx) + "; accepted: 0..9");
     } else {
         const std::string& name = std::get<std::string>(s.scene);
         bool found = false;
@@ -158,11 +159,14 @@ ordered_json run(const Scenario& s) {
             for (auto* c : eng.FindObjectsOfType<engine::Canvas>(true)) c->setEnabled(false);
         });
         for (auto it = s.prefs.begin(); it != s.prefs.end(); ++it) {
-            if (it->is_string()) engine::PlayerPrefs::SetString(it.key(), it->get<std::string>());
-            else engine::PlayerPrefs::SetInt(it.key(), it->get<int>());
+            if (it->is_string())
+                engine::PlayerPrefs::SetString(it.key(), it->get<std::string>());
+            else
+                engine::PlayerPrefs::SetInt(it.key(), it->get<int>());
         }
-        const std::string scene = std::holds_alternative<std::string>(s.scene) ? std::get<std::string>(s.scene)
-                                                                               : std::string(GameSceneName(std::get<int>(s.scene)));
+        const std::string scene = std::holds_alternative<std::string>(s.scene)
+                                      ? std::get<std::string>(s.scene)
+                                      : std::string(GameSceneName(std::get<int>(s.scene)));
         // The timeline counts from the first scene load; a car of a later scene (next level,
         // retry) takes the rest of it, with the states already due applied at once.
         double t0 = -1;
@@ -181,9 +185,11 @@ ordered_json run(const Scenario& s) {
         t0 = eng.time().time;
 
         std::vector<Event> events = s.events;
-        std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.at < b.at; });
+        std::stable_sort(events.begin(), events.end(),
+                         [](const Event& a, const Event& b) { return a.at < b.at; });
         std::vector<Observation> observe = s.observe;
-        std::stable_sort(observe.begin(), observe.end(), [](const Observation& a, const Observation& b) { return a.at < b.at; });
+        std::stable_sort(observe.begin(), observe.end(),
+                         [](const Observation& a, const Observation& b) { return a.at < b.at; });
         size_t nextEvent = 0, nextObs = 0;
         // Game time stands still while the game is paused; the frame budget ends such a run.
         const long long maxFrames = static_cast<long long>(s.until / s.dt * 20.0) + 1000;
@@ -200,7 +206,9 @@ ordered_json run(const Scenario& s) {
                 try {
                     applyEvent(events[nextEvent]);
                 } catch (const std::exception& ex) {
-                    errors.push_back({{"at", events[nextEvent].at}, {"event", events[nextEvent].target}, {"error", ex.what()}});
+                    errors.push_back({{"at", events[nextEvent].at},
+                                      {"event", events[nextEvent].target},
+                                      {"error", ex.what()}});
                 }
                 ++nextEvent;
             }

@@ -6,7 +6,9 @@ namespace scenario {
 
 using nlohmann::json;
 
-const char* acceptedTopLevelKeys() { return "scene, prefs, seed, dt, until, car, events, observe"; }
+const char* acceptedTopLevelKeys() {
+    return "scene, prefs, seed, dt, until, car, events, observe";
+}
 
 namespace {
 
@@ -16,7 +18,8 @@ double number(const json& j, const char* key, const std::string& where) {
     return j[key].get<double>();
 }
 
-void onlyKeys(const json& j, const std::set<std::string>& allowed, const std::string& where, const char* list) {
+void onlyKeys(const json& j, const std::set<std::string>& allowed, const std::string& where,
+              const char* list) {
     for (auto it = j.begin(); it != j.end(); ++it)
         if (!allowed.count(it.key()))
             throw ScenarioError(where + ": unknown key \"" + it.key() + "\"; accepted: " + list);
@@ -31,17 +34,25 @@ Scenario parseScenario(const std::string& text) {
     } catch (const json::parse_error& e) {
         throw ScenarioError(std::string("not valid JSON: ") + e.what());
     }
-    if (!root.is_object()) throw ScenarioError(std::string("a scenario is a JSON object with the keys: ") + acceptedTopLevelKeys());
-    onlyKeys(root, {"scene", "prefs", "seed", "dt", "until", "car", "events", "observe"}, "scenario", acceptedTopLevelKeys());
+    if (!root.is_object())
+        throw ScenarioError(std::string("a scenario is a JSON object with the keys: ") +
+                            acceptedTopLevelKeys());
+    onlyKeys(root, {"scene", "prefs", "seed", "dt", "until", "car", "events", "observe"}, "scenario",
+             acceptedTopLevelKeys());
 
     Scenario s;
-    if (!root.contains("scene")) throw ScenarioError("scenario: missing \"scene\" (a scene name or build index)");
-    if (root["scene"].is_string()) s.scene = root["scene"].get<std::string>();
-    else if (root["scene"].is_number_integer()) s.scene = root["scene"].get<int>();
-    else throw ScenarioError("scenario: \"scene\" must be a scene name or a build index");
+    if (!root.contains("scene"))
+        throw ScenarioError("scenario: missing \"scene\" (a scene name or build index)");
+    if (root["scene"].is_string())
+        s.scene = root["scene"].get<std::string>();
+    else if (root["scene"].is_number_integer())
+        s.scene = root["scene"].get<int>();
+    else
+        throw ScenarioError("scenario: \"scene\" must be a scene name or a build index");
 
     if (root.contains("prefs")) {
-        if (!root["prefs"].is_object()) throw ScenarioError("scenario: \"prefs\" must be an object of key: integer or text");
+        if (!root["prefs"].is_object())
+            throw ScenarioError("scenario: \"prefs\" must be an object of key: integer or text");
         for (auto it = root["prefs"].begin(); it != root["prefs"].end(); ++it) {
             if (!it->is_number_integer() && !it->is_string())
                 throw ScenarioError("prefs: \"" + it.key() + "\" must be an integer or a text");
@@ -76,13 +87,16 @@ Scenario parseScenario(const std::string& text) {
         for (const json& e : root["events"]) {
             const std::string where = "events[" + std::to_string(i++) + "]";
             if (!e.is_object()) throw ScenarioError(where + ": an event is an object");
-            onlyKeys(e, {"at", "collision", "trigger", "call", "args"}, where, "at, and one of collision, trigger, call (with args)");
+            onlyKeys(e, {"at", "collision", "trigger", "call", "args"}, where,
+                     "at, and one of collision, trigger, call (with args)");
             Event ev;
             ev.at = number(e, "at", where);
-            const int kinds = static_cast<int>(e.contains("collision")) + static_cast<int>(e.contains("trigger")) +
-                              static_cast<int>(e.contains("call"));
+            const int kinds = static_cast<int>(e.contains("collision")) +
+                              static_cast<int>(e.contains("trigger")) + static_cast<int>(e.contains("call"));
             if (kinds != 1) throw ScenarioError(where + ": give exactly one of collision, trigger, call");
-            const char* key = e.contains("collision") ? "collision" : e.contains("trigger") ? "trigger" : "call";
+            const char* key = e.contains("collision") ? "collision"
+                              : e.contains("trigger") ? "trigger"
+                                                      : "call";
             if (!e[key].is_string()) throw ScenarioError(where + ": \"" + key + "\" must be a text");
             ev.target = e[key].get<std::string>();
             ev.kind = e.contains("collision") ? Event::Kind::Collision
@@ -105,7 +119,8 @@ Scenario parseScenario(const std::string& text) {
             onlyKeys(o, {"at", "fields"}, where, "at, fields");
             Observation ob;
             ob.at = number(o, "at", where);
-            if (!o.contains("fields") || !o["fields"].is_array()) throw ScenarioError(where + ": \"fields\" must be a list of names");
+            if (!o.contains("fields") || !o["fields"].is_array())
+                throw ScenarioError(where + ": \"fields\" must be a list of names");
             for (const json& f : o["fields"]) {
                 if (!f.is_string()) throw ScenarioError(where + ": field names are texts");
                 ob.fields.push_back(f.get<std::string>());

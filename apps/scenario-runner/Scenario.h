@@ -32,7 +32,7 @@ public:
 struct Event {
     double at = 0;
     enum class Kind { Collision, Trigger, Call } kind = Kind::Call;
-    std::string target;          // the tag, the trigger object's name, or "Type.method"
+    std::string target;  // the tag, the trigger object's name, or "Type.method"
     nlohmann::json args = nlohmann::json::array();
 };
 

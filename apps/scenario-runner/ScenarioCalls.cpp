@@ -38,7 +38,8 @@ game::levelButton& playFrame() {
 }
 
 int intArg(const json& a, size_t i) {
-    if (a.size() <= i || !a[i].is_number_integer()) throw std::invalid_argument("argument " + std::to_string(i + 1) + " must be an integer");
+    if (a.size() <= i || !a[i].is_number_integer())
+        throw std::invalid_argument("argument " + std::to_string(i + 1) + " must be an integer");
     return a[i].get<int>();
 }
 
@@ -49,7 +50,8 @@ bool boolArg(const json& a, size_t i) {
 }
 
 std::string textArg(const json& a, size_t i) {
-    if (a.size() <= i || !a[i].is_string()) throw std::invalid_argument("argument " + std::to_string(i + 1) + " must be a text");
+    if (a.size() <= i || !a[i].is_string())
+        throw std::invalid_argument("argument " + std::to_string(i + 1) + " must be a text");
     return a[i].get<std::string>();
 }
 
@@ -57,64 +59,113 @@ const std::map<std::string, Call>& table() {
     using namespace game;
     static const std::map<std::string, Call> t = {
         // Driving.
-        {"DriftRaceController.recoButton", [](const json&) { instance<DriftRaceController>("DriftRaceController").recoButton(); }},
-        {"DriftRaceController.tamponBoz", [](const json&) { instance<DriftRaceController>("DriftRaceController").tamponBoz(); }},
-        {"DriftRaceController.changeManuelGear", [](const json&) { instance<DriftRaceController>("DriftRaceController").changeManuelGear(); }},
-        {"DriftRaceController.changeControl", [](const json&) { instance<DriftRaceController>("DriftRaceController").changeControl(); }},
-        {"DriftRaceController.TolvynSubmitScore", [](const json&) {
+        {"DriftRaceController.recoButton",
+         [](const json&) { instance<DriftRaceController>("DriftRaceController").recoButton(); }},
+        {"DriftRaceController.tamponBoz",
+         [](const json&) { instance<DriftRaceController>("DriftRaceController").tamponBoz(); }},
+        {"DriftRaceController.changeManuelGear",
+         [](const json&) { instance<DriftRaceController>("DriftRaceController").changeManuelGear(); }},
+        {"DriftRaceController.changeControl",
+         [](const json&) { instance<DriftRaceController>("DriftRaceController").changeControl(); }},
+        {"DriftRaceController.TolvynSubmitScore",
+         [](const json&) {
              auto& d = instance<DriftRaceController>("DriftRaceController");
              d.StartCoroutine(d.TolvynSubmitScore());
          }},
-        {"RallyProgress.nextLevel", [](const json& a) { instance<RallyProgress>("RallyProgress").nextLevel(intArg(a, 0)); }},
-        {"RallyProgress.retrytScene", [](const json& a) { instance<RallyProgress>("RallyProgress").retrytScene(intArg(a, 0)); }},
-        {"RallyProgress.Garage_Btn", [](const json&) { instance<RallyProgress>("RallyProgress").Garage_Btn(); }},
-        {"RallyProgress.tutorialOkButton", [](const json&) { instance<RallyProgress>("RallyProgress").tutorialOkButton(); }},
-        {"RallyProgress.mainTutorialOkButton", [](const json&) { instance<RallyProgress>("RallyProgress").mainTutorialOkButton(); }},
-        {"RallyProgress.SkipLvlReward", [](const json&) { instance<RallyProgress>("RallyProgress").SkipLvlReward(); }},
-        {"RallyProgress.missionCheck", [](const json& a) { instance<RallyProgress>("RallyProgress").missionCheck(boolArg(a, 0)); }},
-        {"RallyProgress.checkPointControl", [](const json&) { instance<RallyProgress>("RallyProgress").checkPointControl(); }},
+        {"RallyProgress.nextLevel",
+         [](const json& a) { instance<RallyProgress>("RallyProgress").nextLevel(intArg(a, 0)); }},
+        {"RallyProgress.retrytScene",
+         [](const json& a) { instance<RallyProgress>("RallyProgress").retrytScene(intArg(a, 0)); }},
+        {"RallyProgress.Garage_Btn",
+         [](const json&) { instance<RallyProgress>("RallyProgress").Garage_Btn(); }},
+        {"RallyProgress.tutorialOkButton",
+         [](const json&) { instance<RallyProgress>("RallyProgress").tutorialOkButton(); }},
+        {"RallyProgress.mainTutorialOkButton",
+         [](const json&) { instance<RallyProgress>("RallyProgress").mainTutorialOkButton(); }},
+        {"RallyProgress.SkipLvlReward",
+         [](const json&) { instance<RallyProgress>("RallyProgress").SkipLvlReward(); }},
+        {"RallyProgress.missionCheck",
+         [](const json& a) { instance<RallyProgress>("RallyProgress").missionCheck(boolArg(a, 0)); }},
+        {"RallyProgress.checkPointControl",
+         [](const json&) { instance<RallyProgress>("RallyProgress").checkPointControl(); }},
         // Levels.
         {"LevelManager.modeSelect", [](const json&) { instance<LevelManager>("LevelManager").modeSelect(); }},
-        {"weatherManager.weatherSelect", [](const json& a) { instance<weatherManager>("weatherManager").weatherSelect(intArg(a, 0)); }},
+        {"weatherManager.weatherSelect",
+         [](const json& a) { instance<weatherManager>("weatherManager").weatherSelect(intArg(a, 0)); }},
         {"levelButton.levelSelect", [](const json& a) { playFrame().levelSelect(intArg(a, 0)); }},
         {"levelButton.play", [](const json&) { playFrame().play(); }},
         {"levelButton.freeRidePlay", [](const json& a) { playFrame().freeRidePlay(intArg(a, 0)); }},
         {"levelButton.timescaleReset", [](const json&) { playFrame().timescaleReset(); }},
         {"levelButton.rightArrow", [](const json&) { playFrame().rightArrow(); }},
         {"levelButton.leftArrow", [](const json&) { playFrame().leftArrow(); }},
-        {"LoadTheLevel.freeRidePlay", [](const json& a) { instance<LoadTheLevel>("LoadTheLevel").freeRidePlay(intArg(a, 0)); }},
+        {"LoadTheLevel.freeRidePlay",
+         [](const json& a) { instance<LoadTheLevel>("LoadTheLevel").freeRidePlay(intArg(a, 0)); }},
         {"LoadTheLevel.play", [](const json&) { instance<LoadTheLevel>("LoadTheLevel").play(); }},
-        {"LoadTheLevel.timescaleReset", [](const json&) { instance<LoadTheLevel>("LoadTheLevel").timescaleReset(); }},
-        {"openFirstScene.controlSelectTutorial", [](const json& a) { instance<openFirstScene>("openFirstScene").controlSelectTutorial(intArg(a, 0)); }},
-        {"openFirstScene.cameraSelectTutorial", [](const json& a) { instance<openFirstScene>("openFirstScene").cameraSelectTutorial(intArg(a, 0)); }},
-        {"openFirstScene.copilotSelectTutorial", [](const json& a) { instance<openFirstScene>("openFirstScene").copilotSelectTutorial(intArg(a, 0)); }},
-        {"openFirstScene.brakeAssistSelectTutorial", [](const json& a) { instance<openFirstScene>("openFirstScene").brakeAssistSelectTutorial(intArg(a, 0)); }},
-        {"openFirstScene.testCarSelectTutorial", [](const json& a) { instance<openFirstScene>("openFirstScene").testCarSelectTutorial(intArg(a, 0)); }},
-        // Garage.
-        {"carSelectButton.selectCar", [](const json& a) { instance<carSelectButton>("carSelectButton").selectCar(intArg(a, 0)); }},
-        {"carSelectButton.selectSkin", [](const json& a) { instance<carSelectButton>("carSelectButton").selectSkin(intArg(a, 0)); }},
-        {"carSelectButton.sendSprite", [](const json&) {
-             auto& c = instance<carSelectButton>("carSelectButton");
-             c.sendSprite(engine::Resources::Load<engine::Sprite>(selectedCarOpen::iconName(c.carCod, c.skinCod)));
+        {"LoadTheLevel.timescaleReset",
+         [](const json&) { instance<LoadTheLevel>("LoadTheLevel").timescaleReset(); }},
+        {"openFirstScene.controlSelectTutorial",
+         [](const json& a) {
+             instance<openFirstScene>("openFirstScene").controlSelectTutorial(intArg(a, 0));
          }},
-        {"carSelectButton.BuyWithcoins", [](const json&) { instance<carSelectButton>("carSelectButton").BuyWithcoins(); }},
-        {"carSelectButton.BuyWithadss", [](const json&) { instance<carSelectButton>("carSelectButton").BuyWithadss(); }},
-        {"carSelectButton.rewardedUnlockComplete", [](const json&) { instance<carSelectButton>("carSelectButton").rewardedUnlockComplete(); }},
-        {"carSelectButton.carsButtonClick", [](const json&) { instance<carSelectButton>("carSelectButton").carsButtonClick(); }},
-        {"carSelectButton.loadingPanelOpen", [](const json&) { instance<carSelectButton>("carSelectButton").loadingPanelOpen(); }},
-        {"carSelectButton.loadingPanelOpenForPlay", [](const json&) { instance<carSelectButton>("carSelectButton").loadingPanelOpenForPlay(); }},
+        {"openFirstScene.cameraSelectTutorial",
+         [](const json& a) {
+             instance<openFirstScene>("openFirstScene").cameraSelectTutorial(intArg(a, 0));
+         }},
+        {"openFirstScene.copilotSelectTutorial",
+         [](const json& a) {
+             instance<openFirstScene>("openFirstScene").copilotSelectTutorial(intArg(a, 0));
+         }},
+        {"openFirstScene.brakeAssistSelectTutorial",
+         [](const json& a) {
+             instance<openFirstScene>("openFirstScene").brakeAssistSelectTutorial(intArg(a, 0));
+         }},
+        {"openFirstScene.testCarSelectTutorial",
+         [](const json& a) {
+             instance<openFirstScene>("openFirstScene").testCarSelectTutorial(intArg(a, 0));
+         }},
+        // Garage.
+        {"carSelectButton.selectCar",
+         [](const json& a) { instance<carSelectButton>("carSelectButton").selectCar(intArg(a, 0)); }},
+        {"carSelectButton.selectSkin",
+         [](const json& a) { instance<carSelectButton>("carSelectButton").selectSkin(intArg(a, 0)); }},
+        {"carSelectButton.sendSprite",
+         [](const json&) {
+             auto& c = instance<carSelectButton>("carSelectButton");
+             c.sendSprite(
+                 engine::Resources::Load<engine::Sprite>(selectedCarOpen::iconName(c.carCod, c.skinCod)));
+         }},
+        {"carSelectButton.BuyWithcoins",
+         [](const json&) { instance<carSelectButton>("carSelectButton").BuyWithcoins(); }},
+        {"carSelectButton.BuyWithadss",
+         [](const json&) { instance<carSelectButton>("carSelectButton").BuyWithadss(); }},
+        {"carSelectButton.rewardedUnlockComplete",
+         [](const json&) { instance<carSelectButton>("carSelectButton").rewardedUnlockComplete(); }},
+        {"carSelectButton.carsButtonClick",
+         [](const json&) { instance<carSelectButton>("carSelectButton").carsButtonClick(); }},
+        {"carSelectButton.loadingPanelOpen",
+         [](const json&) { instance<carSelectButton>("carSelectButton").loadingPanelOpen(); }},
+        {"carSelectButton.loadingPanelOpenForPlay",
+         [](const json&) { instance<carSelectButton>("carSelectButton").loadingPanelOpenForPlay(); }},
         {"carSelectButton.exitt", [](const json&) { instance<carSelectButton>("carSelectButton").exitt(); }},
-        {"selectedCarOpen.openSelectedCar", [](const json&) { instance<selectedCarOpen>("selectedCarOpen").openSelectedCar(); }},
-        {"selectedCarOpen.startScene", [](const json& a) { instance<selectedCarOpen>("selectedCarOpen").startScene(intArg(a, 0)); }},
-        {"newSkinControl.rewardedUnlockSkin", [](const json&) { instance<newSkinControl>("newSkinControl").rewardedUnlockSkin(); }},
-        {"newSkinControl.rewardedComplete", [](const json&) { instance<newSkinControl>("newSkinControl").rewardedComplete(); }},
+        {"selectedCarOpen.openSelectedCar",
+         [](const json&) { instance<selectedCarOpen>("selectedCarOpen").openSelectedCar(); }},
+        {"selectedCarOpen.startScene",
+         [](const json& a) { instance<selectedCarOpen>("selectedCarOpen").startScene(intArg(a, 0)); }},
+        {"newSkinControl.rewardedUnlockSkin",
+         [](const json&) { instance<newSkinControl>("newSkinControl").rewardedUnlockSkin(); }},
+        {"newSkinControl.rewardedComplete",
+         [](const json&) { instance<newSkinControl>("newSkinControl").rewardedComplete(); }},
         // Tournament link.
         {"TourneyManager.OpenUI", [](const json&) { instance<TourneyManager>("TourneyManager").OpenUI(); }},
-        {"TourneyManager.OnBackToLobby", [](const json&) { instance<TourneyManager>("TourneyManager").OnBackToLobby(); }},
-        {"TourneyManager.UserMoneyUpdate", [](const json& a) {
-             instance<TourneyManager>("TourneyManager").UserMoneyUpdate(intArg(a, 0), textArg(a, 1), boolArg(a, 2));
+        {"TourneyManager.OnBackToLobby",
+         [](const json&) { instance<TourneyManager>("TourneyManager").OnBackToLobby(); }},
+        {"TourneyManager.UserMoneyUpdate",
+         [](const json& a) {
+             instance<TourneyManager>("TourneyManager")
+                 .UserMoneyUpdate(intArg(a, 0), textArg(a, 1), boolArg(a, 2));
          }},
-        {"TourneyManager.OnPlay", [](const json& a) {
+        {"TourneyManager.OnPlay",
+         [](const json& a) {
              // args: [race, match type 1..4 (default 1), with leaderboard (default true)]
              TourneyMatch m;
              m.metaData["Race"] = textArg(a, 0);
@@ -128,7 +179,9 @@ const std::map<std::string, Call>& table() {
 
 }  // namespace
 
-bool hasCall(const std::string& name) { return table().count(name) != 0; }
+bool hasCall(const std::string& name) {
+    return table().count(name) != 0;
+}
 
 void runCall(const std::string& name, const json& args) {
     auto it = table().find(name);

@@ -29,9 +29,11 @@ using Tolvyn::Tourney::Server::TournamentClient;
 
 namespace {
 
-constexpr int kExitOk = 0, kExitUsage = 1, kExitService = 2, kExitTransport = 3, kExitNoSession = 4, kExitMalformed = 5;
+constexpr int kExitOk = 0, kExitUsage = 1, kExitService = 2, kExitTransport = 3, kExitNoSession = 4,
+              kExitMalformed = 5;
 
-const char* kHelp = R"(usage: tourney-cli [--config FILE] [--scheme S] [--host H] [--game-id G] [--app-secret S]
+const char* kHelp =
+    R"(usage: tourney-cli [--config FILE] [--scheme S] [--host H] [--game-id G] [--app-secret S]
                    [--user-id U] [--user-name N] [--log-level L] [--timeout SECONDS] COMMAND [ARGS]
 
 Authenticates with the tournament service, runs one command and prints the reply record as
@@ -72,8 +74,10 @@ exit codes:
 
 bool isLoopbackHost(const std::string& hostAndPort) {
     std::string host = hostAndPort;
-    if (!host.empty() && host[0] == '[') host = host.substr(1, host.find(']') - 1);  // "[::1]:8100"
-    else host = host.substr(0, host.find(':'));
+    if (!host.empty() && host[0] == '[')
+        host = host.substr(1, host.find(']') - 1);  // "[::1]:8100"
+    else
+        host = host.substr(0, host.find(':'));
     return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
 }
 
@@ -163,25 +167,35 @@ int main(int argc, char** argv) {
             std::cerr << "missing value for " << a << "\n" << kHelp;
             return kExitUsage;
         }
-        if (a == "--config") configPath = args[++i];
-        else flags.emplace_back(a, args[++i]);
+        if (a == "--config")
+            configPath = args[++i];
+        else
+            flags.emplace_back(a, args[++i]);
     }
     try {
         if (!configPath.empty()) settings.LoadFile(configPath);
         settings.LoadEnvironment();
         for (const auto& [flag, value] : flags) {
-            if (flag == "--scheme") settings.scheme = value;
-            else if (flag == "--host") settings.host = value;
-            else if (flag == "--game-id") settings.gameID = value;
-            else if (flag == "--app-secret") settings.AppSecret = value;
-            else if (flag == "--user-id") settings.userID = value;
-            else if (flag == "--user-name") settings.userName = value;
+            if (flag == "--scheme")
+                settings.scheme = value;
+            else if (flag == "--host")
+                settings.host = value;
+            else if (flag == "--game-id")
+                settings.gameID = value;
+            else if (flag == "--app-secret")
+                settings.AppSecret = value;
+            else if (flag == "--user-id")
+                settings.userID = value;
+            else if (flag == "--user-name")
+                settings.userName = value;
             else if (flag == "--timeout") {
                 long long t = 0;
-                if (!parseInt(value, t) || t <= 0 || t > 3600) throw Common::SettingsError("bad time-out " + value);
+                if (!parseInt(value, t) || t <= 0 || t > 3600)
+                    throw Common::SettingsError("bad time-out " + value);
                 timeoutSec = static_cast<int>(t);
             } else if (flag == "--log-level") {
-                if (!Common::ParseLogLevel(value, settings.LogLevel)) throw Common::SettingsError("unknown log level " + value);
+                if (!Common::ParseLogLevel(value, settings.LogLevel))
+                    throw Common::SettingsError("unknown log level " + value);
             } else {
                 throw Common::SettingsError("unknown option " + flag);
             }
@@ -198,8 +212,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> rest;
     std::string replayPath;
     for (size_t k = i + 1; k < args.size(); ++k) {
-        if (args[k] == "--replay" && k + 1 < args.size()) replayPath = args[++k];
-        else rest.push_back(args[k]);
+        if (args[k] == "--replay" && k + 1 < args.size())
+            replayPath = args[++k];
+        else
+            rest.push_back(args[k]);
     }
     auto need = [&](size_t lo, size_t hi) {
         if (rest.size() < lo || rest.size() > hi) {
@@ -208,10 +224,15 @@ int main(int argc, char** argv) {
         }
         return true;
     };
-    static const std::vector<std::string> known = {"authenticate", "list", "join", "join-duel", "play", "play-friendly",
-                                                   "submit", "submit-duel", "leaderboard", "completed", "claim",
-                                                   "create-friendly", "join-friendly", "friendly-details", "currencies",
-                                                   "unclaimed", "update-profile"};
+    static const std::vector<std::string> known = {"authenticate",  "list",
+                                                   "join",          "join-duel",
+                                                   "play",          "play-friendly",
+                                                   "submit",        "submit-duel",
+                                                   "leaderboard",   "completed",
+                                                   "claim",         "create-friendly",
+                                                   "join-friendly", "friendly-details",
+                                                   "currencies",    "unclaimed",
+                                                   "update-profile"};
     if (std::find(known.begin(), known.end(), command) == known.end()) {
         std::cerr << "unknown command " << command << "\n" << kHelp;
         return kExitUsage;
@@ -231,7 +252,8 @@ int main(int argc, char** argv) {
 
     // A service on this machine is reachable even where no network interface is up.
     if (isLoopbackHost(settings.host))
-        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+        engine::Application::SetInternetReachability(
+            engine::NetworkReachability::ReachableViaLocalAreaNetwork);
 
     engine::Engine engine;
     {
@@ -248,7 +270,8 @@ int main(int argc, char** argv) {
     engine::Task<void> session = controller.StartSession(settings.userName, settings.userID, false);
     if (!runToCompletion(engine, session, 40) || !Common::TolvynController::ChechkForSession()) {
         std::string why = "authentication failed";
-        if (!Common::TolvynController::CheckForNetwork()) why = "no network";
+        if (!Common::TolvynController::CheckForNetwork())
+            why = "no network";
         else if (session.failed()) {
             try {
                 std::rethrow_exception(session.exception());
@@ -275,8 +298,11 @@ int main(int argc, char** argv) {
         std::optional<std::string> level = rest.empty() ? controller.getUserLevel() : rest[0];
         return finish<ApiTourneyList>(engine, client.GetTourneyList(token, level));
     }
-    if (command == "join") return need(1, 1) ? finish<APIJoinTourney>(engine, client.JoinTournament(token, rest[0])) : kExitUsage;
-    if (command == "join-duel") return need(1, 1) ? finish<APIJoinDuel>(engine, client.JoinDuel(token, rest[0])) : kExitUsage;
+    if (command == "join")
+        return need(1, 1) ? finish<APIJoinTourney>(engine, client.JoinTournament(token, rest[0]))
+                          : kExitUsage;
+    if (command == "join-duel")
+        return need(1, 1) ? finish<APIJoinDuel>(engine, client.JoinDuel(token, rest[0])) : kExitUsage;
     if (command == "play") {
         if (!need(1, 2)) return kExitUsage;
         const std::string type = rest.size() > 1 ? rest[1] : "free";
@@ -287,7 +313,8 @@ int main(int argc, char** argv) {
         return finish<ApiPlayTourney>(engine, client.PlayTourney(token, rest[0], type));
     }
     if (command == "play-friendly")
-        return need(1, 1) ? finish<ApiPlayFriendlyTourney>(engine, client.PlayFriendlyTourney(token, rest[0])) : kExitUsage;
+        return need(1, 1) ? finish<ApiPlayFriendlyTourney>(engine, client.PlayFriendlyTourney(token, rest[0]))
+                          : kExitUsage;
     if (command == "submit" || command == "submit-duel") {
         if (!need(2, 3)) return kExitUsage;
         long long score = 0;
@@ -296,14 +323,19 @@ int main(int argc, char** argv) {
             return kExitUsage;
         }
         const std::string display = rest.size() > 2 ? rest[2] : rest[1];
-        if (command == "submit") return finish<ApiSubmitScore>(engine, client.SubmitScore(token, rest[0], score, display, replay));
-        return finish<ApiSubmitDuelScore>(engine, client.SubmitDuelScore(token, rest[0], score, display, replay));
+        if (command == "submit")
+            return finish<ApiSubmitScore>(engine, client.SubmitScore(token, rest[0], score, display, replay));
+        return finish<ApiSubmitDuelScore>(engine,
+                                          client.SubmitDuelScore(token, rest[0], score, display, replay));
     }
     if (command == "leaderboard")
-        return need(1, 1) ? finish<ApiLeaderRecordList>(engine, client.getLeaderBoard(token, rest[0])) : kExitUsage;
+        return need(1, 1) ? finish<ApiLeaderRecordList>(engine, client.getLeaderBoard(token, rest[0]))
+                          : kExitUsage;
     if (command == "completed")
-        return need(1, 1) ? finish<APICompTourneyList>(engine, client.getCompletedTourneyData(token, rest[0])) : kExitUsage;
-    if (command == "claim") return need(1, 1) ? finish<APIClaimData>(engine, client.GetClaimData(token, rest[0])) : kExitUsage;
+        return need(1, 1) ? finish<APICompTourneyList>(engine, client.getCompletedTourneyData(token, rest[0]))
+                          : kExitUsage;
+    if (command == "claim")
+        return need(1, 1) ? finish<APIClaimData>(engine, client.GetClaimData(token, rest[0])) : kExitUsage;
     if (command == "create-friendly") {
         if (!need(3, 3)) return kExitUsage;
         long long attempts = 0, hours = 0;
@@ -311,12 +343,19 @@ int main(int argc, char** argv) {
             std::cerr << "ATTEMPTS and HOURS must be integers\n";
             return kExitUsage;
         }
-        return finish<APICreateFriendly>(engine, client.CreateFriendly(token, rest[0], static_cast<int>(attempts), static_cast<int>(hours)));
+        return finish<APICreateFriendly>(
+            engine,
+            client.CreateFriendly(token, rest[0], static_cast<int>(attempts), static_cast<int>(hours)));
     }
-    if (command == "join-friendly") return need(1, 1) ? finish<APIJoinFriendly>(engine, client.JoinFriendly(token, rest[0])) : kExitUsage;
-    if (command == "friendly-details") return need(0, 0) ? finish<APIFriendlyTourneyList>(engine, client.GetFriendlyDetails(token)) : kExitUsage;
-    if (command == "currencies") return need(0, 0) ? finish<APICurrencyList>(engine, client.GetCurrencyData(token)) : kExitUsage;
-    if (command == "unclaimed") return need(0, 0) ? finish<APIUnclaimedRewards>(engine, client.UnclaimedRewards(token)) : kExitUsage;
+    if (command == "join-friendly")
+        return need(1, 1) ? finish<APIJoinFriendly>(engine, client.JoinFriendly(token, rest[0])) : kExitUsage;
+    if (command == "friendly-details")
+        return need(0, 0) ? finish<APIFriendlyTourneyList>(engine, client.GetFriendlyDetails(token))
+                          : kExitUsage;
+    if (command == "currencies")
+        return need(0, 0) ? finish<APICurrencyList>(engine, client.GetCurrencyData(token)) : kExitUsage;
+    if (command == "unclaimed")
+        return need(0, 0) ? finish<APIUnclaimedRewards>(engine, client.UnclaimedRewards(token)) : kExitUsage;
     // update-profile: through the common client, so the service's own error reaches the exit code.
     if (!need(3, 3)) return kExitUsage;
     long long index = 0;

@@ -39,7 +39,7 @@ bool parseInt(const std::string& s, long long& out) {
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     std::string configFile, listen = "127.0.0.1:8100", dbPath = "tourney.db", cert, key, assets;
@@ -56,14 +56,22 @@ int main(int argc, char** argv) {
             out = argv[++i];
         };
         std::string v;
-        if (a == "--config") value(configFile);
-        else if (a == "--listen") value(listen);
-        else if (a == "--db") value(dbPath);
-        else if (a == "--tls-cert") value(cert);
-        else if (a == "--tls-key") value(key);
-        else if (a == "--assets") value(assets);
-        else if (a == "--fake-now") value(fakeNow);
-        else if (a == "--enable-test-api") testApi = true;
+        if (a == "--config")
+            value(configFile);
+        else if (a == "--listen")
+            value(listen);
+        else if (a == "--db")
+            value(dbPath);
+        else if (a == "--tls-cert")
+            value(cert);
+        else if (a == "--tls-key")
+            value(key);
+        else if (a == "--assets")
+            value(assets);
+        else if (a == "--fake-now")
+            value(fakeNow);
+        else if (a == "--enable-test-api")
+            testApi = true;
         else if (a == "--threads" || a == "--clock-offset") {
             value(v);
             long long n = 0;
@@ -133,8 +141,9 @@ int main(int argc, char** argv) {
         }
         if (offset != 0) server.clock().advance(offset);
         server.start(host, static_cast<int>(port));
-        std::cerr << "tourney-server listening on " << (cert.empty() ? "http" : "https") << "://" << host << ":"
-                  << server.port() << " (database " << dbPath << ", assets " << assets << ")" << std::endl;
+        std::cerr << "tourney-server listening on " << (cert.empty() ? "http" : "https") << "://" << host
+                  << ":" << server.port() << " (database " << dbPath << ", assets " << assets << ")"
+                  << std::endl;
         int sig = 0;
         sigwait(&stopSignals, &sig);
         std::cerr << "tourney-server: signal " << sig << ", shutting down" << std::endl;

@@ -37,14 +37,19 @@ struct Service {
         dir = ::mkdtemp(tmpl);
         json base = tourney::Config::readFile(std::string(TOURNEY_BENCH_ASSETS_DIR) + "/config.json");
         base["games"] = json::array({json{{"id", kGame}, {"app_secret", kSecret}}});
-        base["tournaments"] = json::array({json{{"key", "bench"}, {"name", "Bench"}, {"max_players", 1000000},
-                                                {"max_entry_count", 1000000000}, {"operator", 1}, {"sort_order", 0},
-                                                {"metadata", {{"Race", "DriftOne"}}},
-                                                {"rewards", json::parse(R"([{"start":1,"end":10,"virtual":{"key":"key_gems","value":5}}])")}}});
+        base["tournaments"] = json::array({json{
+            {"key", "bench"},
+            {"name", "Bench"},
+            {"max_players", 1000000},
+            {"max_entry_count", 1000000000},
+            {"operator", 1},
+            {"sort_order", 0},
+            {"metadata", {{"Race", "DriftOne"}}},
+            {"rewards", json::parse(R"([{"start":1,"end":10,"virtual":{"key":"key_gems","value":5}}])")}}});
         tourney::ServerOptions o;
         o.dbPath = dir + "/bench.db";
         o.config = tourney::Config::fromJson(base);
-        log = std::fopen("/dev/null", "w"); // the request log is written, to a sink
+        log = std::fopen("/dev/null", "w");  // the request log is written, to a sink
         o.log = log;
         o.threads = 64;
         server = std::make_unique<tourney::Server>(std::move(o));
@@ -71,12 +76,15 @@ struct Client {
         http.set_tcp_nodelay(true);
     }
     void authenticate(const std::string& user) {
-        const json body = {{"gameid", kGame}, {"gameuserid", user}, {"username", user}, {"appsecret", kSecret},
-                           {"logindata", "{}"}, {"test_user", "false"}};
+        const json body = {{"gameid", kGame},      {"gameuserid", user}, {"username", user},
+                           {"appsecret", kSecret}, {"logindata", "{}"},  {"test_user", "false"}};
         auto r = http.Post("/v1/authenticate", body.dump(), "application/json");
         if (!r || r->status != 200) std::abort();
         const std::string token = json::parse(r->body)["token"];
-        headers = {{"Authorization", "Bearer " + token}, {"userid", token}, {"version", "1.0"}, {"platform", "Android"}};
+        headers = {{"Authorization", "Bearer " + token},
+                   {"userid", token},
+                   {"version", "1.0"},
+                   {"platform", "Android"}};
     }
 };
 
@@ -96,7 +104,8 @@ void BM_Healthcheck(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         auto r = c.http.Get("/healthcheck", c.headers);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         if (!r || r->status != 200) state.SkipWithError("healthcheck failed");
     }
     state.SetItemsProcessed(state.iterations());
@@ -110,7 +119,8 @@ void BM_SubmitScore(benchmark::State& state) {
     // Join the bench tournament and open one play per submission before the clock starts.
     auto list = c.http.Get("/v1/gettournamentdetails", c.headers);
     const std::string id = json::parse(list->body)["tourneylist"][0]["detail"]["tourney_id"];
-    auto join = c.http.Post("/v1/jointournament/" + id, c.headers, R"({"user_level":""})", "application/json");
+    auto join =
+        c.http.Post("/v1/jointournament/" + id, c.headers, R"({"user_level":""})", "application/json");
     const std::string lb = json::parse(join->body)["lb_id"];
     for (std::int64_t i = 0; i < state.max_iterations; ++i)
         c.http.Post("/v1/playtournament/" + id, c.headers, R"({"buy_type":"free"})", "application/json");
@@ -118,10 +128,13 @@ void BM_SubmitScore(benchmark::State& state) {
     ms.reserve(static_cast<std::size_t>(state.max_iterations));
     std::int64_t score = 1000;
     for (auto _ : state) {
-        const json body = {{"score", std::to_string(++score)}, {"displayscore", std::to_string(score)}, {"replay_data", nullptr}};
+        const json body = {{"score", std::to_string(++score)},
+                           {"displayscore", std::to_string(score)},
+                           {"replay_data", nullptr}};
         const auto t0 = std::chrono::steady_clock::now();
         auto r = c.http.Post("/v1/submitscore/" + lb, c.headers, body.dump(), "application/json");
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         if (!r || r->status != 200) state.SkipWithError("submit failed");
     }
     state.SetItemsProcessed(state.iterations());
@@ -131,6 +144,6 @@ void BM_SubmitScore(benchmark::State& state) {
 BENCHMARK(BM_Healthcheck)->Threads(8)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_SubmitScore)->Threads(8)->UseRealTime()->Iterations(kSubmitsPerClient);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

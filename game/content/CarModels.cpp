@@ -61,11 +61,13 @@ CarMeshes meshesFor(const CarRecord& c) {
     m.bumper = boxMesh(W, 0.3f, 0.25f, 0, 0.35f, -L * 0.5f + 0.12f);
     m.hood = boxMesh(W * 0.95f, 0.06f, L * 0.28f, 0, 0.35f + H * 0.55f + 0.03f, L * 0.28f);
     const float cabin = c.hatchback ? L * 0.5f : L * 0.42f;
-    m.glass = boxMesh(W * 0.9f, H * 0.4f, cabin, 0, 0.35f + H * 0.55f + H * 0.2f, c.hatchback ? -L * 0.1f : -L * 0.05f);
+    m.glass = boxMesh(W * 0.9f, H * 0.4f, cabin, 0, 0.35f + H * 0.55f + H * 0.2f,
+                      c.hatchback ? -L * 0.1f : -L * 0.05f);
     return m;
 }
 
-engine::GameObject* part(engine::Transform* parent, const std::string& name, const std::shared_ptr<engine::Mesh>& mesh,
+engine::GameObject* part(engine::Transform* parent, const std::string& name,
+                         const std::shared_ptr<engine::Mesh>& mesh,
                          const std::shared_ptr<engine::Material>& material) {
     engine::GameObject* go = engine::GameObject::Create(name, parent);
     go->AddComponent<engine::MeshFilter>()->setSharedMesh(mesh);

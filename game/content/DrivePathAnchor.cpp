@@ -4,7 +4,9 @@
 
 namespace game::content {
 
-void DrivePathAnchor::Awake() { last_ = transform()->position(); }
+void DrivePathAnchor::Awake() {
+    last_ = transform()->position();
+}
 
 void DrivePathAnchor::Update() {
     const engine::Vector3 p = transform()->position();

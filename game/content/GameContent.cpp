@@ -12,7 +12,8 @@ void RegisterGameContent(engine::Engine& eng) {
     for (const auto& m : game::content::mapScenes()) {
         const int season = m.season;
         const bool drift = m.drift;
-        eng.registerScene(m.name, m.buildIndex, [season, drift] { game::content::buildMapScene(season, drift); });
+        eng.registerScene(m.name, m.buildIndex,
+                          [season, drift] { game::content::buildMapScene(season, drift); });
     }
 }
 

@@ -12,18 +12,18 @@
 namespace game::content {
 
 struct LevelRecord {
-    int id = 0;                  // 1..32
+    int id = 0;  // 1..32
     lvlWeather weather = lvlWeather::sunny1;
     bool drift = false;
-    float driftTime = 0;         // seconds of the drift countdown
-    int checkpoints = 0;         // checkpoints of the rally (waypoints reached + finish line)
-    int boards = 0;              // how often the checkpoint board shows
-    float reference = 0;         // rivals' reference: a time (rally) or a score scale (drift)
-    bool backwards = false;      // the route is stored from the finish end
-    int startPoint = 0;          // first waypoint index of the route
-    int guidePoints = 8;         // drift guide: trigger points around the circuit
-    bool guideLoop = true;       // drift guide: loop instead of back and forth
-    int guidePasses = 8;         // drift guide: passes before the finish shows
+    float driftTime = 0;     // seconds of the drift countdown
+    int checkpoints = 0;     // checkpoints of the rally (waypoints reached + finish line)
+    int boards = 0;          // how often the checkpoint board shows
+    float reference = 0;     // rivals' reference: a time (rally) or a score scale (drift)
+    bool backwards = false;  // the route is stored from the finish end
+    int startPoint = 0;      // first waypoint index of the route
+    int guidePoints = 8;     // drift guide: trigger points around the circuit
+    bool guideLoop = true;   // drift guide: loop instead of back and forth
+    int guidePasses = 8;     // drift guide: passes before the finish shows
     TrackParams track;
 };
 
@@ -37,7 +37,7 @@ struct CarRecord {
     std::string name;
     bool hatchback = false;
     float length = 4.5f, width = 1.8f, height = 1.35f;
-    float rearAxle = -1.4f;      // local forward position of the rear axle
+    float rearAxle = -1.4f;  // local forward position of the rear axle
     std::vector<SkinRecord> skins;
 };
 

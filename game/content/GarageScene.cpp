@@ -73,15 +73,18 @@ void buildCarList(Transform* panel, carSelectButton* ctl) {
 
 void buildLevelStrip(Transform* panel) {
     GameObject* area = kit::uiObject("LevelArea", panel, {0, -250}, {800, 160});
-    GameObject* strip = kit::uiObject("LevelsPanel", area->transform(), {0, levelButton::kStripY}, {80.0f * 32, 80});
+    GameObject* strip =
+        kit::uiObject("LevelsPanel", area->transform(), {0, levelButton::kStripY}, {80.0f * 32, 80});
     // The play frame first, so it is the first levelButton of the scene.
-    engine::Image* frameImg = kit::image("PlayFrame", area->transform(), Color(1, 1, 1, 0.3f), {0, levelButton::kStripY}, {80, 80});
+    engine::Image* frameImg =
+        kit::image("PlayFrame", area->transform(), Color(1, 1, 1, 0.3f), {0, levelButton::kStripY}, {80, 80});
     auto* frame = frameImg->gameObject()->AddComponent<levelButton>();
     frame->isPlayButton = true;
     frame->levelsPanel = strip->GetComponent<engine::RectTransform>();
     frame->frameImage = frameImg;
     frame->selectedLevelTxt = kit::text("SelectedLevel", frameImg->transform(), "1");
-    frame->selectedLevelImg = kit::image("SelectedHighlight", frameImg->transform(), Color(1, 0.8f, 0.1f, 0.5f), {0, 0}, {80, 80});
+    frame->selectedLevelImg =
+        kit::image("SelectedHighlight", frameImg->transform(), Color(1, 0.8f, 0.1f, 0.5f), {0, 0}, {80, 80});
     frame->audSources = kit::audio("Click", frameImg->transform(), "click");
     GameObject* tut = kit::uiObject("DriftTutorialPanel", panel, {0, 0}, {500, 300}, false);
     frame->driftTutorialPanel = tut;
@@ -101,8 +104,9 @@ void buildLevelStrip(Transform* panel) {
 
     kit::object("LevelSelector")->AddComponent<LevelSelector>();
     for (int id = 1; id <= 32; ++id) {
-        engine::Image* img = kit::image("Level" + std::to_string(id), strip->transform(), Color(0.3f, 0.3f, 0.3f, 1),
-                                        {levelButton::kButtonSpacing * static_cast<float>(id - 1), 0}, {70, 70});
+        engine::Image* img =
+            kit::image("Level" + std::to_string(id), strip->transform(), Color(0.3f, 0.3f, 0.3f, 1),
+                       {levelButton::kButtonSpacing * static_cast<float>(id - 1), 0}, {70, 70});
         kit::text("Number", img->transform(), std::to_string(id));
         auto* lb = img->gameObject()->AddComponent<levelButton>();
         lb->lvlId = id;
@@ -187,10 +191,16 @@ void buildStartupScene() {
     for (int no = 0; no < 3; ++no) {
         kit::button("Control" + std::to_string(no), tuto->transform(), "Control " + std::to_string(no + 1),
                     {-200.0f + 200.0f * static_cast<float>(no), 150})
-            ->onClick().Subscribe([ref, no] { if (auto* f = ref.get()) f->controlSelectTutorial(no); });
+            ->onClick()
+            .Subscribe([ref, no] {
+                if (auto* f = ref.get()) f->controlSelectTutorial(no);
+            });
         kit::button("TestCar" + std::to_string(no), tuto->transform(), "Test car " + std::to_string(no + 1),
                     {-200.0f + 200.0f * static_cast<float>(no), -150})
-            ->onClick().Subscribe([ref, no] { if (auto* f = ref.get()) f->testCarSelectTutorial(no); });
+            ->onClick()
+            .Subscribe([ref, no] {
+                if (auto* f = ref.get()) f->testCarSelectTutorial(no);
+            });
     }
 }
 

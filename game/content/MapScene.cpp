@@ -56,8 +56,9 @@ using engine::Vector3;
 
 const std::vector<MapSceneInfo>& mapScenes() {
     static const std::vector<MapSceneInfo> all = {
-        {"Sezon_1_RallyMap", 2, 1, false}, {"Sezon_2_RallyMap", 3, 2, false}, {"Sezon_3_RallyMap", 4, 3, false},
-        {"Sezon_4_RallyMap", 5, 4, false}, {"Sezon_1_DriftMap", 6, 1, true},  {"Sezon_2_DriftMap", 7, 2, true},
+        {"Sezon_1_RallyMap", 2, 1, false}, {"Sezon_2_RallyMap", 3, 2, false},
+        {"Sezon_3_RallyMap", 4, 3, false}, {"Sezon_4_RallyMap", 5, 4, false},
+        {"Sezon_1_DriftMap", 6, 1, true},  {"Sezon_2_DriftMap", 7, 2, true},
         {"Sezon_3_DriftMap", 8, 3, true},  {"Sezon_4_DriftMap", 9, 4, true}};
     return all;
 }
@@ -73,9 +74,12 @@ namespace {
 constexpr int kCallCodes = 14;
 constexpr int kCarCount = 18;
 
-engine::Quaternion yawRotation(float yaw) { return engine::math::Euler(Vector3(0, yaw, 0)); }
+engine::Quaternion yawRotation(float yaw) {
+    return engine::math::Euler(Vector3(0, yaw, 0));
+}
 
-GameObject* trigger(const std::string& name, Transform* parent, const Vector3& pos, float yaw, const Vector3& size) {
+GameObject* trigger(const std::string& name, Transform* parent, const Vector3& pos, float yaw,
+                    const Vector3& size) {
     GameObject* go = kit::object(name, parent);
     go->transform()->SetPositionAndRotation(pos, yawRotation(yaw));
     auto* box = go->AddComponent<engine::BoxCollider>();
@@ -93,7 +97,8 @@ struct CarRig {
 };
 
 std::vector<std::string> rivalNames() {
-    return {"Aksel", "Brenna", "Corvin", "Dalia", "Emrik", "Fenna", "Goran", "Hilde", "Ivo", "Jorun", "Kasimir", "Lumi"};
+    return {"Aksel", "Brenna", "Corvin", "Dalia", "Emrik",   "Fenna",
+            "Goran", "Hilde",  "Ivo",    "Jorun", "Kasimir", "Lumi"};
 }
 
 /// The interface of the race, wired into the rig's components.
@@ -119,8 +124,9 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
     d.sliderBack = kit::image("SliderBack", d.driftSlider->transform(), Color(0.2f, 0.2f, 0.2f, 1));
     d.SliderFront = kit::image("SliderFront", d.driftSlider->transform(), Color::white());
     d.sliderHAndle = kit::image("SliderHandle", d.driftSlider->transform(), Color::white());
-    d.driftSliderColor = {Color(1, 1, 1, 1), Color(0.3f, 0.8f, 1, 1), Color(0.3f, 1, 0.4f, 1), Color(1, 0.9f, 0.2f, 1),
-                          Color(1, 0.5f, 0.1f, 1), Color(1, 0.2f, 0.2f, 1), Color(0.8f, 0.2f, 1, 1)};
+    d.driftSliderColor = {Color(1, 1, 1, 1),       Color(0.3f, 0.8f, 1, 1), Color(0.3f, 1, 0.4f, 1),
+                          Color(1, 0.9f, 0.2f, 1), Color(1, 0.5f, 0.1f, 1), Color(1, 0.2f, 0.2f, 1),
+                          Color(0.8f, 0.2f, 1, 1)};
     GameObject* fail = kit::uiObject("DriftFailed", h, {0, 150});
     d.driftFailObj = kit::animator(fail);
 
@@ -129,7 +135,8 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
     d.recoSlider = kit::slider("RecoSlider", d.recoverButton->transform());
     d.recoSlider->setMaxValue(4);
     d.wrongWayObj = kit::text("WrongWay", h, "WRONG WAY", {0, 120}, false)->gameObject();
-    d.recoBlackScreen = kit::image("RecoBlackScreen", h, Color::black(), {0, 0}, {2000, 2000}, false)->gameObject();
+    d.recoBlackScreen =
+        kit::image("RecoBlackScreen", h, Color::black(), {0, 0}, {2000, 2000}, false)->gameObject();
     d.espOn = kit::uiObject("EspOn", h, {-100, -250}, {40, 40}, false);
     d.brakeOn = kit::uiObject("BrakeOn", h, {-50, -250}, {40, 40}, false);
 
@@ -140,10 +147,17 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
     p.timeBoardPanel = board;
     for (int i = 0; i < 3; ++i) {
         const float y = -40.0f * static_cast<float>(i);
-        GameObject* cell = kit::image("Row" + std::to_string(i), board->transform(), Color(0, 0, 0, 0.5f), {0, y})->gameObject();
-        p.panelPlayerName[static_cast<size_t>(i)] = kit::text("Name", kit::image("NameBack", cell->transform(), Color(0, 0, 0, 0.5f), {-100, 0})->transform(), "");
-        p.panelPlayerRank[static_cast<size_t>(i)] = kit::text("Rank", kit::image("RankBack", cell->transform(), Color(0, 0, 0, 0.5f), {0, 0})->transform(), "");
-        p.panelPlayerTime[static_cast<size_t>(i)] = kit::text("Time", kit::image("TimeBack", cell->transform(), Color(0, 0, 0, 0.5f), {100, 0})->transform(), "");
+        GameObject* cell =
+            kit::image("Row" + std::to_string(i), board->transform(), Color(0, 0, 0, 0.5f), {0, y})
+                ->gameObject();
+        p.panelPlayerName[static_cast<size_t>(i)] = kit::text(
+            "Name", kit::image("NameBack", cell->transform(), Color(0, 0, 0, 0.5f), {-100, 0})->transform(),
+            "");
+        p.panelPlayerRank[static_cast<size_t>(i)] = kit::text(
+            "Rank", kit::image("RankBack", cell->transform(), Color(0, 0, 0, 0.5f), {0, 0})->transform(), "");
+        p.panelPlayerTime[static_cast<size_t>(i)] = kit::text(
+            "Time", kit::image("TimeBack", cell->transform(), Color(0, 0, 0, 0.5f), {100, 0})->transform(),
+            "");
     }
     GameObject* finalPanel = kit::uiObject("FinalPanel", h, {0, 0}, {600, 400});
     p.finalBackgroundImage = finalPanel->AddComponent<engine::Image>();
@@ -152,11 +166,18 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
     for (int i = 0; i < 6; ++i) {
         const float y = 120.0f - 40.0f * static_cast<float>(i);
         GameObject* row = kit::uiObject("Row" + std::to_string(i), finalPanel->transform(), {0, y});
-        p.finalListName[static_cast<size_t>(i)] = kit::text("Name", kit::image("NameBack", row->transform(), Color(0, 0, 0, 0.5f), {-150, 0})->transform(), "");
-        p.finalListRank[static_cast<size_t>(i)] = kit::text("Rank", kit::image("RankBack", row->transform(), Color(0, 0, 0, 0.5f), {0, 0})->transform(), "");
-        p.finalListTime[static_cast<size_t>(i)] = kit::text("Time", kit::image("TimeBack", row->transform(), Color(0, 0, 0, 0.5f), {150, 0})->transform(), "");
+        p.finalListName[static_cast<size_t>(i)] = kit::text(
+            "Name", kit::image("NameBack", row->transform(), Color(0, 0, 0, 0.5f), {-150, 0})->transform(),
+            "");
+        p.finalListRank[static_cast<size_t>(i)] = kit::text(
+            "Rank", kit::image("RankBack", row->transform(), Color(0, 0, 0, 0.5f), {0, 0})->transform(), "");
+        p.finalListTime[static_cast<size_t>(i)] = kit::text(
+            "Time", kit::image("TimeBack", row->transform(), Color(0, 0, 0, 0.5f), {150, 0})->transform(),
+            "");
     }
-    p.playButton = kit::text("PlayButtonText", kit::uiObject("PlayButton", finalPanel->transform(), {100, -170})->transform(), "Next");
+    p.playButton =
+        kit::text("PlayButtonText",
+                  kit::uiObject("PlayButton", finalPanel->transform(), {100, -170})->transform(), "Next");
     p.retryButton = kit::button("RetryButton", finalPanel->transform(), "Retry", {-100, -170})->gameObject();
     engine::Button* skip = kit::button("SkipLevelButton", finalPanel->transform(), "SKIP LEVEL", {0, -120});
     skip->gameObject()->AddComponent<SkipLvlBtn>();
@@ -189,7 +210,8 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
     for (int i = 0; i < 7; ++i)
         mgr->startLights[static_cast<size_t>(i)] =
             kit::image("Light" + std::to_string(i), lights->transform(), Color(1, 0.1f, 0.1f, 1),
-                       {-90.0f + 30.0f * static_cast<float>(i), 0}, {24, 24}, i == 3)->gameObject();
+                       {-90.0f + 30.0f * static_cast<float>(i), 0}, {24, 24}, i == 3)
+                ->gameObject();
     mgr->pauseBttn = kit::button("PauseButton", h, "II", {350, 300})->gameObject();
     mgr->controlBttn = kit::button("ControlButton", h, "Control", {350, 240})->gameObject();
     mgr->cameraBttn = kit::button("CameraButton", h, "Camera", {350, 180})->gameObject();
@@ -203,10 +225,15 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
     GameObject* newSlot = kit::uiObject("NewCall", naviPanel->transform());
     GameObject* oldSlot = kit::uiObject("OldCall", naviPanel->transform(), {-80, 0});
     for (int c = 0; c < kCallCodes; ++c) {
-        nav->newNaviImage.push_back(kit::image("Call" + std::to_string(c), newSlot->transform(), Color::white(), {0, 0}, {100, 100}, false)->gameObject());
-        nav->oldNaviImage.push_back(kit::image("Call" + std::to_string(c), oldSlot->transform(), Color(1, 1, 1, 0.5f), {0, 0}, {60, 60}, false)->gameObject());
+        nav->newNaviImage.push_back(kit::image("Call" + std::to_string(c), newSlot->transform(),
+                                               Color::white(), {0, 0}, {100, 100}, false)
+                                        ->gameObject());
+        nav->oldNaviImage.push_back(kit::image("Call" + std::to_string(c), oldSlot->transform(),
+                                               Color(1, 1, 1, 0.5f), {0, 0}, {60, 60}, false)
+                                        ->gameObject());
         nav->naviSounds.push_back(std::make_shared<engine::AudioClip>("callB_" + std::to_string(c), 1.2f));
-        nav->naviSoundsWoman.push_back(std::make_shared<engine::AudioClip>("callA_" + std::to_string(c), 1.2f));
+        nav->naviSoundsWoman.push_back(
+            std::make_shared<engine::AudioClip>("callA_" + std::to_string(c), 1.2f));
     }
     nav->naviSources = kit::audio("CoDriverVoice", rig.root->transform(), "");
     nav->brakeLimits = coDriverBrakeLimits();
@@ -220,8 +247,8 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
     for (const CarRecord& c : cars()) offer->skinCounts.push_back(static_cast<int>(c.skins.size()));
 }
 
-CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCamera*& camOut, engine::Camera*& mainCamOut,
-                   engine::Camera*& finalCamOut) {
+CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCamera*& camOut,
+                   engine::Camera*& mainCamOut, engine::Camera*& finalCamOut) {
     CarRig rig;
     // The camera rig and the end-of-race camera.
     GameObject* camObj = kit::object("CameraRig");
@@ -264,7 +291,8 @@ CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCam
 
     // Wheels: four siblings under one object, in the order FL, FR, RL, RR.
     GameObject* wheels = kit::object("Wheels", root->transform());
-    const Vector3 wheelPos[4] = {{-0.8f, 0.35f, 1.35f}, {0.8f, 0.35f, 1.35f}, {-0.8f, 0.35f, -1.35f}, {0.8f, 0.35f, -1.35f}};
+    const Vector3 wheelPos[4] = {
+        {-0.8f, 0.35f, 1.35f}, {0.8f, 0.35f, 1.35f}, {-0.8f, 0.35f, -1.35f}, {0.8f, 0.35f, -1.35f}};
     for (int i = 0; i < 4; ++i) {
         GameObject* w = kit::object("Wheel" + std::to_string(i), wheels->transform(), wheelPos[i]);
         auto* cw = w->AddComponent<engine::vehicle::CarWheel>();
@@ -274,7 +302,9 @@ CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCam
     rig.car->groundControls = &rig.race->groundControls;
     GameObject* wheelMeshes = kit::object("WheelMeshes", root->transform());
     std::array<Transform*, 4> meshT{};
-    for (int i = 0; i < 4; ++i) meshT[static_cast<size_t>(i)] = kit::object("WheelMesh" + std::to_string(i), wheelMeshes->transform(), wheelPos[i])->transform();
+    for (int i = 0; i < 4; ++i)
+        meshT[static_cast<size_t>(i)] =
+            kit::object("WheelMesh" + std::to_string(i), wheelMeshes->transform(), wheelPos[i])->transform();
 
     // Lights, interior and sound objects.
     GameObject* allLight = kit::object("AllLight", root->transform());
@@ -286,9 +316,11 @@ CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCam
     rig.race->wheelPivot = kit::object("WheelPivot", root->transform(), {-0.35f, 1.0f, 0.35f})->transform();
     rig.race->gearPivot = kit::object("GearPivot", root->transform(), {0, 0.9f, 0.1f})->transform();
     rig.race->kmTextInside = kit::text("KmTextInside", kit::canvas("InteriorCanvas")->transform(), "0");
-    rig.race->gearTextInside = kit::text("GearTextInside", rig.race->kmTextInside->transform()->parent(), "1", {0, -30});
+    rig.race->gearTextInside =
+        kit::text("GearTextInside", rig.race->kmTextInside->transform()->parent(), "1", {0, -30});
     for (int i = 0; i < 9; ++i)
-        rig.race->tachoImages[static_cast<size_t>(i)] = kit::object("Tacho" + std::to_string(i), root->transform(), {0, 1, 0.5f}, false);
+        rig.race->tachoImages[static_cast<size_t>(i)] =
+            kit::object("Tacho" + std::to_string(i), root->transform(), {0, 1, 0.5f}, false);
     rig.progress->carSoundOffOther = kit::audio("RaceSounds", root->transform(), "crowd")->gameObject();
     rig.progress->backMusicInGame = kit::audio("RaceMusic", root->transform(), "race_music")->gameObject();
 
@@ -310,7 +342,9 @@ CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCam
     for (int n = 0; n < kCarCount; ++n) {
         kit::object("Front" + std::to_string(n + 1), front->transform(), {0, 0.6f, 2.2f}, false);
         kit::object("Rear" + std::to_string(n + 1), rear->transform(), {0, 0.6f, -2.2f}, false);
-        sco->carSound.push_back(kit::audio("Engine" + std::to_string(n + 1), sounds->transform(), "engine_" + std::to_string(n + 1), false)->gameObject());
+        sco->carSound.push_back(kit::audio("Engine" + std::to_string(n + 1), sounds->transform(),
+                                           "engine_" + std::to_string(n + 1), false)
+                                    ->gameObject());
     }
     sco->lights = lightGroups;
     for (const CarRecord& c : cars()) sco->arkaTekerZPos.push_back(c.rearAxle);
@@ -372,7 +406,8 @@ Levels buildLevel(const LevelRecord& rec, const TrackLayout& t, CarRig& rig) {
     auto* route = routeObj->AddComponent<waypointPath>();
     const RouteNodes nodes = routeFor(t, rec.backwards);
     for (size_t i = 0; i < nodes.nodes.size(); ++i)
-        route->nodes.push_back(kit::object("WP" + std::to_string(i), routeObj->transform(), nodes.nodes[i])->transform());
+        route->nodes.push_back(
+            kit::object("WP" + std::to_string(i), routeObj->transform(), nodes.nodes[i])->transform());
     route->playerCar = rig.root->transform();
     route->reachDistance = 8.0f;
     route->rallyPro = rig.progress;
@@ -389,7 +424,8 @@ Levels buildLevel(const LevelRecord& rec, const TrackLayout& t, CarRig& rig) {
         GameObject* calls = kit::object("NavigationColliders", m, {0, 0, 0}, false);
         for (size_t i = 0; i < t.calls.size(); ++i) {
             const TrackCall& c = t.calls[i];
-            GameObject* tr = trigger("Call" + std::to_string(i), calls->transform(), c.position, c.yaw, {t.width, 4, 2});
+            GameObject* tr =
+                trigger("Call" + std::to_string(i), calls->transform(), c.position, c.yaw, {t.width, 4, 2});
             tr->setTag("NavigationObject");
             tr->AddComponent<naviMini>()->naviCode = c.code;
         }
@@ -403,9 +439,10 @@ Levels buildLevel(const LevelRecord& rec, const TrackLayout& t, CarRig& rig) {
         guide->isFlatWay = rec.guideLoop;
         guide->finishPointNo = rec.guidePasses;
         for (size_t i = 0; i < t.guidePoints.size(); ++i) {
-            const float d = t.length * static_cast<float>(i + 1) / static_cast<float>(t.guidePoints.size() + 1);
-            GameObject* pt = trigger("GuidePoint" + std::to_string(i), guideObj->transform(), t.guidePoints[i], t.yawAt(d),
-                                     {t.width + 6, 5, 3});
+            const float d =
+                t.length * static_cast<float>(i + 1) / static_cast<float>(t.guidePoints.size() + 1);
+            GameObject* pt = trigger("GuidePoint" + std::to_string(i), guideObj->transform(),
+                                     t.guidePoints[i], t.yawAt(d), {t.width + 6, 5, 3});
             auto* wp = pt->AddComponent<driftWayPoint>();
             wp->guide = guide;
             wp->index = static_cast<int>(i);
@@ -435,15 +472,63 @@ std::vector<Vector3> drivePathOf(const TrackLayout& t) {
 
 std::vector<weather> weatherTable(engine::Light* sun) {
     // Index order: sunny1, sunny2, foggy1, cloudy1, sunset1, foggy2, sunny3.
-    struct W { const char* sky; Vector3 rot; float intensity; Color sun, ambient, fog; float density; };
+    struct W {
+        const char* sky;
+        Vector3 rot;
+        float intensity;
+        Color sun, ambient, fog;
+        float density;
+    };
     const W table[7] = {
-        {"sky_sunny1", {50, -30, 0}, 1.2f, Color(1, 0.96f, 0.9f), Color(0.55f, 0.58f, 0.62f), Color(0.75f, 0.8f, 0.85f), 0.0015f},
-        {"sky_sunny2", {40, 60, 0}, 1.1f, Color(1, 0.95f, 0.85f), Color(0.5f, 0.55f, 0.6f), Color(0.7f, 0.78f, 0.85f), 0.002f},
-        {"sky_foggy1", {35, 0, 0}, 0.6f, Color(0.85f, 0.85f, 0.9f), Color(0.5f, 0.5f, 0.55f), Color(0.6f, 0.62f, 0.65f), 0.012f},
-        {"sky_cloudy1", {45, 120, 0}, 0.7f, Color(0.8f, 0.82f, 0.88f), Color(0.45f, 0.47f, 0.5f), Color(0.55f, 0.57f, 0.6f), 0.004f},
-        {"sky_sunset1", {8, -80, 0}, 0.9f, Color(1, 0.6f, 0.35f), Color(0.5f, 0.38f, 0.35f), Color(0.8f, 0.55f, 0.4f), 0.003f},
-        {"sky_foggy2", {25, 200, 0}, 0.5f, Color(0.8f, 0.82f, 0.85f), Color(0.48f, 0.5f, 0.52f), Color(0.65f, 0.66f, 0.68f), 0.018f},
-        {"sky_sunny3", {65, 10, 0}, 1.3f, Color(1, 1, 0.95f), Color(0.6f, 0.62f, 0.65f), Color(0.8f, 0.85f, 0.9f), 0.001f},
+        {"sky_sunny1",
+         {50, -30, 0},
+         1.2f,
+         Color(1, 0.96f, 0.9f),
+         Color(0.55f, 0.58f, 0.62f),
+         Color(0.75f, 0.8f, 0.85f),
+         0.0015f},
+        {"sky_sunny2",
+         {40, 60, 0},
+         1.1f,
+         Color(1, 0.95f, 0.85f),
+         Color(0.5f, 0.55f, 0.6f),
+         Color(0.7f, 0.78f, 0.85f),
+         0.002f},
+        {"sky_foggy1",
+         {35, 0, 0},
+         0.6f,
+         Color(0.85f, 0.85f, 0.9f),
+         Color(0.5f, 0.5f, 0.55f),
+         Color(0.6f, 0.62f, 0.65f),
+         0.012f},
+        {"sky_cloudy1",
+         {45, 120, 0},
+         0.7f,
+         Color(0.8f, 0.82f, 0.88f),
+         Color(0.45f, 0.47f, 0.5f),
+         Color(0.55f, 0.57f, 0.6f),
+         0.004f},
+        {"sky_sunset1",
+         {8, -80, 0},
+         0.9f,
+         Color(1, 0.6f, 0.35f),
+         Color(0.5f, 0.38f, 0.35f),
+         Color(0.8f, 0.55f, 0.4f),
+         0.003f},
+        {"sky_foggy2",
+         {25, 200, 0},
+         0.5f,
+         Color(0.8f, 0.82f, 0.85f),
+         Color(0.48f, 0.5f, 0.52f),
+         Color(0.65f, 0.66f, 0.68f),
+         0.018f},
+        {"sky_sunny3",
+         {65, 10, 0},
+         1.3f,
+         Color(1, 1, 0.95f),
+         Color(0.6f, 0.62f, 0.65f),
+         Color(0.8f, 0.85f, 0.9f),
+         0.001f},
     };
     std::vector<weather> out;
     for (const W& w : table) {

@@ -13,7 +13,7 @@ namespace game::content {
 struct MapSceneInfo {
     std::string name;
     int buildIndex;
-    int season;   // 1..4
+    int season;  // 1..4
     bool drift;
 };
 

@@ -16,8 +16,8 @@
 
 namespace game::content::kit {
 
-engine::GameObject* object(const std::string& name, engine::Transform* parent, const engine::Vector3& localPos,
-                           bool active) {
+engine::GameObject* object(const std::string& name, engine::Transform* parent,
+                           const engine::Vector3& localPos, bool active) {
     engine::GameObject* go = engine::GameObject::Create(name, parent);
     go->transform()->setLocalPosition(localPos);
     if (!active) go->SetActive(false);
@@ -71,9 +71,12 @@ engine::Slider* slider(const std::string& name, engine::Transform* parent, const
     return go->AddComponent<engine::Slider>();
 }
 
-engine::Animator* animator(engine::GameObject* go) { return go->AddComponent<engine::Animator>(); }
+engine::Animator* animator(engine::GameObject* go) {
+    return go->AddComponent<engine::Animator>();
+}
 
-engine::AudioSource* audio(const std::string& name, engine::Transform* parent, const std::string& clip, bool active) {
+engine::AudioSource* audio(const std::string& name, engine::Transform* parent, const std::string& clip,
+                           bool active) {
     engine::GameObject* go = object(name, parent, {0, 0, 0}, active);
     auto* a = go->AddComponent<engine::AudioSource>();
     a->setClip(std::make_shared<engine::AudioClip>(clip, 1.0f));

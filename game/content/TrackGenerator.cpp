@@ -139,7 +139,9 @@ int bendGrade(float radius) {
     return 5;
 }
 
-int callCode(int direction, int grade) { return (direction < 0 ? 0 : 6) + std::clamp(grade, 0, 5); }
+int callCode(int direction, int grade) {
+    return (direction < 0 ? 0 : 6) + std::clamp(grade, 0, 5);
+}
 
 Vector3 TrackLayout::pointAt(float d) const {
     if (centreline.empty()) return {};
@@ -211,8 +213,10 @@ TrackLayout generateTrack(const TrackParams& p) {
     Builder b{t};
     b.yaw = wrapYaw(p.startYaw);
     b.push();
-    if (p.circuit) buildCircuit(p, rnd, b, t);
-    else buildStage(p, rnd, b, t);
+    if (p.circuit)
+        buildCircuit(p, rnd, b, t);
+    else
+        buildStage(p, rnd, b, t);
     t.length = b.dist;
 
     if (p.circuit) {
@@ -223,10 +227,12 @@ TrackLayout generateTrack(const TrackParams& p) {
         t.finishPosition = t.spawnPosition;
         t.finishYaw = t.spawnYaw;
         const int g = std::max(2, p.guidePoints);
-        for (int i = 1; i <= g; ++i) t.guidePoints.push_back(t.pointAt(t.length * static_cast<float>(i) / static_cast<float>(g + 1)));
+        for (int i = 1; i <= g; ++i)
+            t.guidePoints.push_back(t.pointAt(t.length * static_cast<float>(i) / static_cast<float>(g + 1)));
         // Route waypoints around the lap every 25 m.
         const int w = std::max(8, static_cast<int>(t.length / 25.0f));
-        for (int i = 0; i < w; ++i) t.waypoints.push_back(t.pointAt(t.length * static_cast<float>(i) / static_cast<float>(w)));
+        for (int i = 0; i < w; ++i)
+            t.waypoints.push_back(t.pointAt(t.length * static_cast<float>(i) / static_cast<float>(w)));
         for (const auto& bend : t.bends) {
             const float at = std::max(0.0f, bend.startDistance - kCallLead);
             t.calls.push_back({t.pointAt(at), t.yawAt(at), bend.code, at});
@@ -248,7 +254,8 @@ TrackLayout generateTrack(const TrackParams& p) {
     const float last = t.finishDistance - 3.0f;
     t.waypoints.push_back(t.pointAt(0.0f));
     for (int i = 1; i <= k; ++i)
-        t.waypoints.push_back(t.pointAt(first + (last - first) * static_cast<float>(i) / static_cast<float>(k)));
+        t.waypoints.push_back(
+            t.pointAt(first + (last - first) * static_cast<float>(i) / static_cast<float>(k)));
     t.waypoints.push_back(t.pointAt(t.finishDistance + 20.0f));
     t.waypoints.push_back(t.pointAt(t.finishDistance + 40.0f));
 

@@ -28,26 +28,26 @@ namespace game::content {
 
 struct TrackParams {
     uint32_t seed = 1;
-    bool circuit = false;        // closed drift circuit instead of a point-to-point stage
-    int bends = 12;              // number of bends (stage) or corners (circuit, at least 4)
-    float straightMin = 60.0f;   // metres between bends
+    bool circuit = false;       // closed drift circuit instead of a point-to-point stage
+    int bends = 12;             // number of bends (stage) or corners (circuit, at least 4)
+    float straightMin = 60.0f;  // metres between bends
     float straightMax = 180.0f;
-    float radiusMin = 40.0f;     // bend radius range, metres
+    float radiusMin = 40.0f;  // bend radius range, metres
     float radiusMax = 200.0f;
-    float angleMin = 30.0f;      // bend angle range, degrees
+    float angleMin = 30.0f;  // bend angle range, degrees
     float angleMax = 110.0f;
-    float width = 12.0f;         // road width, metres
-    int checkpoints = 60;        // route waypoints ahead of the start (stage)
-    int guidePoints = 8;         // drift guide points around the circuit
+    float width = 12.0f;   // road width, metres
+    int checkpoints = 60;  // route waypoints ahead of the start (stage)
+    int guidePoints = 8;   // drift guide points around the circuit
     float startYaw = 0.0f;
 };
 
 struct TrackBend {
-    float startDistance = 0;     // metres from the start of the centreline
+    float startDistance = 0;  // metres from the start of the centreline
     float length = 0;
     float radius = 0;
-    float angle = 0;             // degrees, positive
-    int direction = 1;           // +1 right, -1 left
+    float angle = 0;    // degrees, positive
+    int direction = 1;  // +1 right, -1 left
     int grade = 0;
     int code = 0;
 };
@@ -56,7 +56,7 @@ struct TrackCall {
     engine::Vector3 position;
     float yaw = 0;
     int code = 0;
-    float distance = 0;          // along the centreline
+    float distance = 0;  // along the centreline
 };
 
 struct TrackLayout {
@@ -66,14 +66,14 @@ struct TrackLayout {
     float length = 0;
     float width = 12;
     std::vector<TrackBend> bends;
-    std::vector<TrackCall> calls;             // in driving order; the last has code 13 (stages)
-    std::vector<engine::Vector3> waypoints;   // route in driving order (see routeFor)
+    std::vector<TrackCall> calls;            // in driving order; the last has code 13 (stages)
+    std::vector<engine::Vector3> waypoints;  // route in driving order (see routeFor)
     engine::Vector3 spawnPosition;
     float spawnYaw = 0;
     engine::Vector3 finishPosition;
     float finishYaw = 0;
     float finishDistance = 0;
-    std::vector<engine::Vector3> guidePoints; // drift circuits
+    std::vector<engine::Vector3> guidePoints;  // drift circuits
     bool circuit = false;
 
     /// Position and heading at a distance along the centreline (clamped, or wrapped on a circuit).

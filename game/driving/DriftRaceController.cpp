@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "game/driving/RaceFormat.h"
-#include "game/driving/SceneRefs.h"
 #include "game/driving/RallyProgress.h"
+#include "game/driving/SceneRefs.h"
 #include "game/driving/waypointPath.h"
 #include "game/frontend/PrefKeys.h"
 #include "game/frontend/TourneyManager.h"
@@ -36,7 +36,9 @@ bool DriftRaceController::isDriftMode = false;
 
 namespace {
 
-bool tournamentRun() { return TourneyManager::inTournamentRun(); }
+bool tournamentRun() {
+    return TourneyManager::inTournamentRun();
+}
 
 void lbScore(long long score) {
     if (TourneyManager* tm = TourneyManager::Instance.get()) tm->UpdateLbScore(score, "");
@@ -118,7 +120,8 @@ void DriftRaceController::Update() {
     }
 
     // 2. Constant push along the world forward axis.
-    if (body && siddet != 0.0f) body->AddForce(engine::Vector3(0, 0, 1) * (1.0f / siddet), engine::ForceMode::VelocityChange);
+    if (body && siddet != 0.0f)
+        body->AddForce(engine::Vector3(0, 0, 1) * (1.0f / siddet), engine::ForceMode::VelocityChange);
 
     // 3. Scenery that follows the car.
     if (GameObject* m = mountain.get()) m->transform()->setPosition(transform()->position());
@@ -175,8 +178,10 @@ void DriftRaceController::Update() {
         car->steerHelperLinearVelStrength = (speed + 1.0f) / 700.0f;
         car->steerHelperAngularVelStrength = (speed + 1.0f) / 700.0f;
     }
-    if (steersemsvityHelper && !isDriftMode && speed < 108.0f) car->highspeedsteerAngle = 34.0f - (speed + 1.0f) / 5.0f;
-    else car->lineAssist = 4.0f;
+    if (steersemsvityHelper && !isDriftMode && speed < 108.0f)
+        car->highspeedsteerAngle = 34.0f - (speed + 1.0f) / 5.0f;
+    else
+        car->lineAssist = 4.0f;
 
     // 10. Gear display and the drift surface's grip (both left alone in the interior view).
     if (!isInterior) {
@@ -204,15 +209,19 @@ void DriftRaceController::scoreDrift(float dt) {
             const int colours = static_cast<int>(driftSliderColor.size());
             if (engine::Slider* s = driftSlider.get()) s->setMinValue(static_cast<float>(threshold));
             if (driftCarpan < colours - 1)
-                if (engine::Image* back = sliderBack.get()) back->setColor(driftSliderColor[static_cast<size_t>(driftCarpan)]);
+                if (engine::Image* back = sliderBack.get())
+                    back->setColor(driftSliderColor[static_cast<size_t>(driftCarpan)]);
             driftCarpan += 1;
             if (engine::Text* t = driftText.get())
                 if (engine::Transform* parent = t->transform()->parent())
-                    if (auto* anim = parent->GetComponent<engine::Animator>()) anim->Play("driftCarpanText", -1, 0.0f);
-            if (engine::Slider* s = driftSlider.get()) s->setMaxValue(static_cast<float>(driftCarpan * driftCarpan * 140));
+                    if (auto* anim = parent->GetComponent<engine::Animator>())
+                        anim->Play("driftCarpanText", -1, 0.0f);
+            if (engine::Slider* s = driftSlider.get())
+                s->setMaxValue(static_cast<float>(driftCarpan * driftCarpan * 140));
             setText(driftXText, "X" + std::to_string(driftCarpan));
             if (driftCarpan < colours)
-                if (engine::Image* fill = SliderFront.get()) fill->setColor(driftSliderColor[static_cast<size_t>(driftCarpan)]);
+                if (engine::Image* fill = SliderFront.get())
+                    fill->setColor(driftSliderColor[static_cast<size_t>(driftCarpan)]);
             if (engine::Image* handle = sliderHAndle.get())
                 if (engine::Image* fill = SliderFront.get()) handle->setColor(fill->color());
         }
@@ -234,7 +243,8 @@ void DriftRaceController::scoreDrift(float dt) {
     }
     if (engine::Text* t = driftText.get())
         if (engine::Transform* parent = t->transform()->parent())
-            if (auto* group = parent->GetComponent<engine::CanvasGroup>()) group->setAlpha(Clamp01(1.0f - sayac));
+            if (auto* group = parent->GetComponent<engine::CanvasGroup>())
+                group->setAlpha(Clamp01(1.0f - sayac));
 }
 
 void DriftRaceController::interiorInstruments() {
@@ -280,7 +290,8 @@ void DriftRaceController::FixedUpdate() {
             engine::Transform* fl = car->frontLeftWheelTransform();
             engine::Rigidbody* body = car->rigid();
             if (fl && body && level != 0.0f)
-                body->AddForce(speed * fl->right() / level * car->steerInput, engine::ForceMode::VelocityChange);
+                body->AddForce(speed * fl->right() / level * car->steerInput,
+                               engine::ForceMode::VelocityChange);
             return;
         }
     }
@@ -377,12 +388,14 @@ void DriftRaceController::tamponBoz() {
 
     virajHelper = false;
     engine::Ref<DriftRaceController> self(this);
-    Invoke([self] {
-        if (DriftRaceController* rc = self.get()) {
-            rc->virajHelper = true;
-            rc->level = 1000.0f;
-        }
-    }, 1.0);
+    Invoke(
+        [self] {
+            if (DriftRaceController* rc = self.get()) {
+                rc->virajHelper = true;
+                rc->level = 1000.0f;
+            }
+        },
+        1.0);
 
     if (!isDriftMode) cameraTrigger("flash");
 
@@ -390,9 +403,11 @@ void DriftRaceController::tamponBoz() {
     if (engine::Rigidbody* body = car ? car->rigid() : nullptr) {
         body->setDrag(1.6f);
         engine::Ref<engine::Rigidbody> bodyRef(body);
-        Invoke([bodyRef] {
-            if (engine::Rigidbody* b = bodyRef.get()) b->setDrag(0.08f);
-        }, 1.0);
+        Invoke(
+            [bodyRef] {
+                if (engine::Rigidbody* b = bodyRef.get()) b->setDrag(0.08f);
+            },
+            1.0);
     }
 }
 
@@ -407,9 +422,15 @@ void DriftRaceController::changeManuelGear() {
 void DriftRaceController::changeControl() {
     CarSettings& s = CarSettings::Instance();
     switch (s.mobileController) {
-        case MobileControllerType::TouchScreen: s.mobileController = MobileControllerType::Gyro; break;
-        case MobileControllerType::Gyro: s.mobileController = MobileControllerType::SteeringWheel; break;
-        case MobileControllerType::SteeringWheel: s.mobileController = MobileControllerType::TouchScreen; break;
+        case MobileControllerType::TouchScreen:
+            s.mobileController = MobileControllerType::Gyro;
+            break;
+        case MobileControllerType::Gyro:
+            s.mobileController = MobileControllerType::SteeringWheel;
+            break;
+        case MobileControllerType::SteeringWheel:
+            s.mobileController = MobileControllerType::TouchScreen;
+            break;
     }
 }
 

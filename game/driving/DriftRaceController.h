@@ -41,29 +41,29 @@ public:
     static bool isDriftMode;
 
     // ---- assists ----------------------------------------------------------------------------
-    float level = 1000.0f;               // divisor of the corner-assist push
-    float siddet = 400.0f;               // assist strength divisor (190 drift, 400 rally)
-    float speed = 0.0f;                  // km/h, copied from the car every frame
-    int frameRate = 60;                  // setting: target frame rate
-    bool virajHelper = true;             // setting: corner assist
-    bool torqueHelper = true;            // setting: speed-dependent engine torque
-    bool steerAssistHelper = true;       // setting: speed-dependent steering-assist strengths
-    bool steersemsvityHelper = true;     // setting: speed-dependent steering angle (rally)
+    float level = 1000.0f;            // divisor of the corner-assist push
+    float siddet = 400.0f;            // assist strength divisor (190 drift, 400 rally)
+    float speed = 0.0f;               // km/h, copied from the car every frame
+    int frameRate = 60;               // setting: target frame rate
+    bool virajHelper = true;          // setting: corner assist
+    bool torqueHelper = true;         // setting: speed-dependent engine torque
+    bool steerAssistHelper = true;    // setting: speed-dependent steering-assist strengths
+    bool steersemsvityHelper = true;  // setting: speed-dependent steering angle (rally)
 
     // ---- displays ------------------------------------------------------------------------------
     engine::Ref<engine::Text> kmText, gearText;
-    engine::Ref<engine::Text> driftText;     // parent carries an Animator and a CanvasGroup
+    engine::Ref<engine::Text> driftText;  // parent carries an Animator and a CanvasGroup
     engine::Ref<engine::Text> driftXText;
     engine::Ref<engine::Slider> driftSlider;
     std::vector<engine::Color> driftSliderColor;  // setting: colour per multiplier step
     engine::Ref<engine::Image> sliderBack, SliderFront, sliderHAndle;
 
     // ---- drift state ------------------------------------------------------------------------
-    int driftCarpan = 1;                 // multiplier
+    int driftCarpan = 1;                       // multiplier
     engine::Ref<engine::Animator> cameraAnim;  // bool "driftNow", triggers "idle", "jump", "flash"
-    float driftScore = 0.0f;             // raw score of the current, unbanked drift
+    float driftScore = 0.0f;                   // raw score of the current, unbanked drift
     engine::Ref<engine::vehicle::ICarController> carCntrl;
-    float sayac = 0.0f;                  // seconds since the car stopped drifting (0..1)
+    float sayac = 0.0f;  // seconds since the car stopped drifting (0..1)
     bool carGrounded = true;
     bool jumpEffect = false;
 

@@ -28,10 +28,12 @@ void FloatingOrigin::FixedUpdate() {
     // 2. Particles simulated in world space.
     for (engine::ParticleSystem* ps : eng->FindObjectsOfType<engine::ParticleSystem>(true)) {
         const int limit = ps->main().maxParticles;
-        if (ps->main().simulationSpace != engine::ParticleSystemSimulationSpace::World || limit <= 0) continue;
+        if (ps->main().simulationSpace != engine::ParticleSystemSimulationSpace::World || limit <= 0)
+            continue;
         const bool wasPlaying = ps->isPlaying();
         if (!ps->isPaused()) ps->Pause();
-        if (parts.size() < static_cast<size_t>(limit)) parts.assign(static_cast<size_t>(limit), engine::Particle{});
+        if (parts.size() < static_cast<size_t>(limit))
+            parts.assign(static_cast<size_t>(limit), engine::Particle{});
         const int n = ps->GetParticles(parts.data(), limit);
         for (int i = 0; i < n; ++i) parts[static_cast<size_t>(i)].position += shift;
         ps->SetParticles(parts.data(), n);
@@ -43,7 +45,8 @@ void FloatingOrigin::FixedUpdate() {
         const float limit2 = physicsThreshold * physicsThreshold;
         for (engine::Rigidbody* rb : eng->FindObjectsOfType<engine::Rigidbody>(true)) {
             const engine::Vector3 bp = rb->transform()->position();
-            rb->setSleepThreshold(glm::dot(bp, bp) > limit2 ? std::numeric_limits<float>::max() : defaultSleepThreshold);
+            rb->setSleepThreshold(glm::dot(bp, bp) > limit2 ? std::numeric_limits<float>::max()
+                                                            : defaultSleepThreshold);
         }
     }
 }

@@ -44,20 +44,39 @@ namespace game {
 
 // ---- value conversion ------------------------------------------------------------------------
 
-inline nlohmann::json ObserveValue(bool v) { return v; }
-inline nlohmann::json ObserveValue(int v) { return v; }
-inline nlohmann::json ObserveValue(long v) { return v; }
-inline nlohmann::json ObserveValue(long long v) { return v; }
-inline nlohmann::json ObserveValue(float v) { return v; }
-inline nlohmann::json ObserveValue(double v) { return v; }
-inline nlohmann::json ObserveValue(const std::string& v) { return v; }
-inline nlohmann::json ObserveValue(const engine::Color& c) { return nlohmann::json::array({c.r, c.g, c.b, c.a}); }
-inline nlohmann::json ObserveValue(const engine::Vector3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
-inline nlohmann::json ObserveValue(const engine::Vector2& v) { return nlohmann::json::array({v.x, v.y}); }
+inline nlohmann::json ObserveValue(bool v) {
+    return v;
+}
+inline nlohmann::json ObserveValue(int v) {
+    return v;
+}
+inline nlohmann::json ObserveValue(long v) {
+    return v;
+}
+inline nlohmann::json ObserveValue(long long v) {
+    return v;
+}
+inline nlohmann::json ObserveValue(float v) {
+    return v;
+}
+inline nlohmann::json ObserveValue(double v) {
+    return v;
+}
+inline nlohmann::json ObserveValue(const std::string& v) {
+    return v;
+}
+inline nlohmann::json ObserveValue(const engine::Color& c) {
+    return nlohmann::json::array({c.r, c.g, c.b, c.a});
+}
+inline nlohmann::json ObserveValue(const engine::Vector3& v) {
+    return nlohmann::json::array({v.x, v.y, v.z});
+}
+inline nlohmann::json ObserveValue(const engine::Vector2& v) {
+    return nlohmann::json::array({v.x, v.y});
+}
 
 template <class E>
-    requires std::is_enum_v<E>
-nlohmann::json ObserveValue(E e) {
+requires std::is_enum_v<E> nlohmann::json ObserveValue(E e) {
     return static_cast<long long>(e);
 }
 
@@ -71,10 +90,16 @@ inline nlohmann::json ObserveObject(const engine::GameObject* go) {
 template <class C>
 nlohmann::json ObserveObject(const C* c) {
     if (!c) return nullptr;
-    if constexpr (requires { c->text(); }) return nlohmann::json(c->text());
-    else if constexpr (requires { { c->value() } -> std::convertible_to<double>; }) return static_cast<double>(c->value());
-    else if constexpr (requires { c->gameObject(); }) return c->gameObject()->activeSelf();
-    else return nullptr;
+    if constexpr (requires { c->text(); })
+        return nlohmann::json(c->text());
+    else if constexpr (requires {
+                           { c->value() } -> std::convertible_to<double>;
+                       })
+        return static_cast<double>(c->value());
+    else if constexpr (requires { c->gameObject(); })
+        return c->gameObject()->activeSelf();
+    else
+        return nullptr;
 }
 
 template <class T>
@@ -161,9 +186,13 @@ private:
 }  // namespace game
 
 /// One entry of a field table: RALLY_OBSERVE(DriftRaceController, driftText).
-#define RALLY_OBSERVE(Type, field) \
-    { #field, [](const Type& c) { return ::game::ObserveValue(c.field); } }
+#define RALLY_OBSERVE(Type, field)                                          \
+    {                                                                       \
+#field, [](const Type& c) { return ::game::ObserveValue(c.field); } \
+    }
 
 /// A static field: RALLY_OBSERVE_STATIC(DriftRaceController, isDriftMode).
-#define RALLY_OBSERVE_STATIC(Type, field) \
-    { #field, [](const Type&) { return ::game::ObserveValue(Type::field); } }
+#define RALLY_OBSERVE_STATIC(Type, field)                                     \
+    {                                                                         \
+#field, [](const Type&) { return ::game::ObserveValue(Type::field); } \
+    }

@@ -64,17 +64,21 @@ void RallyProgress::Awake() {
         auto used = [&](const std::string& n) {
             return std::find(playerNameList.begin(), playerNameList.end(), n) != playerNameList.end();
         };
-        const bool anyUsable = std::any_of(nameListMain.begin(), nameListMain.end(), [&](const std::string& n) { return !used(n); });
+        const bool anyUsable = std::any_of(nameListMain.begin(), nameListMain.end(),
+                                           [&](const std::string& n) { return !used(n); });
         if (!anyUsable) continue;
         std::string name;
         do {
-            name = nameListMain[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(nameListMain.size())))];
+            name = nameListMain[static_cast<size_t>(
+                engine::Random::Range(0, static_cast<int>(nameListMain.size())))];
         } while (used(name));
         playerNameList[slot] = name;
     }
 }
 
-bool RallyProgress::tournamentRun() const { return TourneyManager::inTournamentRun(); }
+bool RallyProgress::tournamentRun() const {
+    return TourneyManager::inTournamentRun();
+}
 
 bool RallyProgress::raceStarted() const {
     DriftRaceController* rc = raceController.get();
@@ -88,7 +92,9 @@ std::string RallyProgress::clockMinutesSeconds(float t) {
     return RaceFormat::MinutesPart(t) + ":" + RaceFormat::SecondsPart(t) + ".";
 }
 
-std::string RallyProgress::clockMilliseconds(float t) { return RaceFormat::MillisecondsPart(t); }
+std::string RallyProgress::clockMilliseconds(float t) {
+    return RaceFormat::MillisecondsPart(t);
+}
 
 void RallyProgress::showClock() {
     minutes = RaceFormat::MinutesPart(raceTime);
@@ -159,11 +165,14 @@ void RallyProgress::checkPointControl() {
     const float count = static_cast<float>(std::max(1, checkpointCount));
     for (int i = 0; i < 5; ++i) {
         const float r = engine::Random::Range(-best / 50.0f, best / 50.0f);
-        racerfakeTime[static_cast<size_t>(i)] = (best + r + best / 14.0f * static_cast<float>(i + 1)) / count * static_cast<float>(c);
+        racerfakeTime[static_cast<size_t>(i)] =
+            (best + r + best / 14.0f * static_cast<float>(i + 1)) / count * static_cast<float>(c);
     }
     for (int i = 0; i < 5; ++i) {
-        if (playerCheckpointTime >= racerfakeTime[static_cast<size_t>(i)]) playerRank = i + 2;
-        else if (i == 0) playerRank = 1;
+        if (playerCheckpointTime >= racerfakeTime[static_cast<size_t>(i)])
+            playerRank = i + 2;
+        else if (i == 0)
+            playerRank = 1;
     }
     checkpointBoard(c);
 }
@@ -181,8 +190,9 @@ void RallyProgress::checkpointBoard(int /*c*/) {
         minutesForRival = RaceFormat::MinutesPart(v);
         secondsForRival = RaceFormat::SecondsPart(v);
         splitSecondsForRival = RaceFormat::MillisecondsPart(v);
-        const std::string body = withMinutes ? minutesForRival + ":" + secondsForRival + ":" + splitSecondsForRival
-                                             : secondsForRival + ":" + splitSecondsForRival;
+        const std::string body = withMinutes
+                                     ? minutesForRival + ":" + secondsForRival + ":" + splitSecondsForRival
+                                     : secondsForRival + ":" + splitSecondsForRival;
         return plus ? "+" + body : body;
     };
     const bool rival0Long = rival[0] > 60.0f;
@@ -214,21 +224,34 @@ void RallyProgress::checkpointBoard(int /*c*/) {
         setCellBack(panelPlayerTime[r], col);
     };
     switch (k) {
-        case 1: paintRow(0, youColor); break;
-        case 2: paintRow(1, youColor); break;
+        case 1:
+            paintRow(0, youColor);
+            break;
+        case 2:
+            paintRow(1, youColor);
+            break;
         case 3:
-        case 4: paintRow(1, kBoardYellow); break;
-        case 5: paintRow(1, failColor); break;
-        default: paintRow(2, failColor); break;
+        case 4:
+            paintRow(1, kBoardYellow);
+            break;
+        case 5:
+            paintRow(1, failColor);
+            break;
+        default:
+            paintRow(2, failColor);
+            break;
     }
 
     if (!tournamentRun()) {
         setActive(timeBoardPanel, true);
         CancelInvoke("hideBoard");
         engine::Ref<RallyProgress> self(this);
-        Invoke("hideBoard", [self] {
-            if (RallyProgress* rp = self.get()) setActive(rp->timeBoardPanel, false);
-        }, 6.0);
+        Invoke(
+            "hideBoard",
+            [self] {
+                if (RallyProgress* rp = self.get()) setActive(rp->timeBoardPanel, false);
+            },
+            6.0);
     }
 }
 
@@ -295,17 +318,22 @@ void RallyProgress::finishLevel() {
             submittedScore = true;
             return;
         }
-        if (timeOut) playerDriftScore = 0;
-        else if (rc) playerDriftScore += static_cast<int>(rc->driftScore * static_cast<float>(rc->driftCarpan));
+        if (timeOut)
+            playerDriftScore = 0;
+        else if (rc)
+            playerDriftScore += static_cast<int>(rc->driftScore * static_cast<float>(rc->driftCarpan));
 
         const float best = raceBestTime;
         for (int a = 0; a < 5; ++a) {
             const float r = engine::Random::Range(-best, best);
-            racerfakeTime[static_cast<size_t>(4 - a)] = best + r + 2.0f * best * static_cast<float>(a * a + 1);
+            racerfakeTime[static_cast<size_t>(4 - a)] =
+                best + r + 2.0f * best * static_cast<float>(a * a + 1);
         }
         for (int i = 0; i < 5; ++i) {
-            if (racerfakeTime[static_cast<size_t>(i)] > static_cast<float>(playerDriftScore)) playerRank = i + 2;
-            else if (i == 0) playerRank = 1;
+            if (racerfakeTime[static_cast<size_t>(i)] > static_cast<float>(playerDriftScore))
+                playerRank = i + 2;
+            else if (i == 0)
+                playerRank = 1;
         }
     }
 
@@ -322,7 +350,8 @@ void RallyProgress::finishLevel() {
     }
     if (engine::Animator* a = canvasAnim.get()) a->SetTrigger("finish");
     setActive(carSoundOff, false);
-    if (GameObject* other = carSoundOffOther.get()) other->transform()->setPosition(engine::Vector3(500, 500, 500));
+    if (GameObject* other = carSoundOffOther.get())
+        other->transform()->setPosition(engine::Vector3(500, 500, 500));
     if (car) {
         if (engine::Rigidbody* body = car->rigid()) body->setDrag(1.6f);
         car->gasInput = 0.0f;
@@ -333,9 +362,11 @@ void RallyProgress::finishLevel() {
     }
     {
         engine::Ref<engine::Camera> camRef = finalCam;
-        Invoke([camRef] {
-            if (engine::Camera* cam = camRef.get()) cam->cullingMask = 0;
-        }, 2.0);
+        Invoke(
+            [camRef] {
+                if (engine::Camera* cam = camRef.get()) cam->cullingMask = 0;
+            },
+            2.0);
     }
 
     // 4. The introduction's own end.
@@ -367,7 +398,8 @@ void RallyProgress::finishLevel() {
                 listOfset = 1;
             } else {
                 const size_t j = i - static_cast<size_t>(listOfset);
-                cells(i, std::to_string(static_cast<long long>(rival[j])), playerNameList[j], static_cast<int>(i) + 1);
+                cells(i, std::to_string(static_cast<long long>(rival[j])), playerNameList[j],
+                      static_cast<int>(i) + 1);
             }
         }
     } else {
@@ -454,8 +486,10 @@ void RallyProgress::nextLevel(int sceneIndex) {
     }
     keepCarForNextScene();
     engine::Time::setTimeScale(1.0f);
-    if (sceneIndex == 2) engine::SceneManager::LoadScene(selectedSceneName);
-    else engine::SceneManager::LoadScene(sceneIndex);
+    if (sceneIndex == 2)
+        engine::SceneManager::LoadScene(selectedSceneName);
+    else
+        engine::SceneManager::LoadScene(sceneIndex);
 }
 
 void RallyProgress::retrytScene(int sceneIndex) {
@@ -489,6 +523,8 @@ void RallyProgress::mainTutorialOkButton() {
     engine::SceneManager::LoadScene(LevelProgress::kGarageBuildIndex);
 }
 
-void RallyProgress::SkipLvlReward() { LevelProgress::skipLevelReward(); }
+void RallyProgress::SkipLvlReward() {
+    LevelProgress::skipLevelReward();
+}
 
 }  // namespace game

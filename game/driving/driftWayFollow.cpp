@@ -16,7 +16,8 @@ void driftWayFollow::Start() {
 void driftWayFollow::pointEntered(int pointIndex, engine::Collider& other) {
     if (pointIndex != currentPoint || !other.CompareTag("Player")) return;
     if (points.empty()) return;
-    if (auto* rc = other.transform()->root()->gameObject()->GetComponent<DriftRaceController>()) rc->cameraTrigger("flash");
+    if (auto* rc = other.transform()->root()->gameObject()->GetComponent<DriftRaceController>())
+        rc->cameraTrigger("flash");
     if (engine::GameObject* p = points[static_cast<size_t>(currentPoint)].get()) p->SetActive(false);
     advance();
     if (engine::GameObject* p = points[static_cast<size_t>(currentPoint)].get()) p->SetActive(true);
@@ -33,8 +34,10 @@ void driftWayFollow::advance() {
         return;
     }
     if (!wrongFollow) {
-        if (currentPoint < last) currentPoint += 1;
-        else wrongFollow = true;  // at the last point: stay there and turn round
+        if (currentPoint < last)
+            currentPoint += 1;
+        else
+            wrongFollow = true;  // at the last point: stay there and turn round
     } else {
         if (currentPoint > 0) {
             currentPoint -= 1;

@@ -21,8 +21,8 @@ public:
     std::vector<engine::Ref<engine::GameObject>> points;
     int currentPoint = 0;
     bool wrongFollow = false;
-    bool isFlatWay = false;     // setting: loop instead of back and forth
-    int finishPointNo = 10;     // setting: passes needed
+    bool isFlatWay = false;  // setting: loop instead of back and forth
+    int finishPointNo = 10;  // setting: passes needed
     int finPoint = 0;
     engine::Ref<engine::GameObject> finObj;
 

@@ -19,11 +19,13 @@ void mobileCameraAxisInput::Start() {
 
 float mobileCameraAxisInput::GetAxis(const std::string& axisName) const {
     if (axisName == "Mouse X") {
-        if (engine::Input::touchCount() > 0) return engine::Input::GetTouch(0).deltaPosition.x / TouchSensitivity.x;
+        if (engine::Input::touchCount() > 0)
+            return engine::Input::GetTouch(0).deltaPosition.x / TouchSensitivity.x;
         return engine::Input::GetAxis(axisName);
     }
     if (axisName == "Mouse Y") {
-        if (engine::Input::touchCount() > 0) return engine::Input::GetTouch(0).deltaPosition.y / TouchSensitivity.y;
+        if (engine::Input::touchCount() > 0)
+            return engine::Input::GetTouch(0).deltaPosition.y / TouchSensitivity.y;
         return engine::Input::GetAxis(axisName);
     }
     engine::Log::Error("Input <" + axisName + "> not recognyzed.");

@@ -27,14 +27,17 @@ void navigatorColliderControl::OnTriggerEnter(engine::Collider& other) {
     if (!call) return;
 
     if (engine::Animator* panel = naviPanel.get()) panel->Play("navigationUiAnim", -1, 0.0f);
-    if (firstOpen) showOnly(oldNaviImage, newnaviIndex);
-    else firstOpen = true;
+    if (firstOpen)
+        showOnly(oldNaviImage, newnaviIndex);
+    else
+        firstOpen = true;
     newnaviIndex = call->naviCode;
     showOnly(newNaviImage, newnaviIndex);
 
     const auto& voices = womanSound ? naviSoundsWoman : naviSounds;
     if (engine::AudioSource* src = naviSources.get())
-        if (newnaviIndex >= 0 && newnaviIndex < static_cast<int>(voices.size()) && voices[static_cast<size_t>(newnaviIndex)])
+        if (newnaviIndex >= 0 && newnaviIndex < static_cast<int>(voices.size()) &&
+            voices[static_cast<size_t>(newnaviIndex)])
             src->PlayOneShot(voices[static_cast<size_t>(newnaviIndex)]);
 
     if (newnaviIndex == kFinalCall) finishTrigger = true;

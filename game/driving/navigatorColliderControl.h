@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "game/driving/naviMini.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
-#include "game/driving/naviMini.h"
 
 namespace engine {
 class Animator;

@@ -23,10 +23,10 @@ public:
     std::vector<engine::Ref<engine::Transform>> nodes;  // ordered waypoint positions
     engine::Ref<engine::Transform> playerCar;
     int CurrentWayPointID = 0;
-    float reachDistance = 5.0f;   // setting
-    float distance = 0.0f;        // last measured distance to the current waypoint
-    bool wrongPoints = false;     // driven from the end toward the start
-    bool startRace = false;       // set when the start countdown ends
+    float reachDistance = 5.0f;  // setting
+    float distance = 0.0f;       // last measured distance to the current waypoint
+    bool wrongPoints = false;    // driven from the end toward the start
+    bool startRace = false;      // set when the start countdown ends
     engine::Ref<RallyProgress> rallyPro;
     engine::Ref<DriftRaceController> raceController;  // of playerCar (found at Start when unset)
 

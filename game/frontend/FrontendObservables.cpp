@@ -1,6 +1,8 @@
 #include "game/frontend/FrontendObservables.h"
 
+#include "game/driving/DriftRaceController.h"
 #include "game/driving/ObservableFields.h"
+#include "game/driving/waypointPath.h"
 #include "game/frontend/LevelManager.h"
 #include "game/frontend/LevelSelector.h"
 #include "game/frontend/LoadTheLevel.h"
@@ -19,8 +21,6 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/ICarController.h"
-#include "game/driving/DriftRaceController.h"
-#include "game/driving/waypointPath.h"
 
 namespace game {
 
@@ -35,102 +35,126 @@ nlohmann::json nameOf(const engine::GameObject* go) {
 
 void RegisterFrontendObservables() {
     using nlohmann::json;
-    ObservableFields::Register<LevelManager>("LevelManager", {
-        RALLY_OBSERVE(LevelManager, levelNo),
-        RALLY_OBSERVE(LevelManager, tutorialFinish),
-        {"levelCount", [](const LevelManager& m) { return json(m.level.size()); }},
-        {"spawnPoint", [](const LevelManager& m) -> json {
-             if (m.levelNo < 0 || m.levelNo >= static_cast<int>(m.level.size())) return nullptr;
-             const auto& sp = m.level[static_cast<size_t>(m.levelNo)].spawnPoint;
-             return sp ? ObserveValue(sp->transform()->position()) : json(nullptr);
-         }},
-        {"map", [](const LevelManager& m) -> json {
-             if (m.levelNo < 0 || m.levelNo >= static_cast<int>(m.level.size())) return nullptr;
-             return nameOf(m.level[static_cast<size_t>(m.levelNo)].map.get());
-         }},
-    });
-    ObservableFields::Register<weatherManager>("weatherManager", {
-        RALLY_OBSERVE(weatherManager, currentWeather),
-        {"weatherCount", [](const weatherManager& w) { return json(w.weatherMode.size()); }},
-    });
-    ObservableFields::Register<levelButton>("levelButton", {
-        RALLY_OBSERVE(levelButton, lvlId),
-        RALLY_OBSERVE(levelButton, isPlayButton),
-        RALLY_OBSERVE(levelButton, lastLevel),
-        RALLY_OBSERVE(levelButton, closeTrigger),
-        RALLY_OBSERVE(levelButton, selectedLevelTxt),
-        RALLY_OBSERVE(levelButton, driftTutorialPanel),
-        RALLY_OBSERVE_STATIC(levelButton, LastUnlockedLvl),
-        {"stripPosition", [](const levelButton& b) -> json {
-             return b.levelsPanel ? ObserveValue(b.levelsPanel->anchoredPosition()) : json(nullptr);
-         }},
-    });
+    ObservableFields::Register<LevelManager>(
+        "LevelManager", {
+                            RALLY_OBSERVE(LevelManager, levelNo),
+                            RALLY_OBSERVE(LevelManager, tutorialFinish),
+                            {"levelCount", [](const LevelManager& m) { return json(m.level.size()); }},
+                            {"spawnPoint",
+                             [](const LevelManager& m) -> json {
+                                 if (m.levelNo < 0 || m.levelNo >= static_cast<int>(m.level.size()))
+                                     return nullptr;
+                                 const auto& sp = m.level[static_cast<size_t>(m.levelNo)].spawnPoint;
+                                 return sp ? ObserveValue(sp->transform()->position()) : json(nullptr);
+                             }},
+                            {"map",
+                             [](const LevelManager& m) -> json {
+                                 if (m.levelNo < 0 || m.levelNo >= static_cast<int>(m.level.size()))
+                                     return nullptr;
+                                 return nameOf(m.level[static_cast<size_t>(m.levelNo)].map.get());
+                             }},
+                        });
+    ObservableFields::Register<weatherManager>(
+        "weatherManager",
+        {
+            RALLY_OBSERVE(weatherManager, currentWeather),
+            {"weatherCount", [](const weatherManager& w) { return json(w.weatherMode.size()); }},
+        });
+    ObservableFields::Register<levelButton>(
+        "levelButton", {
+                           RALLY_OBSERVE(levelButton, lvlId),
+                           RALLY_OBSERVE(levelButton, isPlayButton),
+                           RALLY_OBSERVE(levelButton, lastLevel),
+                           RALLY_OBSERVE(levelButton, closeTrigger),
+                           RALLY_OBSERVE(levelButton, selectedLevelTxt),
+                           RALLY_OBSERVE(levelButton, driftTutorialPanel),
+                           RALLY_OBSERVE_STATIC(levelButton, LastUnlockedLvl),
+                           {"stripPosition",
+                            [](const levelButton& b) -> json {
+                                return b.levelsPanel ? ObserveValue(b.levelsPanel->anchoredPosition())
+                                                     : json(nullptr);
+                            }},
+                       });
     ObservableFields::Register<LevelSelector>("LevelSelector", {
-        RALLY_OBSERVE(LevelSelector, UnlockedLvls),
-    });
+                                                                   RALLY_OBSERVE(LevelSelector, UnlockedLvls),
+                                                               });
     ObservableFields::Register<LoadTheLevel>("LoadTheLevel", {
-        RALLY_OBSERVE(LoadTheLevel, lvlId),
-    });
+                                                                 RALLY_OBSERVE(LoadTheLevel, lvlId),
+                                                             });
     ObservableFields::Register<openFirstScene>("openFirstScene", {
-        RALLY_OBSERVE(openFirstScene, tutoPanel),
-        RALLY_OBSERVE(openFirstScene, m_Text),
-    });
-    ObservableFields::Register<carSelectButton>("carSelectButton", {
-        RALLY_OBSERVE(carSelectButton, carCod),
-        RALLY_OBSERVE(carSelectButton, skinCod),
-        RALLY_OBSERVE(carSelectButton, carPrice),
-        RALLY_OBSERVE(carSelectButton, carPricetxt),
-        RALLY_OBSERVE(carSelectButton, skinOpenPanel),
-        RALLY_OBSERVE(carSelectButton, skinBuyPanel),
-        RALLY_OBSERVE(carSelectButton, newCarButton),
-        RALLY_OBSERVE(carSelectButton, loadinPanel),
-        RALLY_OBSERVE(carSelectButton, garagePanel),
-        RALLY_OBSERVE(carSelectButton, ExistPanel),
-        {"notEnoughAnim", [](const carSelectButton& c) -> json {
-             return c.notEnoughAnim ? json(c.notEnoughAnim->currentStateName()) : json(nullptr);
-         }},
-    });
-    ObservableFields::Register<carButtons>("carButtons", {
-        RALLY_OBSERVE(carButtons, carNo),
-        RALLY_OBSERVE(carButtons, skinNo),
-        RALLY_OBSERVE(carButtons, selectedCar),
-        {"label", [](const carButtons& b) -> json { return b.label() ? json(b.label()->text()) : json(nullptr); }},
-    });
-    ObservableFields::Register<selectedCarOpen>("selectedCarOpen", {
-        RALLY_OBSERVE_STATIC(selectedCarOpen, selectedCarNo),
-        RALLY_OBSERVE_STATIC(selectedCarOpen, selectedSkinNo),
-        RALLY_OBSERVE(selectedCarOpen, kirOpen),
-        RALLY_OBSERVE(selectedCarOpen, sceneName),
-        {"car", [](const selectedCarOpen& s) { return nameOf(s.car.get()); }},
-        {"lightOn", [](const selectedCarOpen& s) { return nameOf(s.lightOn.get()); }},
-        {"soundTemp", [](const selectedCarOpen& s) { return nameOf(s.soundTemp.get()); }},
-        {"shadowHb", [](const selectedCarOpen& s) { return ObserveValue(s.shadowHb); }},
-        {"shadowSedan", [](const selectedCarOpen& s) { return ObserveValue(s.shadowSedan); }},
-    });
-    ObservableFields::Register<newSkinControl>("newSkinControl", {
-        RALLY_OBSERVE(newSkinControl, carCod),
-        RALLY_OBSERVE(newSkinControl, skinCod),
-        RALLY_OBSERVE(newSkinControl, raceStatus),
-        RALLY_OBSERVE(newSkinControl, deleteOldCar),
-        RALLY_OBSERVE(newSkinControl, rewardedWatch),
-        RALLY_OBSERVE(newSkinControl, openedButton),
-        RALLY_OBSERVE(newSkinControl, offlinePnl),
-        {"skinSprite", [](const newSkinControl& n) -> json {
-             return n.skinSprite ? json(n.skinSprite->name) : json(nullptr);
-         }},
-    });
-    ObservableFields::Register<TourneyManager>("TourneyManager", {
-        RALLY_OBSERVE(TourneyManager, isTounery),
-        RALLY_OBSERVE(TourneyManager, matchType),
-        RALLY_OBSERVE(TourneyManager, backfromGamePlay),
-        {"sent", [](const TourneyManager& t) {
-             json out = json::array();
-             for (const auto& s : t.sent)
-                 out.push_back({{"call", s.call}, {"score", s.score}, {"subScore", s.subScore}, {"text", s.text}});
-             return out;
-         }},
-        {"race", [](const TourneyManager& t) { return json(t.fianlmatchData.meta("Race")); }},
-    });
+                                                                     RALLY_OBSERVE(openFirstScene, tutoPanel),
+                                                                     RALLY_OBSERVE(openFirstScene, m_Text),
+                                                                 });
+    ObservableFields::Register<carSelectButton>(
+        "carSelectButton", {
+                               RALLY_OBSERVE(carSelectButton, carCod),
+                               RALLY_OBSERVE(carSelectButton, skinCod),
+                               RALLY_OBSERVE(carSelectButton, carPrice),
+                               RALLY_OBSERVE(carSelectButton, carPricetxt),
+                               RALLY_OBSERVE(carSelectButton, skinOpenPanel),
+                               RALLY_OBSERVE(carSelectButton, skinBuyPanel),
+                               RALLY_OBSERVE(carSelectButton, newCarButton),
+                               RALLY_OBSERVE(carSelectButton, loadinPanel),
+                               RALLY_OBSERVE(carSelectButton, garagePanel),
+                               RALLY_OBSERVE(carSelectButton, ExistPanel),
+                               {"notEnoughAnim",
+                                [](const carSelectButton& c) -> json {
+                                    return c.notEnoughAnim ? json(c.notEnoughAnim->currentStateName())
+                                                           : json(nullptr);
+                                }},
+                           });
+    ObservableFields::Register<carButtons>(
+        "carButtons",
+        {
+            RALLY_OBSERVE(carButtons, carNo),
+            RALLY_OBSERVE(carButtons, skinNo),
+            RALLY_OBSERVE(carButtons, selectedCar),
+            {"label",
+             [](const carButtons& b) -> json { return b.label() ? json(b.label()->text()) : json(nullptr); }},
+        });
+    ObservableFields::Register<selectedCarOpen>(
+        "selectedCarOpen",
+        {
+            RALLY_OBSERVE_STATIC(selectedCarOpen, selectedCarNo),
+            RALLY_OBSERVE_STATIC(selectedCarOpen, selectedSkinNo),
+            RALLY_OBSERVE(selectedCarOpen, kirOpen),
+            RALLY_OBSERVE(selectedCarOpen, sceneName),
+            {"car", [](const selectedCarOpen& s) { return nameOf(s.car.get()); }},
+            {"lightOn", [](const selectedCarOpen& s) { return nameOf(s.lightOn.get()); }},
+            {"soundTemp", [](const selectedCarOpen& s) { return nameOf(s.soundTemp.get()); }},
+            {"shadowHb", [](const selectedCarOpen& s) { return ObserveValue(s.shadowHb); }},
+            {"shadowSedan", [](const selectedCarOpen& s) { return ObserveValue(s.shadowSedan); }},
+        });
+    ObservableFields::Register<newSkinControl>(
+        "newSkinControl", {
+                              RALLY_OBSERVE(newSkinControl, carCod),
+                              RALLY_OBSERVE(newSkinControl, skinCod),
+                              RALLY_OBSERVE(newSkinControl, raceStatus),
+                              RALLY_OBSERVE(newSkinControl, deleteOldCar),
+                              RALLY_OBSERVE(newSkinControl, rewardedWatch),
+                              RALLY_OBSERVE(newSkinControl, openedButton),
+                              RALLY_OBSERVE(newSkinControl, offlinePnl),
+                              {"skinSprite",
+                               [](const newSkinControl& n) -> json {
+                                   return n.skinSprite ? json(n.skinSprite->name) : json(nullptr);
+                               }},
+                          });
+    ObservableFields::Register<TourneyManager>(
+        "TourneyManager",
+        {
+            RALLY_OBSERVE(TourneyManager, isTounery),
+            RALLY_OBSERVE(TourneyManager, matchType),
+            RALLY_OBSERVE(TourneyManager, backfromGamePlay),
+            {"sent",
+             [](const TourneyManager& t) {
+                 json out = json::array();
+                 for (const auto& s : t.sent)
+                     out.push_back(
+                         {{"call", s.call}, {"score", s.score}, {"subScore", s.subScore}, {"text", s.text}});
+                 return out;
+             }},
+            {"race", [](const TourneyManager& t) { return json(t.fianlmatchData.meta("Race")); }},
+        });
 }
 
 }  // namespace game

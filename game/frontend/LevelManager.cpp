@@ -16,9 +16,13 @@ namespace game {
 
 using engine::PlayerPrefs;
 
-int LevelManager::weatherIndexFor(const Levels& r) { return weatherTableIndex(r.levelWeather); }
+int LevelManager::weatherIndexFor(const Levels& r) {
+    return weatherTableIndex(r.levelWeather);
+}
 
-bool LevelManager::isFreeRide() const { return PlayerPrefs::GetInt(PrefKeys::kIsFreeRide) == 1; }
+bool LevelManager::isFreeRide() const {
+    return PlayerPrefs::GetInt(PrefKeys::kIsFreeRide) == 1;
+}
 
 void LevelManager::Awake() {
     if (setUp_) return;
@@ -61,7 +65,8 @@ void LevelManager::Awake() {
         if (R.levelStartObj) R.levelStartObj->SetActive(true);
         if (R.spawnPoint && carController) {
             engine::Transform* car = carController->transform();
-            car->SetPositionAndRotation(R.spawnPoint->transform()->position(), R.spawnPoint->transform()->rotation());
+            car->SetPositionAndRotation(R.spawnPoint->transform()->position(),
+                                        R.spawnPoint->transform()->rotation());
         }
         if (R.navgationColliders) R.navgationColliders->SetActive(true);
         if (R.skyFake) R.skyFake->SetActive(true);

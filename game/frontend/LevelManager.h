@@ -22,10 +22,10 @@ class weatherManager;
 
 class LevelManager : public engine::Component {
 public:
-    std::vector<Levels> level;                 // indexed by "selectedLevel"
+    std::vector<Levels> level;  // indexed by "selectedLevel"
     int levelNo = 0;
     engine::Ref<engine::GameObject> tutorialFinish;
-    engine::Ref<DriftRaceController> raceController;   // the player's race controller
+    engine::Ref<DriftRaceController> raceController;             // the player's race controller
     engine::Ref<engine::vehicle::ICarController> carController;  // the player's car
     engine::Ref<weatherManager> weatherMgr;
 

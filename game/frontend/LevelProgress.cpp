@@ -14,9 +14,13 @@ int seasonOfSelected(int selectedLevel) {
     return selectedLevel / 8 + 1;
 }
 
-int seasonOfId(int levelId) { return seasonOfSelected(levelId - 1); }
+int seasonOfId(int levelId) {
+    return seasonOfSelected(levelId - 1);
+}
 
-bool isDriftLevelId(int levelId) { return levelId >= 1 && levelId <= kLevelCount && levelId % 8 == 0; }
+bool isDriftLevelId(int levelId) {
+    return levelId >= 1 && levelId <= kLevelCount && levelId % 8 == 0;
+}
 
 std::string mapSceneForId(int levelId) {
     const int s = seasonOfId(levelId);
@@ -24,8 +28,12 @@ std::string mapSceneForId(int levelId) {
     return "Sezon_" + std::to_string(s) + (isDriftLevelId(levelId) ? "_DriftMap" : "_RallyMap");
 }
 
-int seasonBandLow(int season) { return season == 1 ? 1 : (season - 1) * 8; }
-int seasonBandHigh(int season) { return season * 8 - 1; }
+int seasonBandLow(int season) {
+    return season == 1 ? 1 : (season - 1) * 8;
+}
+int seasonBandHigh(int season) {
+    return season * 8 - 1;
+}
 bool inSeasonBand(int season, int value) {
     if (season < 1 || season > 4) return false;
     return value >= seasonBandLow(season) && value <= seasonBandHigh(season);
@@ -45,10 +53,13 @@ int advanceSelectedLevel() {
 }
 
 std::string nextLevelLabel(int selectedLevelBefore) {
-    return selectedLevelBefore == kLevelCount - 1 ? std::string("1") : std::to_string(selectedLevelBefore + 2);
+    return selectedLevelBefore == kLevelCount - 1 ? std::string("1")
+                                                  : std::to_string(selectedLevelBefore + 2);
 }
 
-void missionCompleted() { advanceSelectedLevel(); }
+void missionCompleted() {
+    advanceSelectedLevel();
+}
 
 void skipLevelReward() {
     engine::Time::setTimeScale(1.0f);
@@ -61,6 +72,8 @@ std::string sceneAfterRace(int n) {
     return mapSceneForId(n + 1);
 }
 
-bool driftTutorialBefore(int n) { return isDriftLevelId(n + 1); }
+bool driftTutorialBefore(int n) {
+    return isDriftLevelId(n + 1);
+}
 
 }  // namespace game::LevelProgress

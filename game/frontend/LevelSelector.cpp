@@ -10,6 +10,8 @@ bool LevelSelector::contains(int id) const {
     return std::find(UnlockedLvls.begin(), UnlockedLvls.end(), id) != UnlockedLvls.end();
 }
 
-void LevelSelector::Awake() { Instance = this; }
+void LevelSelector::Awake() {
+    Instance = this;
+}
 
 }  // namespace game

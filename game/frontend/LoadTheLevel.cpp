@@ -24,7 +24,8 @@ void LoadTheLevel::OnDestroy() {
 }
 
 void LoadTheLevel::OnEnable() {
-    if (TourneyManager::Instance && TourneyManager::Instance->backfromGamePlay) TourneyManager::Instance->OpenUI();
+    if (TourneyManager::Instance && TourneyManager::Instance->backfromGamePlay)
+        TourneyManager::Instance->OpenUI();
 }
 
 void LoadTheLevel::freeRidePlay(int clickedLvl) {

@@ -25,26 +25,25 @@ inline constexpr const char* kIsFreeRide = "is free ride";      // 0/1
 inline constexpr const char* kFirstOpen = "first open";         // 0/1: introduction completed
 inline constexpr const char* kMediumQualtyFail = "medium qualty fail";
 inline constexpr const char* kHighQualtyFail = "high qualty fail";
-inline constexpr const char* kRate = "rate";                    // start-up count
+inline constexpr const char* kRate = "rate";  // start-up count
 inline constexpr const char* kFinalDriftScore = "FinalDriftScore";
 
 // ---- settings (value = index of the selected option toggle) ---------------------------------
-inline constexpr const char* kQualtySettings = "qualty settings";          // 0 low, 1 medium, 2 high
-inline constexpr const char* kAutoQualtySettings = "auto qualty settings"; // 0 on, 1 off
-inline constexpr const char* kSoundsSettings = "sounds settings";          // 0 on, 1 off
-inline constexpr const char* kMusicSettings = "music settings";            // 0 on, 1 off
-inline constexpr const char* kCopilotSettings = "copilot settings";        // 0 voice A, 1 voice B, 2 silent
-inline constexpr const char* kControlsSettings = "controls settings";      // 0 buttons, 1 wheel, 2 tilt
-inline constexpr const char* kCameraSettings = "camera settings";          // camera option index
-inline constexpr const char* kSensitivitySettings = "sensitivity settings"; // button sensitivity - 2
-inline constexpr const char* kAutoBrakeSettings = "autoBrake settings";    // 0 on, 1 off
-inline constexpr const char* kGearSettings = "gear settings";              // 0 automatic, 1 manual
+inline constexpr const char* kQualtySettings = "qualty settings";            // 0 low, 1 medium, 2 high
+inline constexpr const char* kAutoQualtySettings = "auto qualty settings";   // 0 on, 1 off
+inline constexpr const char* kSoundsSettings = "sounds settings";            // 0 on, 1 off
+inline constexpr const char* kMusicSettings = "music settings";              // 0 on, 1 off
+inline constexpr const char* kCopilotSettings = "copilot settings";          // 0 voice A, 1 voice B, 2 silent
+inline constexpr const char* kControlsSettings = "controls settings";        // 0 buttons, 1 wheel, 2 tilt
+inline constexpr const char* kCameraSettings = "camera settings";            // camera option index
+inline constexpr const char* kSensitivitySettings = "sensitivity settings";  // button sensitivity - 2
+inline constexpr const char* kAutoBrakeSettings = "autoBrake settings";      // 0 on, 1 off
+inline constexpr const char* kGearSettings = "gear settings";                // 0 automatic, 1 manual
 
 /// The ten settings keys in panel order.
 inline constexpr const char* kAllSettings[10] = {
-    kQualtySettings,  kAutoQualtySettings, kSoundsSettings,      kMusicSettings,
-    kCopilotSettings, kControlsSettings,   kCameraSettings,      kSensitivitySettings,
-    kAutoBrakeSettings, kGearSettings};
+    kQualtySettings,   kAutoQualtySettings, kSoundsSettings,      kMusicSettings,     kCopilotSettings,
+    kControlsSettings, kCameraSettings,     kSensitivitySettings, kAutoBrakeSettings, kGearSettings};
 
 // ---- key families -------------------------------------------------------------------------
 /// "car{N}skin{M}": state of skin M of car N.

@@ -1,11 +1,11 @@
 #include "game/frontend/TourneyManager.h"
 
+#include "game/driving/DriftRaceController.h"
 #include "game/frontend/LevelProgress.h"
 #include "game/frontend/LoadTheLevel.h"
 #include "game/frontend/PrefKeys.h"
 #include "game/frontend/carSelectButton.h"
 #include "game/frontend/selectedCarOpen.h"
-#include "game/driving/DriftRaceController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/PlayerPrefs.h"
@@ -17,7 +17,9 @@ using engine::PlayerPrefs;
 
 engine::Ref<TourneyManager> TourneyManager::Instance;
 
-bool TourneyManager::inTournamentRun() { return Instance && Instance->isTounery; }
+bool TourneyManager::inTournamentRun() {
+    return Instance && Instance->isTounery;
+}
 
 EMatchType TourneyManager::currentMatchType() {
     return inTournamentRun() ? Instance->matchType : EMatchType::None;
@@ -72,11 +74,14 @@ void TourneyManager::UpdateCoins(int amnt, const std::string& curreny, bool incr
 
 void TourneyManager::InitializeRealtimeLeaderboard(bool scrollable, int recordsShown, bool disappear,
                                                    bool fullLeaderboard, int sortOrder) {
-    sent.push_back({"InitializeRealtimeLeaderboard", recordsShown, sortOrder,
-                    std::string(scrollable ? "1" : "0") + (disappear ? "1" : "0") + (fullLeaderboard ? "1" : "0")});
+    sent.push_back(
+        {"InitializeRealtimeLeaderboard", recordsShown, sortOrder,
+         std::string(scrollable ? "1" : "0") + (disappear ? "1" : "0") + (fullLeaderboard ? "1" : "0")});
 }
 
-void TourneyManager::StopRecording() { sent.push_back({"StopRecording", 0, 0, "null,null"}); }
+void TourneyManager::StopRecording() {
+    sent.push_back({"StopRecording", 0, 0, "null,null"});
+}
 
 void TourneyManager::OnPlay(const TourneyMatch& match) {
     fianlmatchData = match;
@@ -90,11 +95,18 @@ void TourneyManager::OnPlay(const TourneyMatch& match) {
 }
 
 void TourneyManager::launchLevel(const std::string& race) {
-    struct RallyRow { const char* race; int selected; const char* scene; };
+    struct RallyRow {
+        const char* race;
+        int selected;
+        const char* scene;
+    };
     static const RallyRow rally[] = {{"RaceOne", 0, "Sezon_1_RallyMap"},
                                      {"RaceTwo", 9, "Sezon_2_RallyMap"},
                                      {"RaceDuel", 25, "Sezon_4_RallyMap"}};
-    struct DriftRow { const char* race; int id; };
+    struct DriftRow {
+        const char* race;
+        int id;
+    };
     static const DriftRow drift[] = {{"DriftDuel", 16}, {"DriftOne", 24}, {"DriftTwo", 32}};
     for (const auto& r : rally) {
         if (race != r.race) continue;
@@ -137,6 +149,8 @@ void TourneyManager::OnPurchaseRequired(int coinsRequired, const std::string& cu
     engine::Log::Info("Purchase required: " + std::to_string(coinsRequired) + " " + currency);
 }
 
-void TourneyManager::OnWatchAdRequired() { engine::Log::Info("Watch ad required"); }
+void TourneyManager::OnWatchAdRequired() {
+    engine::Log::Info("Watch ad required");
+}
 
 }  // namespace game

@@ -42,8 +42,8 @@ public:
     /// Coin balance change reported by the client: "MyCoins" +/- amnt (not clamped).
     void UpdateCoins(int amnt, const std::string& curreny, bool increase);
     /// The race controller's live leaderboard set-up for tournament and friendly matches.
-    void InitializeRealtimeLeaderboard(bool scrollable, int recordsShown, bool disappear, bool fullLeaderboard,
-                                       int sortOrder);
+    void InitializeRealtimeLeaderboard(bool scrollable, int recordsShown, bool disappear,
+                                       bool fullLeaderboard, int sortOrder);
     /// Closes the run's recording.
     void StopRecording();
 
@@ -58,13 +58,13 @@ public:
 
     /// A call the game made towards the tournament client.
     struct SentCall {
-        std::string call;         // "InitializeArenaSdk", "OpenArenaUI", "StartRecording",
-                                  // "UpdatePlayerScoreOnRealtimeLB", "SubmitScore",
-                                  // "StopRecording", "InitializeRealtimeLeaderboard",
-                                  // "SetOpponentReplayData"
+        std::string call;  // "InitializeArenaSdk", "OpenArenaUI", "StartRecording",
+                           // "UpdatePlayerScoreOnRealtimeLB", "SubmitScore",
+                           // "StopRecording", "InitializeRealtimeLeaderboard",
+                           // "SetOpponentReplayData"
         long long score = 0;
         long long subScore = 0;
-        std::string text;         // display score, game data, currency map or replay data
+        std::string text;  // display score, game data, currency map or replay data
     };
     std::vector<SentCall> sent;
     /// Number of calls named `call` in `sent`.

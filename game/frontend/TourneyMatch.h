@@ -24,8 +24,8 @@ struct TourneyMatch {
     std::map<std::string, std::string> metaData;  // "Race" → "RaceOne", "DriftOne", ...
     bool hasLeaderboard = false;
     std::vector<TourneyLeaderRow> leaderboard;
-    int sortOrder = 0;            // 0 descending, 1 ascending
-    std::string replayData;       // a duel opponent's recorded run (empty: none)
+    int sortOrder = 0;       // 0 descending, 1 ascending
+    std::string replayData;  // a duel opponent's recorded run (empty: none)
 
     /// The value of metadata key `key`, empty when absent.
     std::string meta(const std::string& key) const {

@@ -23,7 +23,9 @@ engine::GameObject* carButtons::tick() const {
     return transform()->GetChild(3)->gameObject();
 }
 
-engine::Image* carButtons::buttonImage() const { return GetComponent<engine::Image>(); }
+engine::Image* carButtons::buttonImage() const {
+    return GetComponent<engine::Image>();
+}
 
 bool carButtons::matchesSelection() const {
     return carNo == selectedCarOpen::selectedCarNo && skinNo == selectedCarOpen::selectedSkinNo;

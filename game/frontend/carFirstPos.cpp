@@ -4,6 +4,8 @@
 
 namespace game {
 
-void carFirstPos::Awake() { firstPos = transform()->localPosition(); }
+void carFirstPos::Awake() {
+    firstPos = transform()->localPosition();
+}
 
 }  // namespace game

@@ -50,7 +50,9 @@ void carSelectButton::Update() {
     if (engine::Input::GetKeyDown(engine::KeyCode::Escape) && ExistPanel) ExistPanel->SetActive(true);
 }
 
-int carSelectButton::state() const { return PlayerPrefs::GetInt(PrefKeys::carSkin(carCod, skinCod)); }
+int carSelectButton::state() const {
+    return PlayerPrefs::GetInt(PrefKeys::carSkin(carCod, skinCod));
+}
 
 void carSelectButton::playClick() {
     if (auSourves) auSourves->Play();
@@ -60,10 +62,16 @@ void carSelectButton::rebuildModel() {
     if (selectedCarOpen::instance) selectedCarOpen::instance->openSelectedCar();
 }
 
-void carSelectButton::openCarForAds() { rebuildModel(); }
+void carSelectButton::openCarForAds() {
+    rebuildModel();
+}
 
-void carSelectButton::selectCar(int carCode) { carCod = carCode; }
-void carSelectButton::selectSkin(int skinCode) { skinCod = skinCode; }
+void carSelectButton::selectCar(int carCode) {
+    carCod = carCode;
+}
+void carSelectButton::selectSkin(int skinCode) {
+    skinCod = skinCode;
+}
 
 void carSelectButton::sendSprite(std::shared_ptr<engine::Sprite> selectedSprite) {
     selectedSkinSprite = std::move(selectedSprite);
@@ -93,7 +101,8 @@ void carSelectButton::BuyWithcoins() {
     PlayerPrefs::SetInt(PrefKeys::carSkin(carCod, skinCod), 2);
     selectStored(carCod, skinCod);
     if (skinBuyPanel) skinBuyPanel->SetActive(false);
-    Invoke("openCarForAds", [this] { openCarForAds(); }, 1.0);
+    Invoke(
+        "openCarForAds", [this] { openCarForAds(); }, 1.0);
 }
 
 void carSelectButton::BuyWithadss() {
@@ -104,7 +113,8 @@ void carSelectButton::BuyWithadss() {
     }
     selectStored(carCod, skinCod);
     rebuildModel();
-    Invoke("openCarForAds", [this] { openCarForAds(); }, 1.0);
+    Invoke(
+        "openCarForAds", [this] { openCarForAds(); }, 1.0);
     playClick();
 }
 
@@ -121,7 +131,9 @@ void carSelectButton::carsButtonClick() {
     if (newCarButton) newCarButton->SetActive(false);
 }
 
-void carSelectButton::exitt() { engine::Application::Quit(); }
+void carSelectButton::exitt() {
+    engine::Application::Quit();
+}
 
 void carSelectButton::loadingPanelOpen() {
     if (!loadinPanel) return;

@@ -65,7 +65,8 @@ void levelButton::Awake() {
         lastLevel = lvlId - 1;
         if (auto* img = GetComponent<engine::Image>()) img->setColor(lastLevelColor);
         if (transform()->childCount() > 0)
-            if (auto* txt = transform()->GetChild(0)->GetComponent<engine::Text>()) txt->setColor(lastLevelColor);
+            if (auto* txt = transform()->GetChild(0)->GetComponent<engine::Text>())
+                txt->setColor(lastLevelColor);
         LastUnlockedLvl = std::max(LastUnlockedLvl, lastLevel);
     } else if (LevelSelector::Instance) {
         LevelSelector::Instance->UnlockedLvls.push_back(lvlId);
@@ -76,7 +77,8 @@ void levelButton::Start() {
     if (!isPlayButton) return;
     if (stripButtons.empty() && levelsPanel) {
         for (engine::Transform* child : levelsPanel->transform()->children())
-            if (auto* b = child->GetComponent<levelButton>(); b && !b->isPlayButton) stripButtons.push_back(b);
+            if (auto* b = child->GetComponent<levelButton>(); b && !b->isPlayButton)
+                stripButtons.push_back(b);
     }
     StartCoroutine(settleAfterBuild());
 }
@@ -84,7 +86,8 @@ void levelButton::Start() {
 engine::Routine levelButton::settleAfterBuild() {
     co_await engine::WaitForSeconds{0.5};
     lastLevel = LastUnlockedLvl;
-    if (levelsPanel) levelsPanel->setAnchoredPosition({-kButtonSpacing * static_cast<float>(LastUnlockedLvl), kStripY});
+    if (levelsPanel)
+        levelsPanel->setAnchoredPosition({-kButtonSpacing * static_cast<float>(LastUnlockedLvl), kStripY});
     levelSelect(lastLevel + 1);
     lastUnderFrame_ = buttonUnderFrame();
     settled_ = true;
@@ -97,7 +100,8 @@ void levelButton::playSound() {
 void levelButton::clearCloseTriggerLater() {
     CancelInvoke("closeTrigger");
     closeTrigger = true;
-    Invoke("closeTrigger", [this] { closeTrigger = false; }, 0.2);
+    Invoke(
+        "closeTrigger", [this] { closeTrigger = false; }, 0.2);
 }
 
 void levelButton::levelSelect(int clickedLvl) {

@@ -39,8 +39,8 @@ public:
     engine::Ref<engine::RectTransform> levelsPanel;
     engine::Ref<engine::Text> selectedLevelTxt;
     engine::Ref<engine::Image> selectedLevelImg;
-    engine::Ref<engine::Image> frameImage;       // the frame's own image (play button)
-    std::array<int, 2> levelCount{1, 32};        // lowest and highest id reachable with the arrows
+    engine::Ref<engine::Image> frameImage;  // the frame's own image (play button)
+    std::array<int, 2> levelCount{1, 32};   // lowest and highest id reachable with the arrows
     engine::Color lastLevelColor{1.0f, 0.8f, 0.1f, 1.0f};
     int lastLevel = 0;
     bool closeTrigger = false;

@@ -27,7 +27,9 @@ void newSkinControl::OnDestroy() {
     if (instance.get() == this) instance.reset();
 }
 
-void newSkinControl::OnEnable() { makeOffer(); }
+void newSkinControl::OnEnable() {
+    makeOffer();
+}
 
 void newSkinControl::makeOffer() {
     RallyProgress* rp = RallyProgress::Instance ? RallyProgress::Instance.get()
@@ -65,7 +67,8 @@ void newSkinControl::makeOffer() {
 }
 
 void newSkinControl::rewardedUnlockSkin() {
-    if (engine::Application::internetReachability() == engine::NetworkReachability::NotReachable && offlinePnl)
+    if (engine::Application::internetReachability() == engine::NetworkReachability::NotReachable &&
+        offlinePnl)
         offlinePnl->SetActive(true);
 }
 

@@ -22,14 +22,14 @@ class newSkinControl : public engine::Component {
 public:
     static engine::Ref<newSkinControl> instance;
 
-    engine::Ref<engine::Image> skinImage;     // offer icon
-    std::vector<int> skinCounts;              // number of skins of each car
+    engine::Ref<engine::Image> skinImage;  // offer icon
+    std::vector<int> skinCounts;           // number of skins of each car
     std::shared_ptr<engine::Sprite> skinSprite;
-    int carCod = -1, skinCod = -1;            // the offered skin (-1: none)
+    int carCod = -1, skinCod = -1;                 // the offered skin (-1: none)
     engine::Ref<engine::GameObject> openedButton;  // shown once the offer was taken; parent = offer panel
     engine::Ref<engine::GameObject> offlinePnl;
     bool raceStatus = false;
-    bool deleteOldCar = false;                // the selection changed: do not carry the old model
+    bool deleteOldCar = false;  // the selection changed: do not carry the old model
     bool rewardedWatch = false;
 
     /// True when the registered offer changed the selection.

@@ -24,17 +24,26 @@ void openFirstScene::writeStartValues() {
 void openFirstScene::Awake() {
     writeStartValues();
     if (PlayerPrefs::GetInt(PrefKeys::kFirstOpen) == 1) {
-        Invoke("garage", [] { engine::SceneManager::LoadScene(1); }, kGarageDelay);
+        Invoke(
+            "garage", [] { engine::SceneManager::LoadScene(1); }, kGarageDelay);
     } else if (tutoPanel) {
         tutoPanel->SetActive(true);
     }
     PlayerPrefs::SetInt(PrefKeys::kRate, PlayerPrefs::GetInt(PrefKeys::kRate) + 1);
 }
 
-void openFirstScene::controlSelectTutorial(int no) { PlayerPrefs::SetInt(PrefKeys::kControlsSettings, no); }
-void openFirstScene::cameraSelectTutorial(int no) { PlayerPrefs::SetInt(PrefKeys::kCameraSettings, no); }
-void openFirstScene::copilotSelectTutorial(int no) { PlayerPrefs::SetInt(PrefKeys::kCopilotSettings, no); }
-void openFirstScene::brakeAssistSelectTutorial(int no) { PlayerPrefs::SetInt(PrefKeys::kAutoBrakeSettings, no); }
+void openFirstScene::controlSelectTutorial(int no) {
+    PlayerPrefs::SetInt(PrefKeys::kControlsSettings, no);
+}
+void openFirstScene::cameraSelectTutorial(int no) {
+    PlayerPrefs::SetInt(PrefKeys::kCameraSettings, no);
+}
+void openFirstScene::copilotSelectTutorial(int no) {
+    PlayerPrefs::SetInt(PrefKeys::kCopilotSettings, no);
+}
+void openFirstScene::brakeAssistSelectTutorial(int no) {
+    PlayerPrefs::SetInt(PrefKeys::kAutoBrakeSettings, no);
+}
 
 void openFirstScene::testCarSelectTutorial(int no) {
     static const int cars[3][2] = {{14, 0}, {15, 4}, {17, 3}};
@@ -49,7 +58,8 @@ void openFirstScene::testCarSelectTutorial(int no) {
 void openFirstScene::Update() {
     if (!loading_ || loading_->isDone()) return;
     if (m_Text)
-        m_Text->setText("Loading progress: " + std::to_string(static_cast<int>(loading_->progress() * 100.0f)) + "%");
+        m_Text->setText(
+            "Loading progress: " + std::to_string(static_cast<int>(loading_->progress() * 100.0f)) + "%");
 }
 
 }  // namespace game

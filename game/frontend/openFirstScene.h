@@ -20,7 +20,7 @@ class openFirstScene : public engine::Component {
 public:
     static constexpr double kGarageDelay = 5.0;
     engine::Ref<engine::GameObject> tutoPanel;
-    engine::Ref<engine::Text> m_Text;          // loading progress of the test drive
+    engine::Ref<engine::Text> m_Text;  // loading progress of the test drive
 
     void controlSelectTutorial(int no);
     void cameraSelectTutorial(int no);

@@ -25,7 +25,9 @@ std::string selectedCarOpen::modelName(int carNo, int skinNo) {
     return "c" + std::to_string(carNo + 1) + "v" + std::to_string(skinNo + 1);
 }
 
-std::string selectedCarOpen::iconName(int carNo, int skinNo) { return "carIcons/" + modelName(carNo, skinNo); }
+std::string selectedCarOpen::iconName(int carNo, int skinNo) {
+    return "carIcons/" + modelName(carNo, skinNo);
+}
 
 namespace {
 
@@ -54,14 +56,18 @@ void selectedCarOpen::Awake() {
 }
 
 void selectedCarOpen::Start() {
-    if (!inMapScene()) Invoke("openSelectedCar", [this] { openSelectedCar(); }, 0.1);
+    if (!inMapScene())
+        Invoke(
+            "openSelectedCar", [this] { openSelectedCar(); }, 0.1);
 }
 
 void selectedCarOpen::OnDestroy() {
     if (instance.get() == this) instance.reset();
 }
 
-bool selectedCarOpen::inMapScene() const { return sceneName != "garage"; }
+bool selectedCarOpen::inMapScene() const {
+    return sceneName != "garage";
+}
 
 void selectedCarOpen::openSelectedCar() {
     selectedCarNo = PlayerPrefs::GetInt(PrefKeys::kCar);
@@ -190,7 +196,8 @@ void selectedCarOpen::Update() {
     if (!rc || !rc->carCntrl) return;
     if (!rc->carCntrl->gameStarted || rc->carCntrl->gasInput != 1.0f) return;
     dirtPending_ = true;
-    Invoke("dirt", [this] { applyDirt(); }, 1.0);
+    Invoke(
+        "dirt", [this] { applyDirt(); }, 1.0);
 }
 
 }  // namespace game

@@ -36,10 +36,10 @@ public:
     engine::Ref<engine::GameObject> lights;              // child 0 front group, child 1 rear group
     engine::Ref<engine::GameObject> lightOn, lightArka;  // the shown front and rear lights
     engine::Ref<engine::Transform> wheelCol1, wheelCol2, wheelMesh1, wheelMesh2;  // rear wheels
-    std::vector<float> arkaTekerZPos;                    // per car: rear axle local forward position
+    std::vector<float> arkaTekerZPos;                       // per car: rear axle local forward position
     std::vector<engine::Ref<engine::GameObject>> carSound;  // per car: engine sound object
     engine::Ref<engine::GameObject> soundTemp;
-    engine::Ref<DriftRaceController> raceController;     // null in the garage
+    engine::Ref<DriftRaceController> raceController;  // null in the garage
     std::shared_ptr<engine::Texture> kirSiyah, kirBeyaz;
     engine::Color emisCol{0.25f, 0.2f, 0.15f, 1.0f};
     bool kirOpen = false;

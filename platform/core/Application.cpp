@@ -64,21 +64,38 @@ NetworkReachability measureReachability() {
 
 }  // namespace
 
-std::string Application::version() { return st().version; }
-void Application::SetVersion(const std::string& v) { st().version = v; }
-std::string Application::productName() { return st().productName; }
-void Application::SetProductName(const std::string& name) { st().productName = name; }
+std::string Application::version() {
+    return st().version;
+}
+void Application::SetVersion(const std::string& v) {
+    st().version = v;
+}
+std::string Application::productName() {
+    return st().productName;
+}
+void Application::SetProductName(const std::string& name) {
+    st().productName = name;
+}
 
-RuntimePlatform Application::platform() { return st().platform; }
-void Application::SetPlatform(RuntimePlatform p) { st().platform = p; }
+RuntimePlatform Application::platform() {
+    return st().platform;
+}
+void Application::SetPlatform(RuntimePlatform p) {
+    st().platform = p;
+}
 
 std::string Application::platformName() {
     switch (st().platform) {
-        case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-        case RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
-        case RuntimePlatform::OSXPlayer: return "OSXPlayer";
-        case RuntimePlatform::Android: return "Android";
-        case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
+        case RuntimePlatform::LinuxPlayer:
+            return "LinuxPlayer";
+        case RuntimePlatform::WindowsPlayer:
+            return "WindowsPlayer";
+        case RuntimePlatform::OSXPlayer:
+            return "OSXPlayer";
+        case RuntimePlatform::Android:
+            return "Android";
+        case RuntimePlatform::IPhonePlayer:
+            return "IPhonePlayer";
     }
     return "LinuxPlayer";
 }
@@ -97,14 +114,20 @@ NetworkReachability Application::internetReachability() {
     }
     return s.measured;
 }
-void Application::SetInternetReachability(NetworkReachability r) { st().reachability = r; }
+void Application::SetInternetReachability(NetworkReachability r) {
+    st().reachability = r;
+}
 void Application::UseMeasuredReachability() {
     st().reachability.reset();
     st().measuredAt.reset();
 }
 
-int Application::targetFrameRate() { return st().targetFrameRate; }
-void Application::SetTargetFrameRate(int fps) { st().targetFrameRate = fps; }
+int Application::targetFrameRate() {
+    return st().targetFrameRate;
+}
+void Application::SetTargetFrameRate(int fps) {
+    st().targetFrameRate = fps;
+}
 
 std::string Application::defaultDataPath() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -117,15 +140,23 @@ std::string Application::persistentDataPath() {
     const ApplicationState& s = st();
     return s.dataPath ? *s.dataPath : defaultDataPath();
 }
-void Application::SetPersistentDataPath(const std::string& dir) { st().dataPath = dir; }
+void Application::SetPersistentDataPath(const std::string& dir) {
+    st().dataPath = dir;
+}
 
-bool Application::isHeadless() { return st().headless; }
-void Application::SetHeadless(bool headless) { st().headless = headless; }
+bool Application::isHeadless() {
+    return st().headless;
+}
+void Application::SetHeadless(bool headless) {
+    st().headless = headless;
+}
 
 void Application::Quit() {
     if (Engine* e = Engine::current()) e->Quit();
 }
 
-void Application::Reset() { st() = ApplicationState{}; }
+void Application::Reset() {
+    st() = ApplicationState{};
+}
 
 }  // namespace engine

@@ -23,8 +23,10 @@ std::string Clipboard::text() {
 
 void Clipboard::SetText(const std::string& text) {
     ClipboardState& s = st();
-    if (s.set) s.set(text);
-    else s.text = text;
+    if (s.set)
+        s.set(text);
+    else
+        s.text = text;
 }
 
 void Clipboard::SetBackend(Getter get, Setter set) {
@@ -38,6 +40,8 @@ void Clipboard::SetBackend(Getter get, Setter set) {
     }
 }
 
-void Clipboard::Reset() { st() = ClipboardState{}; }
+void Clipboard::Reset() {
+    st() = ClipboardState{};
+}
 
 }  // namespace engine

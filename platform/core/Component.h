@@ -50,11 +50,16 @@ public:
     /// Enabled and its object active in the hierarchy.
     bool isActiveAndEnabled() const { return activeAndEnabled_; }
 
-    template <class T> T* GetComponent() const;
-    template <class T> std::vector<T*> GetComponents() const;
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
-    template <class T> T* GetComponentInParent() const;
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
 
     // Routines (see Routine.h for their contract).
     Coroutine StartCoroutine(Routine routine);
@@ -63,7 +68,9 @@ public:
 
     // Deferred calls on game time. They are cancelled when the component is destroyed.
     void Invoke(const std::string& name, std::function<void()> fn, double delaySeconds);
-    void Invoke(std::function<void()> fn, double delaySeconds) { Invoke(std::string(), std::move(fn), delaySeconds); }
+    void Invoke(std::function<void()> fn, double delaySeconds) {
+        Invoke(std::string(), std::move(fn), delaySeconds);
+    }
     void InvokeRepeating(const std::string& name, std::function<void()> fn, double delaySeconds, double rate);
     void CancelInvoke();
     void CancelInvoke(const std::string& name);
@@ -110,11 +117,24 @@ private:
 #include "platform/core/GameObject.h"
 
 namespace engine {
-template <class T> T* Component::GetComponent() const { return gameObject_->GetComponent<T>(); }
-template <class T> std::vector<T*> Component::GetComponents() const { return gameObject_->GetComponents<T>(); }
-template <class T> T* Component::GetComponentInChildren(bool inc) const { return gameObject_->GetComponentInChildren<T>(inc); }
-template <class T> std::vector<T*> Component::GetComponentsInChildren(bool inc) const {
+template <class T>
+T* Component::GetComponent() const {
+    return gameObject_->GetComponent<T>();
+}
+template <class T>
+std::vector<T*> Component::GetComponents() const {
+    return gameObject_->GetComponents<T>();
+}
+template <class T>
+T* Component::GetComponentInChildren(bool inc) const {
+    return gameObject_->GetComponentInChildren<T>(inc);
+}
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool inc) const {
     return gameObject_->GetComponentsInChildren<T>(inc);
 }
-template <class T> T* Component::GetComponentInParent() const { return gameObject_->GetComponentInParent<T>(); }
+template <class T>
+T* Component::GetComponentInParent() const {
+    return gameObject_->GetComponentInParent<T>();
+}
 }  // namespace engine

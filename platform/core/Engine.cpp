@@ -15,7 +15,9 @@ constexpr int kKeptScene = -1;
 constexpr int kAsyncLoadFrames = 3;  // frames an asynchronous load reports progress before it loads
 }  // namespace
 
-Engine* Engine::current() { return g_current; }
+Engine* Engine::current() {
+    return g_current;
+}
 
 Engine::Engine() : routines_(std::make_unique<RoutineScheduler>()) {
     g_current = this;
@@ -29,7 +31,10 @@ Engine::~Engine() {
     while (!objects_.empty()) {
         GameObject* root = nullptr;
         for (auto& o : objects_)
-            if (!o->transform()->parent()) { root = o.get(); break; }
+            if (!o->transform()->parent()) {
+                root = o.get();
+                break;
+            }
         if (!root) root = objects_.front().get();
         destroyNow(root);
     }
@@ -40,25 +45,28 @@ Engine::~Engine() {
     if (g_current == this) g_current = nullptr;
 }
 
-#define ENGINE_GUARDED(where, call)                        \
-    do {                                                   \
-        try {                                              \
-            call;                                          \
-        } catch (const std::exception& e_) {               \
-            Log::Exception(e_, where);                     \
-        } catch (...) {                                    \
+#define ENGINE_GUARDED(where, call)                                 \
+    do {                                                            \
+        try {                                                       \
+            call;                                                   \
+        } catch (const std::exception& e_) {                        \
+            Log::Exception(e_, where);                              \
+        } catch (...) {                                             \
             Log::Error(std::string(where) + ": unknown exception"); \
-        }                                                  \
+        }                                                           \
     } while (0)
 
-void Engine::Guard(const char* where, const std::function<void()>& fn) { ENGINE_GUARDED(where, fn()); }
+void Engine::Guard(const char* where, const std::function<void()>& fn) {
+    ENGINE_GUARDED(where, fn());
+}
 
 // Calls `call` on every component of a frame list (built from the active, started components
 // that have the callback) while it is still active. An exception is logged and the pass goes on
 // with the next component; the try block sits outside the loop so the common path is a plain
 // loop of virtual calls. A component found not to have the callback marks the lists for rebuild.
 template <class Call>
-static bool forEachListed(const std::vector<Component*>& list, unsigned char skipBit, const char* where, Call call) {
+static bool forEachListed(const std::vector<Component*>& list, unsigned char skipBit, const char* where,
+                          Call call) {
     const size_t n = list.size();
     size_t i = 0;
     bool foundSkip = false;
@@ -143,7 +151,9 @@ void Engine::activateComponent(Component* c) {
     }
 }
 
-void Engine::beginBuild() { ++buildDepth_; }
+void Engine::beginBuild() {
+    ++buildDepth_;
+}
 
 void Engine::endBuild() {
     if (buildDepth_ == 0) return;
@@ -182,7 +192,8 @@ void Engine::refreshActive(GameObject* go) {
         if (buildDepth_ == 0) {
             for (size_t i = 0; i < go->components_.size(); ++i) activateComponent(go->components_[i].get());
         }
-        for (Transform* child : std::vector<Transform*>(go->transform()->children())) refreshActive(child->gameObject());
+        for (Transform* child : std::vector<Transform*>(go->transform()->children()))
+            refreshActive(child->gameObject());
     } else {
         for (auto& c : go->components_) {
             Component* comp = c.get();
@@ -193,7 +204,8 @@ void Engine::refreshActive(GameObject* go) {
                 ENGINE_GUARDED("OnDisable", comp->OnDisable());
             }
         }
-        for (Transform* child : std::vector<Transform*>(go->transform()->children())) refreshActive(child->gameObject());
+        for (Transform* child : std::vector<Transform*>(go->transform()->children()))
+            refreshActive(child->gameObject());
     }
 }
 
@@ -220,8 +232,10 @@ void Engine::Destroy(Object* obj, double delay) {
 
 void Engine::DestroyImmediate(Object* obj) {
     if (!obj) return;
-    if (auto* go = dynamic_cast<GameObject*>(obj)) destroyNow(go);
-    else if (auto* c = dynamic_cast<Component*>(obj)) destroyComponentNow(c);
+    if (auto* go = dynamic_cast<GameObject*>(obj))
+        destroyNow(go);
+    else if (auto* c = dynamic_cast<Component*>(obj))
+        destroyComponentNow(c);
 }
 
 void Engine::destroyComponentNow(Component* c) {
@@ -237,12 +251,19 @@ void Engine::destroyComponentNow(Component* c) {
     c->destroyed_ = true;
     routines_->cancelAllOwnedBy(c);  // routines the callbacks may have started
     for (auto& slot : components_)
-        if (slot == c) { slot = nullptr; componentsDirty_ = true; break; }
+        if (slot == c) {
+            slot = nullptr;
+            componentsDirty_ = true;
+            break;
+        }
     std::erase(pendingStart_, c);
     std::erase(pendingAwake_, c);
     auto& list = go->components_;
     for (auto it = list.begin(); it != list.end(); ++it)
-        if (it->get() == c) { list.erase(it); break; }
+        if (it->get() == c) {
+            list.erase(it);
+            break;
+        }
 }
 
 void Engine::destroyNow(GameObject* go) {
@@ -259,14 +280,21 @@ void Engine::destroyNow(GameObject* go) {
     Component* t = go->transform_;
     routines_->cancelAllOwnedBy(t);
     for (auto& slot : components_)
-        if (slot == t) { slot = nullptr; componentsDirty_ = true; break; }
+        if (slot == t) {
+            slot = nullptr;
+            componentsDirty_ = true;
+            break;
+        }
     std::erase(pendingStart_, t);
     std::erase(pendingAwake_, t);
     if (Transform* p = go->transform_->parent_) std::erase(p->children_, go->transform_);
     go->transform_->parent_ = nullptr;
     go->transform_->touch();
     for (auto it = objects_.begin(); it != objects_.end(); ++it)
-        if (it->get() == go) { objects_.erase(it); break; }
+        if (it->get() == go) {
+            objects_.erase(it);
+            break;
+        }
 }
 
 void Engine::flushDestroyQueue() {
@@ -286,8 +314,10 @@ void Engine::flushDestroyQueue() {
         for (auto& r : batch) {
             Object* o = r.get();
             if (!o) continue;
-            if (auto* go = dynamic_cast<GameObject*>(o)) destroyNow(go);
-            else if (auto* c = dynamic_cast<Component*>(o)) destroyComponentNow(c);
+            if (auto* go = dynamic_cast<GameObject*>(o))
+                destroyNow(go);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                destroyComponentNow(c);
         }
     }
 }
@@ -309,12 +339,15 @@ void Engine::DontDestroyOnLoad(GameObject* go) {
 void Engine::registerScene(const std::string& name, int buildIndex, SceneBuilder builder) {
     for (auto& d : sceneDefs_)
         if (d.name == name || d.buildIndex == buildIndex) {
-            throw std::invalid_argument("scene registered twice: " + name + " / " + std::to_string(buildIndex));
+            throw std::invalid_argument("scene registered twice: " + name + " / " +
+                                        std::to_string(buildIndex));
         }
     sceneDefs_.push_back({name, buildIndex, std::move(builder)});
 }
 
-bool Engine::hasScene(const std::string& name) const { return findScene(name) != nullptr; }
+bool Engine::hasScene(const std::string& name) const {
+    return findScene(name) != nullptr;
+}
 
 const Engine::SceneDef* Engine::findScene(const std::string& name) const {
     for (auto& d : sceneDefs_)
@@ -329,19 +362,28 @@ const Engine::SceneDef* Engine::findScene(int buildIndex) const {
 
 void Engine::loadScene(const std::string& name) {
     const SceneDef* d = findScene(name);
-    if (!d) { Log::Error("LoadScene: no scene named '" + name + "'"); return; }
+    if (!d) {
+        Log::Error("LoadScene: no scene named '" + name + "'");
+        return;
+    }
     pending_ = {d, nullptr};
 }
 
 void Engine::loadScene(int buildIndex) {
     const SceneDef* d = findScene(buildIndex);
-    if (!d) { Log::Error("LoadScene: no scene with build index " + std::to_string(buildIndex)); return; }
+    if (!d) {
+        Log::Error("LoadScene: no scene with build index " + std::to_string(buildIndex));
+        return;
+    }
     pending_ = {d, nullptr};
 }
 
 std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(const std::string& name) {
     const SceneDef* d = findScene(name);
-    if (!d) { Log::Error("LoadSceneAsync: no scene named '" + name + "'"); return nullptr; }
+    if (!d) {
+        Log::Error("LoadSceneAsync: no scene named '" + name + "'");
+        return nullptr;
+    }
     auto op = std::make_shared<AsyncOperation>();
     pending_ = {d, op};
     return op;
@@ -349,7 +391,10 @@ std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(const std::string& name) 
 
 std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(int buildIndex) {
     const SceneDef* d = findScene(buildIndex);
-    if (!d) { Log::Error("LoadSceneAsync: no scene with build index " + std::to_string(buildIndex)); return nullptr; }
+    if (!d) {
+        Log::Error("LoadSceneAsync: no scene with build index " + std::to_string(buildIndex));
+        return nullptr;
+    }
     auto op = std::make_shared<AsyncOperation>();
     pending_ = {d, op};
     return op;
@@ -367,7 +412,10 @@ void Engine::performLoad(const SceneDef& def) {
     for (;;) {
         GameObject* victim = nullptr;
         for (auto& o : objects_)
-            if (!o->transform()->parent() && o->sceneHandle_ != kKeptScene) { victim = o.get(); break; }
+            if (!o->transform()->parent() && o->sceneHandle_ != kKeptScene) {
+                victim = o.get();
+                break;
+            }
         if (!victim) break;
         destroyNow(victim);
     }
@@ -415,7 +463,10 @@ const Prefab* Engine::findPrefab(const std::string& path) const {
 void Engine::registerAsset(const std::string& path, std::type_index type, std::shared_ptr<void> asset) {
     auto& list = assets_[path];
     for (auto& e : list)
-        if (e.type == type) { e.instance = std::move(asset); return; }
+        if (e.type == type) {
+            e.instance = std::move(asset);
+            return;
+        }
     list.push_back({type, std::move(asset)});
 }
 
@@ -442,7 +493,8 @@ void Engine::removeNetworkPump(int id) {
 void Engine::SendApplicationPause(bool paused) {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = components_[i]; c && c->activeAndEnabled_) ENGINE_GUARDED("OnApplicationPause", c->OnApplicationPause(paused));
+        if (Component* c = components_[i]; c && c->activeAndEnabled_)
+            ENGINE_GUARDED("OnApplicationPause", c->OnApplicationPause(paused));
 }
 
 void Engine::Quit() {
@@ -450,7 +502,8 @@ void Engine::Quit() {
     quitRequested_ = true;
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = components_[i]; c && c->activeAndEnabled_) ENGINE_GUARDED("OnApplicationQuit", c->OnApplicationQuit());
+        if (Component* c = components_[i]; c && c->activeAndEnabled_)
+            ENGINE_GUARDED("OnApplicationQuit", c->OnApplicationQuit());
 }
 
 // ---- the frame ------------------------------------------------------------------------------
@@ -462,7 +515,10 @@ void Engine::runStarts() {
     std::vector<Component*> notYet;
     for (Component* c : batch) {
         if (c->destroyed_ || c->started_) continue;
-        if (!c->activeAndEnabled_) { notYet.push_back(c); continue; }
+        if (!c->activeAndEnabled_) {
+            notYet.push_back(c);
+            continue;
+        }
         c->started_ = true;
         frameListsDirty_ = true;
         ENGINE_GUARDED("Start", c->Start());
@@ -473,7 +529,8 @@ void Engine::runStarts() {
 }
 
 void Engine::runFixedSteps() {
-    time_.fixedAccumulator += std::min<double>(time_.unscaledDeltaTime, time_.maximumDeltaTime) * time_.timeScale;
+    time_.fixedAccumulator +=
+        std::min<double>(time_.unscaledDeltaTime, time_.maximumDeltaTime) * time_.timeScale;
     const double fixed = time_.fixedDeltaTime;
     if (fixed <= 0) return;
     constexpr double kEpsilon = 1e-7;
@@ -481,7 +538,8 @@ void Engine::runFixedSteps() {
         time_.fixedAccumulator -= fixed;
         time_.inFixedStep = true;
         rebuildFrameLists();
-        if (forEachListed(fixedList_, Component::kNoFixedUpdate, "FixedUpdate", [](Component* c) { c->FixedUpdate(); }))
+        if (forEachListed(fixedList_, Component::kNoFixedUpdate, "FixedUpdate",
+                          [](Component* c) { c->FixedUpdate(); }))
             frameListsDirty_ = true;
         if (physicsStep_) ENGINE_GUARDED("physics step", physicsStep_(static_cast<float>(fixed)));
         time_.fixedTime += fixed;
@@ -515,11 +573,13 @@ void Engine::Frame(double realDelta) {
     }
     phase_ = 5;
     rebuildFrameLists();
-    if (forEachListed(updateList_, Component::kNoUpdate, "Update", [](Component* c) { c->Update(); })) frameListsDirty_ = true;
+    if (forEachListed(updateList_, Component::kNoUpdate, "Update", [](Component* c) { c->Update(); }))
+        frameListsDirty_ = true;
     routines_->runFrameWaits(t.time, t.realtimeSinceStartup, t.frameCount);
     phase_ = 6;
     rebuildFrameLists();
-    if (forEachListed(lateList_, Component::kNoLateUpdate, "LateUpdate", [](Component* c) { c->LateUpdate(); }))
+    if (forEachListed(lateList_, Component::kNoLateUpdate, "LateUpdate",
+                      [](Component* c) { c->LateUpdate(); }))
         frameListsDirty_ = true;
     phase_ = 7;
     if (renderer_) ENGINE_GUARDED("render", renderer_());
@@ -542,11 +602,21 @@ void Engine::stepSeconds(double seconds, double dt, int maxFrames) {
 
 // ---- BuildScope and free functions ------------------------------------------------------------
 
-BuildScope::BuildScope() { Engine::current()->beginBuild(); }
-BuildScope::~BuildScope() { Engine::current()->endBuild(); }
+BuildScope::BuildScope() {
+    Engine::current()->beginBuild();
+}
+BuildScope::~BuildScope() {
+    Engine::current()->endBuild();
+}
 
-void Destroy(Object* obj, double delay) { Engine::current()->Destroy(obj, delay); }
-void DestroyImmediate(Object* obj) { Engine::current()->DestroyImmediate(obj); }
-void DontDestroyOnLoad(GameObject* go) { Engine::current()->DontDestroyOnLoad(go); }
+void Destroy(Object* obj, double delay) {
+    Engine::current()->Destroy(obj, delay);
+}
+void DestroyImmediate(Object* obj) {
+    Engine::current()->DestroyImmediate(obj);
+}
+void DontDestroyOnLoad(GameObject* go) {
+    Engine::current()->DontDestroyOnLoad(go);
+}
 
 }  // namespace engine

@@ -67,8 +67,10 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     /// Every live component, in creation order (null holes for ones destroyed this frame).
     const std::vector<Component*>& components() const { return components_; }
-    template <class T> T* FindObjectOfType(bool includeInactive = false) const;
-    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
 
     /// While a build scope is open, new components are awakened only when the outermost scope
     /// closes, so builders can set their settings first.
@@ -108,8 +110,10 @@ public:
 
     /// Engine-lifetime service of type T, created on first use (physics world, HTTP client).
     /// Services are destroyed after all objects, in reverse order of creation.
-    template <class T> T& service();
-    template <class T> T* findService() const;
+    template <class T>
+    T& service();
+    template <class T>
+    T* findService() const;
 
     // ---- application -----------------------------------------------------------------
     /// Calls OnApplicationPause(paused) on every active component.
@@ -149,8 +153,8 @@ private:
 
     GameObject* createObject(const std::string& name, Transform* parent);
     void registerComponent(Component* c);
-    void activateComponent(Component* c);       // awake if needed, then OnEnable if active
-    void refreshActive(GameObject* go);         // recompute activeInHierarchy of a subtree
+    void activateComponent(Component* c);  // awake if needed, then OnEnable if active
+    void refreshActive(GameObject* go);    // recompute activeInHierarchy of a subtree
     void setComponentEnabled(Component* c, bool on);
     void destroyNow(GameObject* go);
     void destroyComponentNow(Component* c);
@@ -213,16 +217,19 @@ public:
 void Destroy(Object* obj, double delay = 0);
 void DestroyImmediate(Object* obj);
 void DontDestroyOnLoad(GameObject* go);
-template <class T> T* FindObjectOfType(bool includeInactive = false) {
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
     return Engine::current()->FindObjectOfType<T>(includeInactive);
 }
-template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     return Engine::current()->FindObjectsOfType<T>(includeInactive);
 }
 
 // ---- template definitions ----------------------------------------------------------------
 
-template <class T> T* Engine::FindObjectOfType(bool includeInactive) const {
+template <class T>
+T* Engine::FindObjectOfType(bool includeInactive) const {
     for (Component* c : components_) {
         if (!c) continue;
         if (!includeInactive && !c->gameObject()->activeInHierarchy()) continue;
@@ -231,7 +238,8 @@ template <class T> T* Engine::FindObjectOfType(bool includeInactive) const {
     return nullptr;
 }
 
-template <class T> std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
+template <class T>
+std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
     for (Component* c : components_) {
         if (!c) continue;
@@ -241,7 +249,8 @@ template <class T> std::vector<T*> Engine::FindObjectsOfType(bool includeInactiv
     return out;
 }
 
-template <class T> T& Engine::service() {
+template <class T>
+T& Engine::service() {
     if (T* existing = findService<T>()) return *existing;
     auto inst = std::make_shared<T>();
     T& ref = *inst;
@@ -249,7 +258,8 @@ template <class T> T& Engine::service() {
     return ref;
 }
 
-template <class T> T* Engine::findService() const {
+template <class T>
+T* Engine::findService() const {
     for (const auto& s : services_)
         if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.instance.get());
     return nullptr;

@@ -25,7 +25,10 @@ public:
     /// Removes the handler with this token; unknown tokens are ignored.
     void Unsubscribe(EventToken t) {
         for (auto it = handlers_.begin(); it != handlers_.end(); ++it)
-            if (it->token == t) { handlers_.erase(it); return; }
+            if (it->token == t) {
+                handlers_.erase(it);
+                return;
+            }
     }
     void Clear() { handlers_.clear(); }
     bool empty() const { return handlers_.empty(); }

@@ -7,12 +7,19 @@
 namespace engine {
 
 namespace detail {
-const std::vector<Transform*>& childrenOf(const GameObject& go) { return go.transform()->children(); }
-GameObject* objectOf(const Transform* t) { return t->gameObject(); }
-const Transform* parentOf(const Transform* t) { return t->parent(); }
+const std::vector<Transform*>& childrenOf(const GameObject& go) {
+    return go.transform()->children();
+}
+GameObject* objectOf(const Transform* t) {
+    return t->gameObject();
+}
+const Transform* parentOf(const Transform* t) {
+    return t->parent();
+}
 }  // namespace detail
 
-GameObject::GameObject(std::string name, int sceneHandle) : name_(std::move(name)), sceneHandle_(sceneHandle) {}
+GameObject::GameObject(std::string name, int sceneHandle)
+    : name_(std::move(name)), sceneHandle_(sceneHandle) {}
 
 GameObject* GameObject::Create(const std::string& name, Transform* parent) {
     Engine* e = Engine::current();
@@ -34,7 +41,9 @@ void GameObject::attach(std::unique_ptr<Component> c) {
     Engine::current()->registerComponent(raw);
 }
 
-bool GameObject::isDestroyed(const Component* c) { return c->destroyed_; }
+bool GameObject::isDestroyed(const Component* c) {
+    return c->destroyed_;
+}
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;

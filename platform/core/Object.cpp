@@ -41,6 +41,8 @@ Object::Object() : instanceId_(nextInstanceId++) {
     handleIndex_ = detail::HandleTable::acquire(this, handleGeneration_);
 }
 
-Object::~Object() { detail::HandleTable::release(handleIndex_); }
+Object::~Object() {
+    detail::HandleTable::release(handleIndex_);
+}
 
 }  // namespace engine

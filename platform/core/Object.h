@@ -83,7 +83,10 @@ public:
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     bool operator==(const T* p) const { return get() == p; }
 
-    void reset() { index_ = 0; generation_ = 0; }
+    void reset() {
+        index_ = 0;
+        generation_ = 0;
+    }
 
 private:
     uint32_t index_ = 0;

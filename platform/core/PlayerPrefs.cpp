@@ -49,8 +49,9 @@ PrefsState& st() {
 
 void refused(PrefsState& s, const std::string& what, const std::string& key) {
     s.unsaved.insert(key);
-    Log::Error("PlayerPrefs: could not " + what + " '" + key + "' in " + s.store->describe() +
-               " (" + s.store->lastError() + "); the value is kept in memory and written again at "
+    Log::Error("PlayerPrefs: could not " + what + " '" + key + "' in " + s.store->describe() + " (" +
+               s.store->lastError() +
+               "); the value is kept in memory and written again at "
                "the next Save()");
 }
 
@@ -65,7 +66,8 @@ void write(const std::string& key, PrefValue v) {
     }
 }
 
-template <class T> const T* find(const std::string& key) {
+template <class T>
+const T* find(const std::string& key) {
     const PrefsState& s = st();
     auto it = s.values.find(key);
     return it == s.values.end() ? nullptr : std::get_if<T>(&it->second);
@@ -88,11 +90,19 @@ std::string PlayerPrefs::GetString(const std::string& key, const std::string& de
     return v ? *v : defaultValue;
 }
 
-void PlayerPrefs::SetInt(const std::string& key, int value) { write(key, value); }
-void PlayerPrefs::SetFloat(const std::string& key, float value) { write(key, value); }
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) { write(key, value); }
+void PlayerPrefs::SetInt(const std::string& key, int value) {
+    write(key, value);
+}
+void PlayerPrefs::SetFloat(const std::string& key, float value) {
+    write(key, value);
+}
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+    write(key, value);
+}
 
-bool PlayerPrefs::HasKey(const std::string& key) { return st().values.count(key) != 0; }
+bool PlayerPrefs::HasKey(const std::string& key) {
+    return st().values.count(key) != 0;
+}
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
     PrefsState& s = st();
@@ -127,8 +137,8 @@ bool PlayerPrefs::Save() {
         return true;
     }
     Log::Error("PlayerPrefs: " + std::to_string(s.unsaved.size() + (s.clearPending ? 1 : 0)) +
-               " change(s) still cannot be written to " + s.store->describe() + " (" +
-               s.store->lastError() + ")");
+               " change(s) still cannot be written to " + s.store->describe() + " (" + s.store->lastError() +
+               ")");
     return false;
 }
 
@@ -152,7 +162,9 @@ bool PlayerPrefs::UseFile(const std::string& path) {
     return true;
 }
 
-void PlayerPrefs::UseMemory() { UseStore(nullptr); }
+void PlayerPrefs::UseMemory() {
+    UseStore(nullptr);
+}
 
 std::string PlayerPrefs::storeDescription() {
     const PrefsState& s = st();

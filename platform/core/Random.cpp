@@ -20,7 +20,9 @@ float unit() {
 }
 }  // namespace
 
-void Random::InitState(std::uint32_t seed) { gen().seed(seed); }
+void Random::InitState(std::uint32_t seed) {
+    gen().seed(seed);
+}
 
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive == minInclusive) return minInclusive;
@@ -40,8 +42,12 @@ float Random::Range(float minInclusive, float maxInclusive) {
     return std::clamp(v, std::min(minInclusive, maxInclusive), std::max(minInclusive, maxInclusive));
 }
 
-float Random::value() { return unit(); }
+float Random::value() {
+    return unit();
+}
 
-void Random::Reset() { gen().seed(std::random_device{}()); }
+void Random::Reset() {
+    gen().seed(std::random_device{}());
+}
 
 }  // namespace engine

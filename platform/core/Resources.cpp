@@ -8,7 +8,9 @@ namespace engine {
 void Resources::RegisterPrefab(const std::string& path, std::function<GameObject*(Transform*)> build) {
     Engine::current()->registerPrefab(path, std::move(build));
 }
-const Prefab* Resources::Load(const std::string& path) { return Engine::current()->findPrefab(path); }
+const Prefab* Resources::Load(const std::string& path) {
+    return Engine::current()->findPrefab(path);
+}
 void Resources::registerAny(const std::string& path, std::type_index type, std::shared_ptr<void> asset) {
     Engine::current()->registerAsset(path, type, std::move(asset));
 }
@@ -25,7 +27,8 @@ GameObject* Instantiate(const Prefab* prefab, Transform* parent) {
     return prefab->build(parent);
 }
 
-GameObject* Instantiate(const Prefab* prefab, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+GameObject* Instantiate(const Prefab* prefab, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
     if (!prefab || !prefab->build) {
         Log::Error("Instantiate: no prefab");
         return nullptr;

@@ -35,7 +35,8 @@ std::function<void()> Routine::promise_type::makeResumer(std::coroutine_handle<>
     const uint64_t id = s->id;
     return [sched, id] {
         // The scheduler belongs to an engine; only resume while that engine is alive.
-        if (Engine* e = Engine::current(); e && e->hasRoutines() && &e->routines() == sched) sched->resumeExternal(id);
+        if (Engine* e = Engine::current(); e && e->hasRoutines() && &e->routines() == sched)
+            sched->resumeExternal(id);
     };
 }
 

@@ -36,8 +36,8 @@ struct RoutineState {
     std::coroutine_handle<> top;      // the routine passed to StartCoroutine (owns nested frames)
     std::coroutine_handle<> current;  // innermost suspended frame, resumed next
     WaitKind kind = WaitKind::None;
-    double until = 0;                 // game or real time at which a timed wait ends
-    int64_t frame = 0;                // frame in which the wait began
+    double until = 0;   // game or real time at which a timed wait ends
+    int64_t frame = 0;  // frame in which the wait began
     std::function<bool()> condition;
     bool running = false;
     bool stopRequested = false;
@@ -54,7 +54,9 @@ public:
         std::coroutine_handle<> parent;  // set when awaited by another routine
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
@@ -75,7 +77,10 @@ public:
     explicit Routine(std::coroutine_handle<promise_type> h) : handle_(h) {}
     Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
     Routine& operator=(Routine&& o) noexcept {
-        if (this != &o) { destroy(); handle_ = std::exchange(o.handle_, {}); }
+        if (this != &o) {
+            destroy();
+            handle_ = std::exchange(o.handle_, {});
+        }
         return *this;
     }
     ~Routine() { destroy(); }
@@ -114,6 +119,7 @@ namespace detail {
 struct RoutineWait {
     bool await_ready() const noexcept { return false; }
     void await_resume() const noexcept {}
+
 protected:
     static RoutineState& stateOf(std::coroutine_handle<Routine::promise_type> h) { return *h.promise().root; }
     static void suspendOn(std::coroutine_handle<Routine::promise_type> h, WaitKind kind, double until = 0);
@@ -122,7 +128,9 @@ protected:
 
 /// Resume in a later frame, after Update.
 struct NextFrame : detail::RoutineWait {
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const { suspendOn(h, detail::WaitKind::NextFrame); }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+        suspendOn(h, detail::WaitKind::NextFrame);
+    }
 };
 /// Resume after `seconds` of game time.
 struct WaitForSeconds : detail::RoutineWait {
@@ -146,7 +154,9 @@ struct WaitUntil {
 };
 /// Resume at the end of the current frame.
 struct EndOfFrame : detail::RoutineWait {
-    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const { suspendOn(h, detail::WaitKind::EndOfFrame); }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
+        suspendOn(h, detail::WaitKind::EndOfFrame);
+    }
 };
 
 }  // namespace engine

@@ -64,7 +64,10 @@ void RoutineScheduler::finish(RoutineState* s) {
 void RoutineScheduler::stop(Coroutine handle) {
     if (!handle) return;
     for (auto& s : states_)
-        if (s->id == handle.id && !s->done) { finish(s.get()); break; }
+        if (s->id == handle.id && !s->done) {
+            finish(s.get());
+            break;
+        }
     if (depth_ == 0) compact();
 }
 
@@ -101,9 +104,15 @@ void RoutineScheduler::runFrameWaits(double gameTime, double realTime, int64_t f
         if (s->done || s->running || s->frame >= frame) continue;
         bool ready = false;
         switch (s->kind) {
-            case WaitKind::NextFrame: ready = true; break;
-            case WaitKind::GameSeconds: ready = gameTime >= s->until; break;
-            case WaitKind::RealSeconds: ready = realTime >= s->until; break;
+            case WaitKind::NextFrame:
+                ready = true;
+                break;
+            case WaitKind::GameSeconds:
+                ready = gameTime >= s->until;
+                break;
+            case WaitKind::RealSeconds:
+                ready = realTime >= s->until;
+                break;
             case WaitKind::Condition: {
                 try {
                     ready = s->condition && s->condition();
@@ -113,7 +122,8 @@ void RoutineScheduler::runFrameWaits(double gameTime, double realTime, int64_t f
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         if (ready) resume(s);
     }
@@ -122,16 +132,19 @@ void RoutineScheduler::runFrameWaits(double gameTime, double realTime, int64_t f
     for (size_t i = 0; i < m; ++i) {
         if (deferred_[i].cancelled || deferred_[i].due > gameTime) continue;
         std::function<void()> fn = deferred_[i].fn;  // the call may add or cancel calls
-        if (deferred_[i].repeat > 0) deferred_[i].due += deferred_[i].repeat;
-        else deferred_[i].cancelled = true;
+        if (deferred_[i].repeat > 0)
+            deferred_[i].due += deferred_[i].repeat;
+        else
+            deferred_[i].cancelled = true;
         try {
             fn();
         } catch (const std::exception& e) {
             Log::Exception(e, "deferred call");
         }
     }
-    deferred_.erase(std::remove_if(deferred_.begin(), deferred_.end(), [](const Deferred& d) { return d.cancelled; }),
-                    deferred_.end());
+    deferred_.erase(
+        std::remove_if(deferred_.begin(), deferred_.end(), [](const Deferred& d) { return d.cancelled; }),
+        deferred_.end());
     --depth_;
     compact();
 }
@@ -151,9 +164,10 @@ void RoutineScheduler::runEndOfFrame(int64_t frame) {
 
 void RoutineScheduler::compact() {
     if (!dirty_ || depth_ > 0) return;
-    states_.erase(std::remove_if(states_.begin(), states_.end(),
-                                 [](const std::unique_ptr<RoutineState>& s) { return s->done && !s->running; }),
-                  states_.end());
+    states_.erase(
+        std::remove_if(states_.begin(), states_.end(),
+                       [](const std::unique_ptr<RoutineState>& s) { return s->done && !s->running; }),
+        states_.end());
     dirty_ = false;
 }
 

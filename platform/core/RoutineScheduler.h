@@ -34,7 +34,8 @@ public:
     void runEndOfFrame(int64_t frame);
 
     // Deferred calls.
-    void invoke(Component* owner, const std::string& name, std::function<void()> fn, double due, double repeat);
+    void invoke(Component* owner, const std::string& name, std::function<void()> fn, double due,
+                double repeat);
     void cancelInvoke(const Component* owner);
     void cancelInvoke(const Component* owner, const std::string& name);
     bool isInvoking(const Component* owner, const std::string& name) const;

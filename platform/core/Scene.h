@@ -40,8 +40,10 @@ public:
         bool await_ready() const { return op->done_; }
         template <class P>
         void await_suspend(std::coroutine_handle<P> h) {
-            if constexpr (requires { h.promise().makeResumer(h); }) op->waiterResume_ = h.promise().makeResumer(h);
-            else op->waiterResume_ = [h] { h.resume(); };
+            if constexpr (requires { h.promise().makeResumer(h); })
+                op->waiterResume_ = h.promise().makeResumer(h);
+            else
+                op->waiterResume_ = [h] { h.resume(); };
         }
         void await_resume() const {}
     };

@@ -19,10 +19,18 @@ ScreenState& st() {
 }
 }  // namespace
 
-int Screen::width() { return st().width; }
-int Screen::height() { return st().height; }
-float Screen::dpi() { return st().dpi; }
-bool Screen::fullScreen() { return st().fullScreen; }
+int Screen::width() {
+    return st().width;
+}
+int Screen::height() {
+    return st().height;
+}
+float Screen::dpi() {
+    return st().dpi;
+}
+bool Screen::fullScreen() {
+    return st().fullScreen;
+}
 
 ScreenOrientation Screen::orientation() {
     const ScreenState& s = st();
@@ -47,11 +55,23 @@ void Screen::SetSize(int width, int height) {
     s.height = height > 0 ? height : 1;
 }
 
-void Screen::SetDpi(float dpi) { st().dpi = dpi; }
-void Screen::SetOrientation(ScreenOrientation o) { st().orientation = o; }
-void Screen::ClearOrientation() { st().orientation.reset(); }
-void Screen::SetSafeArea(const Rect& area) { st().safeArea = area; }
-void Screen::ClearSafeArea() { st().safeArea.reset(); }
-void Screen::Reset() { st() = ScreenState{}; }
+void Screen::SetDpi(float dpi) {
+    st().dpi = dpi;
+}
+void Screen::SetOrientation(ScreenOrientation o) {
+    st().orientation = o;
+}
+void Screen::ClearOrientation() {
+    st().orientation.reset();
+}
+void Screen::SetSafeArea(const Rect& area) {
+    st().safeArea = area;
+}
+void Screen::ClearSafeArea() {
+    st().safeArea.reset();
+}
+void Screen::Reset() {
+    st() = ScreenState{};
+}
 
 }  // namespace engine

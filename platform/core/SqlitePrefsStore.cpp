@@ -23,10 +23,10 @@ struct Failure {
 
 bool fileDamaged(int code) {
     switch (code) {
-        case SQLITE_BUSY:    // another process holds the file: it is not ours to move
+        case SQLITE_BUSY:  // another process holds the file: it is not ours to move
         case SQLITE_LOCKED:
         case SQLITE_NOMEM:
-        case SQLITE_FULL:    // a full disk does not make the file unreadable
+        case SQLITE_FULL:  // a full disk does not make the file unreadable
             return false;
         default:
             return true;
@@ -89,8 +89,7 @@ struct SqlitePrefsOpener {
         };
 
         int rc = sqlite3_open_v2(s.path_.c_str(), &s.db_,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             std::string msg = s.db_ ? sqlite3_errmsg(s.db_) : sqlite3_errstr(rc);
             return fail(rc, "open: " + msg);
@@ -116,8 +115,9 @@ struct SqlitePrefsOpener {
         {
             // A foreign table that happens to be called prefs fails with "no such column".
             sqlite3_stmt* probe = nullptr;
-            if (sqlite3_prepare_v2(s.db_, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", -1,
-                                   &probe, nullptr) != SQLITE_OK)
+            if (sqlite3_prepare_v2(
+                    s.db_, "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", -1,
+                    &probe, nullptr) != SQLITE_OK)
                 return dbError("read");
             rc = sqlite3_step(probe);
             const bool hasTable = rc == SQLITE_ROW && sqlite3_column_int(probe, 0) > 0;
@@ -144,8 +144,7 @@ struct SqlitePrefsOpener {
 
         {
             sqlite3_stmt* all = nullptr;
-            if (sqlite3_prepare_v2(s.db_, "SELECT key, value FROM prefs", -1, &all, nullptr) !=
-                SQLITE_OK)
+            if (sqlite3_prepare_v2(s.db_, "SELECT key, value FROM prefs", -1, &all, nullptr) != SQLITE_OK)
                 return dbError("read");
             while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
                 const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
@@ -181,10 +180,10 @@ struct SqlitePrefsOpener {
                                "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
                                "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                                -1, SQLITE_PREPARE_PERSISTENT, &s.upsert_, nullptr) != SQLITE_OK ||
-            sqlite3_prepare_v3(s.db_, "DELETE FROM prefs WHERE key = ?1", -1,
-                               SQLITE_PREPARE_PERSISTENT, &s.delete_, nullptr) != SQLITE_OK ||
-            sqlite3_prepare_v3(s.db_, "DELETE FROM prefs", -1, SQLITE_PREPARE_PERSISTENT,
-                               &s.deleteAll_, nullptr) != SQLITE_OK)
+            sqlite3_prepare_v3(s.db_, "DELETE FROM prefs WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
+                               &s.delete_, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v3(s.db_, "DELETE FROM prefs", -1, SQLITE_PREPARE_PERSISTENT, &s.deleteAll_,
+                               nullptr) != SQLITE_OK)
             return dbError("prepare");
         return true;
     }
@@ -228,8 +227,8 @@ SqlitePrefsStore::OpenResult SqlitePrefsStore::Open(const std::string& path) {
     std::string moveErr;
     const std::string aside = moveAside(path, moveErr);
     if (aside.empty()) {
-        r.message = "PlayerPrefs: the store " + path + " is unreadable (" + first.what + ") and " +
-                    moveErr + "; stored values will not be kept";
+        r.message = "PlayerPrefs: the store " + path + " is unreadable (" + first.what + ") and " + moveErr +
+                    "; stored values will not be kept";
         Log::Error(r.message);
         return r;
     }
@@ -237,14 +236,14 @@ SqlitePrefsStore::OpenResult SqlitePrefsStore::Open(const std::string& path) {
     Failure second;
     if (!SqlitePrefsOpener::attempt(*s, second)) {
         SqlitePrefsOpener::close(*s);
-        r.message = "PlayerPrefs: the store " + path + " was unreadable (" + first.what +
-                    "), moved it to " + aside + ", but a fresh store could not be created (" +
-                    second.what + "); stored values will not be kept";
+        r.message = "PlayerPrefs: the store " + path + " was unreadable (" + first.what + "), moved it to " +
+                    aside + ", but a fresh store could not be created (" + second.what +
+                    "); stored values will not be kept";
         Log::Error(r.message);
         return r;
     }
-    r.message = "PlayerPrefs: the store " + path + " was unreadable (" + first.what +
-                "); moved it to " + aside + " and started a fresh store";
+    r.message = "PlayerPrefs: the store " + path + " was unreadable (" + first.what + "); moved it to " +
+                aside + " and started a fresh store";
     Log::Error(r.message);
     r.movedTo = aside;
     r.store = std::move(s);
@@ -252,9 +251,13 @@ SqlitePrefsStore::OpenResult SqlitePrefsStore::Open(const std::string& path) {
     return r;
 }
 
-SqlitePrefsStore::~SqlitePrefsStore() { SqlitePrefsOpener::close(*this); }
+SqlitePrefsStore::~SqlitePrefsStore() {
+    SqlitePrefsOpener::close(*this);
+}
 
-PrefMap SqlitePrefsStore::loadAll() { return std::move(loaded_); }
+PrefMap SqlitePrefsStore::loadAll() {
+    return std::move(loaded_);
+}
 
 bool SqlitePrefsStore::step(sqlite3_stmt* stmt) {
     const int rc = sqlite3_step(stmt);
@@ -282,6 +285,8 @@ bool SqlitePrefsStore::erase(const std::string& key) {
     return step(delete_);
 }
 
-bool SqlitePrefsStore::eraseAll() { return step(deleteAll_); }
+bool SqlitePrefsStore::eraseAll() {
+    return step(deleteAll_);
+}
 
 }  // namespace engine

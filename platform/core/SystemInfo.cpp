@@ -19,8 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> kDefaultMachineIdFiles = {"/etc/machine-id",
-                                                         "/var/lib/dbus/machine-id"};
+const std::vector<std::string> kDefaultMachineIdFiles = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
 
 struct SystemInfoState {
     std::optional<std::string> id, model, name, os;
@@ -147,19 +146,37 @@ const std::string& cached(std::optional<std::string>& slot, std::string (*comput
 
 }  // namespace
 
-std::string SystemInfo::deviceUniqueIdentifier() { return cached(st().id, computeId); }
-std::string SystemInfo::deviceModel() { return cached(st().model, computeModel); }
-std::string SystemInfo::deviceName() { return cached(st().name, computeName); }
-std::string SystemInfo::operatingSystem() { return cached(st().os, computeOs); }
+std::string SystemInfo::deviceUniqueIdentifier() {
+    return cached(st().id, computeId);
+}
+std::string SystemInfo::deviceModel() {
+    return cached(st().model, computeModel);
+}
+std::string SystemInfo::deviceName() {
+    return cached(st().name, computeName);
+}
+std::string SystemInfo::operatingSystem() {
+    return cached(st().os, computeOs);
+}
 
-void SystemInfo::SetDeviceUniqueIdentifier(const std::string& id) { st().id = id; }
-void SystemInfo::SetDeviceModel(const std::string& model) { st().model = model; }
-void SystemInfo::SetDeviceName(const std::string& name) { st().name = name; }
-void SystemInfo::SetOperatingSystem(const std::string& os) { st().os = os; }
+void SystemInfo::SetDeviceUniqueIdentifier(const std::string& id) {
+    st().id = id;
+}
+void SystemInfo::SetDeviceModel(const std::string& model) {
+    st().model = model;
+}
+void SystemInfo::SetDeviceName(const std::string& name) {
+    st().name = name;
+}
+void SystemInfo::SetOperatingSystem(const std::string& os) {
+    st().os = os;
+}
 void SystemInfo::SetMachineIdFiles(std::vector<std::string> paths) {
     st().machineIdFiles = std::move(paths);
     st().id.reset();
 }
-void SystemInfo::Reset() { st() = SystemInfoState{}; }
+void SystemInfo::Reset() {
+    st() = SystemInfoState{};
+}
 
 }  // namespace engine

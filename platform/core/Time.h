@@ -7,12 +7,12 @@
 namespace engine {
 
 struct TimeState {
-    double time = 0;                 // game seconds since start (scaled)
-    double unscaledTime = 0;         // real seconds since start, clamped per frame like deltaTime
-    double realtimeSinceStartup = 0; // real seconds since start, unclamped
-    double fixedTime = 0;            // game seconds of completed fixed steps
-    float deltaTime = 0;             // this frame's real time, clamped to maximumDeltaTime, times timeScale
-    float unscaledDeltaTime = 0;     // this frame's real time, unclamped and unscaled
+    double time = 0;                  // game seconds since start (scaled)
+    double unscaledTime = 0;          // real seconds since start, clamped per frame like deltaTime
+    double realtimeSinceStartup = 0;  // real seconds since start, unclamped
+    double fixedTime = 0;             // game seconds of completed fixed steps
+    float deltaTime = 0;              // this frame's real time, clamped to maximumDeltaTime, times timeScale
+    float unscaledDeltaTime = 0;      // this frame's real time, unclamped and unscaled
     float timeScale = 1;
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 0.3333f;

@@ -67,9 +67,12 @@ TimeZoneInfo readSystem() {
     localtime_r(&tJul, &jul);
 
     const std::tm* standard = &nowTm;
-    if (!jan.tm_isdst && !jul.tm_isdst) standard = nowTm.tm_isdst ? &jan : &nowTm;
-    else if (!jan.tm_isdst) standard = &jan;
-    else if (!jul.tm_isdst) standard = &jul;
+    if (!jan.tm_isdst && !jul.tm_isdst)
+        standard = nowTm.tm_isdst ? &jan : &nowTm;
+    else if (!jan.tm_isdst)
+        standard = &jan;
+    else if (!jul.tm_isdst)
+        standard = &jul;
 
     int offset = static_cast<int>(standard->tm_gmtoff);
     if (standard->tm_isdst) offset -= 3600;  // daylight-saving time all year: one hour less
@@ -101,7 +104,7 @@ TimeZoneInfo TimeZoneInfo::Make(const std::string& id, const std::string& standa
         z.displayName = "(UTC) " + id;
     } else {
         std::string off = FormatOffset(baseUtcOffsetSeconds);  // [-]hh:mm:ss
-        off.resize(off.size() - 3);                             // [-]hh:mm
+        off.resize(off.size() - 3);                            // [-]hh:mm
         if (off[0] != '-') off = "+" + off;
         z.displayName = "(UTC" + off + ") " + id;
     }
@@ -134,6 +137,8 @@ std::string TimeZoneInfo::FormatOffset(int seconds) {
     return buf;
 }
 
-void TimeZoneInfo::Reset() { st() = ZoneState{}; }
+void TimeZoneInfo::Reset() {
+    st() = ZoneState{};
+}
 
 }  // namespace engine

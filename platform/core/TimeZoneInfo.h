@@ -23,7 +23,8 @@ struct TimeZoneInfo {
     /// Replaces the local zone (its offset then holds all year).
     static void SetLocal(const TimeZoneInfo& zone);
     /// A zone record with the display name built from id and offset.
-    static TimeZoneInfo Make(const std::string& id, const std::string& standardName, int baseUtcOffsetSeconds);
+    static TimeZoneInfo Make(const std::string& id, const std::string& standardName,
+                             int baseUtcOffsetSeconds);
     /// Offset from UTC in seconds at a moment (daylight-saving time included).
     static int UtcOffsetAt(std::int64_t unixSeconds);
     /// Local wall-clock time (seconds since 1970-01-01 00:00 counted as if it were UTC)

@@ -12,7 +12,9 @@ Matrix4x4 Transform::localToWorldMatrix() const {
     return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
-Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Matrix4x4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
     return Vector3(localToWorldMatrix() * Vector4(p, 1.0f));
@@ -22,21 +24,27 @@ Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     return Vector3(worldToLocalMatrix() * Vector4(p, 1.0f));
 }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+Vector3 Transform::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
 
 void Transform::setPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
     touch();
 }
 
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quaternion Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
 
 void Transform::setRotation(const Quaternion& q) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
     touch();
 }
 
-Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vector3 Transform::lossyScale() const {
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
 
 void Transform::Translate(const Vector3& d, Space space) {
     setPosition(position() + (space == Space::Self ? TransformDirection(d) : d));
@@ -47,11 +55,13 @@ void Transform::Rotate(const Vector3& e, Space space) {
     if (space == Space::Self) {
         localRotation_ = glm::normalize(localRotation_ * q);
         touch();
-    }
-    else setRotation(glm::normalize(q * rotation()));
+    } else
+        setRotation(glm::normalize(q * rotation()));
 }
 
-void Transform::LookAt(const Vector3& p, const Vector3& up) { setRotation(math::LookRotation(p - position(), up)); }
+void Transform::LookAt(const Vector3& p, const Vector3& up) {
+    setRotation(math::LookRotation(p - position(), up));
+}
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
@@ -65,8 +75,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
     touch();
-    if (newParent) newParent->children_.push_back(this);
-    else go->sceneHandle_ = formerScene;  // a new root stays in the scene of its former root
+    if (newParent)
+        newParent->children_.push_back(this);
+    else
+        go->sceneHandle_ = formerScene;  // a new root stays in the scene of its former root
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);

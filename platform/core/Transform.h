@@ -17,13 +17,25 @@ class Transform : public Component {
 public:
     // Local pose.
     const Vector3& localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vector3& p) { localPosition_ = p; touch(); }
+    void setLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        touch();
+    }
     const Quaternion& localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quaternion& q) { localRotation_ = q; touch(); }
+    void setLocalRotation(const Quaternion& q) {
+        localRotation_ = q;
+        touch();
+    }
     const Vector3& localScale() const { return localScale_; }
-    void setLocalScale(const Vector3& s) { localScale_ = s; touch(); }
+    void setLocalScale(const Vector3& s) {
+        localScale_ = s;
+        touch();
+    }
     Vector3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
-    void setLocalEulerAngles(const Vector3& e) { localRotation_ = math::Euler(e); touch(); }
+    void setLocalEulerAngles(const Vector3& e) {
+        localRotation_ = math::Euler(e);
+        touch();
+    }
 
     // World pose.
     Vector3 position() const;
@@ -33,7 +45,10 @@ public:
     Vector3 eulerAngles() const { return math::EulerAngles(rotation()); }
     void setEulerAngles(const Vector3& e) { setRotation(math::Euler(e)); }
     Vector3 lossyScale() const;
-    void SetPositionAndRotation(const Vector3& p, const Quaternion& q) { setPosition(p); setRotation(q); }
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+        setPosition(p);
+        setRotation(q);
+    }
 
     Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
     Vector3 right() const { return rotation() * Vector3(1, 0, 0); }

@@ -15,12 +15,18 @@ namespace engine {
 
 const char* TransportErrorKindName(TransportErrorKind kind) {
     switch (kind) {
-        case TransportErrorKind::ConnectionRefused: return "connection refused";
-        case TransportErrorKind::NameResolution: return "name resolution failed";
-        case TransportErrorKind::TimedOut: return "time-out";
-        case TransportErrorKind::Tls: return "TLS failure";
-        case TransportErrorKind::Cancelled: return "cancelled";
-        case TransportErrorKind::Other: return "transport failure";
+        case TransportErrorKind::ConnectionRefused:
+            return "connection refused";
+        case TransportErrorKind::NameResolution:
+            return "name resolution failed";
+        case TransportErrorKind::TimedOut:
+            return "time-out";
+        case TransportErrorKind::Tls:
+            return "TLS failure";
+        case TransportErrorKind::Cancelled:
+            return "cancelled";
+        case TransportErrorKind::Other:
+            return "transport failure";
     }
     return "transport failure";
 }
@@ -28,9 +34,9 @@ const char* TransportErrorKindName(TransportErrorKind kind) {
 namespace {
 
 bool equalsNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -40,10 +46,13 @@ bool hasHeader(const HttpHeaders& h, const char* name) {
 
 TransportErrorKind kindOf(CURLcode code) {
     switch (code) {
-        case CURLE_COULDNT_CONNECT: return TransportErrorKind::ConnectionRefused;
+        case CURLE_COULDNT_CONNECT:
+            return TransportErrorKind::ConnectionRefused;
         case CURLE_COULDNT_RESOLVE_HOST:
-        case CURLE_COULDNT_RESOLVE_PROXY: return TransportErrorKind::NameResolution;
-        case CURLE_OPERATION_TIMEDOUT: return TransportErrorKind::TimedOut;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            return TransportErrorKind::NameResolution;
+        case CURLE_OPERATION_TIMEDOUT:
+            return TransportErrorKind::TimedOut;
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CERTPROBLEM:
@@ -57,9 +66,12 @@ TransportErrorKind kindOf(CURLcode code) {
         case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
         case CURLE_SSL_INVALIDCERTSTATUS:
         case CURLE_SSL_SHUTDOWN_FAILED:
-        case CURLE_USE_SSL_FAILED: return TransportErrorKind::Tls;
-        case CURLE_ABORTED_BY_CALLBACK: return TransportErrorKind::Cancelled;
-        default: return TransportErrorKind::Other;
+        case CURLE_USE_SSL_FAILED:
+            return TransportErrorKind::Tls;
+        case CURLE_ABORTED_BY_CALLBACK:
+            return TransportErrorKind::Cancelled;
+        default:
+            return TransportErrorKind::Other;
     }
 }
 
@@ -68,7 +80,9 @@ struct CurlGlobal {
     ~CurlGlobal() { curl_global_cleanup(); }
 };
 
-void ensureCurlGlobal() { static CurlGlobal global; }
+void ensureCurlGlobal() {
+    static CurlGlobal global;
+}
 
 }  // namespace
 
@@ -97,7 +111,7 @@ struct HttpClient::Impl {
 
     CURLM* multi = nullptr;
     std::unordered_map<CURL*, std::unique_ptr<Pending>> pending;  // handed to curl
-    std::deque<std::unique_ptr<Pending>> queued;                   // waiting for a slot
+    std::deque<std::unique_ptr<Pending>> queued;                  // waiting for a slot
     bool pumping = false;
 
     static size_t onBody(char* data, size_t size, size_t n, void* user) {
@@ -159,7 +173,9 @@ void HttpClient::setMaxConnections(long n) {
     curl_multi_setopt(impl_->multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, n);
 }
 
-size_t HttpClient::inFlight() const { return impl_->pending.size() + impl_->queued.size(); }
+size_t HttpClient::inFlight() const {
+    return impl_->pending.size() + impl_->queued.size();
+}
 
 namespace {
 // A header name is an HTTP token; a value may hold no line break or zero byte, so no value
@@ -169,7 +185,8 @@ bool isTokenChar(unsigned char c) {
 }
 std::string invalidHeader(const std::vector<std::pair<std::string, std::string>>& headers) {
     for (const auto& [name, value] : headers) {
-        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return isTokenChar(static_cast<unsigned char>(c)); }))
+        if (name.empty() || !std::all_of(name.begin(), name.end(),
+                                         [](char c) { return isTokenChar(static_cast<unsigned char>(c)); }))
             return "invalid header name '" + name + "'";
         if (value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
             return "the value of header '" + name + "' holds a line break or a zero byte";
@@ -184,13 +201,15 @@ Task<HttpResponse> HttpClient::send(HttpRequest request) {
     p->request = std::move(request);
     const HttpRequest& r = p->request;
     if (const std::string why = invalidHeader(r.headers); !why.empty()) {
-        p->done.SetException(std::make_exception_ptr(TransportError(TransportErrorKind::Other, why + "; not sent")));
+        p->done.SetException(
+            std::make_exception_ptr(TransportError(TransportErrorKind::Other, why + "; not sent")));
         return task;
     }
 
     CURL* easy = curl_easy_init();
     if (!easy) {
-        p->done.SetException(std::make_exception_ptr(TransportError(TransportErrorKind::Other, "cannot create a request")));
+        p->done.SetException(
+            std::make_exception_ptr(TransportError(TransportErrorKind::Other, "cannot create a request")));
         return task;
     }
     p->easy = easy;
@@ -216,7 +235,8 @@ Task<HttpResponse> HttpClient::send(HttpRequest request) {
         // POST-style transfer of exactly the given bytes (none: an empty body).
         const std::string& bytes = r.body ? *r.body : std::string();
         static const char kEmpty[] = "";
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body ? bytes.size() : 0));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(r.body ? bytes.size() : 0));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body ? r.body->data() : kEmpty);
         if (r.method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.method.c_str());
     }
@@ -228,7 +248,8 @@ Task<HttpResponse> HttpClient::send(HttpRequest request) {
     }
     if (!hasHeader(r.headers, "Accept")) p->headerList = curl_slist_append(p->headerList, "Accept:");
     if (!hasHeader(r.headers, "Expect")) p->headerList = curl_slist_append(p->headerList, "Expect:");
-    if (!hasHeader(r.headers, "Content-Type")) p->headerList = curl_slist_append(p->headerList, "Content-Type:");
+    if (!hasHeader(r.headers, "Content-Type"))
+        p->headerList = curl_slist_append(p->headerList, "Content-Type:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, p->headerList);
 
     const long requestMs = static_cast<long>(r.timeoutSeconds * 1000.0);
@@ -253,7 +274,8 @@ void HttpClient::admitQueued() {
         std::unique_ptr<Impl::Pending> p = std::move(impl_->queued.front());
         impl_->queued.pop_front();
         if (curl_multi_add_handle(impl_->multi, p->easy) != CURLM_OK) {
-            p->done.SetException(std::make_exception_ptr(TransportError(TransportErrorKind::Other, "cannot start the request")));
+            p->done.SetException(std::make_exception_ptr(
+                TransportError(TransportErrorKind::Other, "cannot start the request")));
             continue;
         }
         CURL* easy = p->easy;
@@ -333,7 +355,8 @@ void HttpClient::pump() {
         } else {
             message = p.error[0] ? std::string(p.error) : std::string(curl_easy_strerror(code));
         }
-        p.done.SetException(std::make_exception_ptr(TransportError(kind, message + " (" + p.request.method + " " + p.request.url + ")")));
+        p.done.SetException(std::make_exception_ptr(
+            TransportError(kind, message + " (" + p.request.method + " " + p.request.url + ")")));
     }
 }
 
@@ -347,8 +370,8 @@ bool looksLikePicture(const std::string& b) {
     auto starts = [&b](const char* magic, size_t n, size_t at = 0) {
         return b.size() >= at + n && std::memcmp(b.data() + at, magic, n) == 0;
     };
-    return starts("\x89PNG\r\n\x1a\n", 8) || starts("\xff\xd8\xff", 3) || starts("GIF87a", 6) || starts("GIF89a", 6) ||
-           starts("BM", 2) || (starts("RIFF", 4) && starts("WEBP", 4, 8));
+    return starts("\x89PNG\r\n\x1a\n", 8) || starts("\xff\xd8\xff", 3) || starts("GIF87a", 6) ||
+           starts("GIF89a", 6) || starts("BM", 2) || (starts("RIFF", 4) && starts("WEBP", 4, 8));
 }
 }  // namespace
 
@@ -359,9 +382,11 @@ Task<std::string> HttpClient::downloadPicture(std::string url, double timeoutSec
     req.timeoutSeconds = timeoutSeconds;
     HttpResponse reply = co_await send(std::move(req));
     if (reply.status < 200 || reply.status > 299)
-        throw PictureDownloadError(reply.status, "picture download from " + url + " got HTTP " + std::to_string(reply.status));
+        throw PictureDownloadError(
+            reply.status, "picture download from " + url + " got HTTP " + std::to_string(reply.status));
     if (!looksLikePicture(reply.body))
-        throw PictureDownloadError(reply.status, "picture download from " + url + " got bytes that are no picture");
+        throw PictureDownloadError(reply.status,
+                                   "picture download from " + url + " got bytes that are no picture");
     co_return std::move(reply.body);
 }
 

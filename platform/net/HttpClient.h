@@ -50,11 +50,11 @@ private:
 
 struct HttpRequest {
     std::string method = "GET";
-    std::string url;                    // absolute http:// or https:// address
-    HttpHeaders headers;                // sent in this order
-    std::optional<std::string> body;    // raw bytes; none: no body
-    double timeoutSeconds = 0;          // 0: only the client's time-out applies
-    bool decompress = false;            // ask for and undo gzip/deflate reply encoding
+    std::string url;                  // absolute http:// or https:// address
+    HttpHeaders headers;              // sent in this order
+    std::optional<std::string> body;  // raw bytes; none: no body
+    double timeoutSeconds = 0;        // 0: only the client's time-out applies
+    bool decompress = false;          // ask for and undo gzip/deflate reply encoding
     std::shared_ptr<CancelToken> cancel;
 };
 

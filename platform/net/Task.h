@@ -31,8 +31,10 @@
 
 namespace engine {
 
-template <class T = void> class Task;
-template <class T = void> class TaskCompletionSource;
+template <class T = void>
+class Task;
+template <class T = void>
+class TaskCompletionSource;
 
 namespace detail {
 
@@ -105,7 +107,10 @@ private:
 template <class T>
 class TaskState : public TaskStateBase {
 public:
-    template <class U> void setValue(U&& v) { value_.emplace(std::forward<U>(v)); }
+    template <class U>
+    void setValue(U&& v) {
+        value_.emplace(std::forward<U>(v));
+    }
     const T& value() const {
         rethrowIfFailed();
         return *value_;
@@ -182,8 +187,10 @@ public:
         state_->addContinuation(detail::makeContinuation(h));
     }
     decltype(auto) await_resume() {
-        if constexpr (std::is_void_v<T>) state_->value();
-        else return T(state_->value());
+        if constexpr (std::is_void_v<T>)
+            state_->value();
+        else
+            return T(state_->value());
     }
 
 private:
@@ -263,16 +270,13 @@ public:
     bool completed() const { return !state_ || state_->ready(); }
 
     template <class U = T>
-        requires(!std::is_void_v<T>)
-    void SetResult(U&& v) {
+    requires(!std::is_void_v<T>) void SetResult(U&& v) {
         if (completed()) return;
         state_->setValue(std::forward<U>(v));
         auto keep = state_;
         keep->finish();
     }
-    void SetResult()
-        requires std::is_void_v<T>
-    {
+    void SetResult() requires std::is_void_v<T> {
         if (completed()) return;
         auto keep = state_;
         keep->finish();

@@ -59,7 +59,9 @@ const Animator::Param* Animator::findParam(const std::string& n) const {
     return it == params_.end() ? nullptr : &it->second;
 }
 
-void Animator::SetBool(const std::string& n, bool v) { param(n, AnimatorParameterType::Bool).b = v; }
+void Animator::SetBool(const std::string& n, bool v) {
+    param(n, AnimatorParameterType::Bool).b = v;
+}
 bool Animator::GetBool(const std::string& n) const {
     const Param* p = findParam(n);
     return p && p->b;
@@ -68,7 +70,9 @@ void Animator::SetTrigger(const std::string& n) {
     param(n, AnimatorParameterType::Trigger).b = true;
     ++triggerCounts_[n];
 }
-void Animator::ResetTrigger(const std::string& n) { param(n, AnimatorParameterType::Trigger).b = false; }
+void Animator::ResetTrigger(const std::string& n) {
+    param(n, AnimatorParameterType::Trigger).b = false;
+}
 bool Animator::GetTrigger(const std::string& n) const {
     const Param* p = findParam(n);
     return p && p->type == AnimatorParameterType::Trigger && p->b;
@@ -77,17 +81,23 @@ int Animator::triggerCount(const std::string& n) const {
     auto it = triggerCounts_.find(n);
     return it == triggerCounts_.end() ? 0 : it->second;
 }
-void Animator::SetInteger(const std::string& n, int v) { param(n, AnimatorParameterType::Int).i = v; }
+void Animator::SetInteger(const std::string& n, int v) {
+    param(n, AnimatorParameterType::Int).i = v;
+}
 int Animator::GetInteger(const std::string& n) const {
     const Param* p = findParam(n);
     return p ? p->i : 0;
 }
-void Animator::SetFloat(const std::string& n, float v) { param(n, AnimatorParameterType::Float).f = v; }
+void Animator::SetFloat(const std::string& n, float v) {
+    param(n, AnimatorParameterType::Float).f = v;
+}
 float Animator::GetFloat(const std::string& n) const {
     const Param* p = findParam(n);
     return p ? p->f : 0.0f;
 }
-bool Animator::HasParameter(const std::string& n) const { return findParam(n) != nullptr; }
+bool Animator::HasParameter(const std::string& n) const {
+    return findParam(n) != nullptr;
+}
 
 int Animator::layerCount() const {
     return controller_ && !controller_->layers.empty() ? static_cast<int>(controller_->layers.size()) : 1;
@@ -99,7 +109,10 @@ void Animator::Play(const std::string& state, int layer, float normalizedTime) {
         const auto& layers = controller_->layers;
         if (layer < 0) {
             for (size_t l = 0; l < layers.size(); ++l)
-                if (layers[l].findState(state)) { layer = static_cast<int>(l); break; }
+                if (layers[l].findState(state)) {
+                    layer = static_cast<int>(l);
+                    break;
+                }
         }
         if (layer < 0 || layer >= static_cast<int>(layers.size()) || !layers[layer].findState(state)) {
             Log::Warning("Animator.Play: state '" + state + "' could not be found on '" + name() + "'");
@@ -141,19 +154,27 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
     return info;
 }
 
-std::string Animator::currentStateName(int layer) const { return GetCurrentAnimatorStateInfo(layer).name; }
+std::string Animator::currentStateName(int layer) const {
+    return GetCurrentAnimatorStateInfo(layer).name;
+}
 
 bool Animator::conditionHolds(const AnimatorCondition& c) const {
     const Param* p = findParam(c.parameter);
     if (!p) return false;
     const float v = p->type == AnimatorParameterType::Float ? p->f : static_cast<float>(p->i);
     switch (c.mode) {
-    case AnimatorCondition::Mode::If: return p->b;
-    case AnimatorCondition::Mode::IfNot: return !p->b;
-    case AnimatorCondition::Mode::Greater: return v > c.threshold;
-    case AnimatorCondition::Mode::Less: return v < c.threshold;
-    case AnimatorCondition::Mode::Equals: return v == c.threshold;
-    case AnimatorCondition::Mode::NotEqual: return v != c.threshold;
+        case AnimatorCondition::Mode::If:
+            return p->b;
+        case AnimatorCondition::Mode::IfNot:
+            return !p->b;
+        case AnimatorCondition::Mode::Greater:
+            return v > c.threshold;
+        case AnimatorCondition::Mode::Less:
+            return v < c.threshold;
+        case AnimatorCondition::Mode::Equals:
+            return v == c.threshold;
+        case AnimatorCondition::Mode::NotEqual:
+            return v != c.threshold;
     }
     return false;
 }
@@ -190,18 +211,25 @@ void Animator::AdvanceTime(float dt) {
         for (const auto& t : layer->transitions) {
             if (!t.from.empty()) continue;
             if (t.to == ls.state && !t.canTransitionToSelf) continue;
-            if (ready(t)) { fire = &t; break; }
+            if (ready(t)) {
+                fire = &t;
+                break;
+            }
         }
         if (!fire) {
             for (const auto& t : layer->transitions) {
                 if (t.from != ls.state) continue;
-                if (ready(t)) { fire = &t; break; }
+                if (ready(t)) {
+                    fire = &t;
+                    break;
+                }
             }
         }
         if (!fire) continue;
         for (const auto& c : fire->conditions) {
             auto it = params_.find(c.parameter);
-            if (it != params_.end() && it->second.type == AnimatorParameterType::Trigger) it->second.b = false;
+            if (it != params_.end() && it->second.type == AnimatorParameterType::Trigger)
+                it->second.b = false;
         }
         const std::string to = fire->to;
         enter(static_cast<int>(l), to, 0);

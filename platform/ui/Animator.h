@@ -97,7 +97,7 @@ private:
     };
     struct LayerState {
         std::string state;
-        float time = 0;  // normalised
+        float time = 0;      // normalised
         bool fresh = false;  // entered since the last advance
     };
     Param& param(const std::string& name, AnimatorParameterType type);

@@ -23,9 +23,13 @@ void Canvas::Awake() {
     rectTransform()->SyncTree();
 }
 
-RectTransform* Canvas::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* Canvas::rectTransform() const {
+    return GetComponent<RectTransform>();
+}
 
-bool Canvas::isRootCanvas() const { return canvasAbove(*this) == nullptr; }
+bool Canvas::isRootCanvas() const {
+    return canvasAbove(*this) == nullptr;
+}
 
 Canvas* Canvas::rootCanvas() const {
     const Canvas* c = this;
@@ -43,7 +47,9 @@ const Canvas* Canvas::sortingCanvas() const {
     return c;
 }
 
-int Canvas::sortingOrder() const { return sortingOrder_; }
+int Canvas::sortingOrder() const {
+    return sortingOrder_;
+}
 
 float Canvas::scaleFactor() const {
     const Canvas* root = rootCanvas();

@@ -5,12 +5,15 @@
 
 namespace engine {
 
-void CanvasGroup::setAlpha(float a) { alpha_ = a < 0 ? 0 : (a > 1 ? 1 : a); }
+void CanvasGroup::setAlpha(float a) {
+    alpha_ = a < 0 ? 0 : (a > 1 ? 1 : a);
+}
 
 namespace {
 // Calls fn(group) for every enabled group that applies to `go`, nearest first; stops after a
 // group that ignores its parents.
-template <class Fn> void forEachGroup(const GameObject* go, Fn fn) {
+template <class Fn>
+void forEachGroup(const GameObject* go, Fn fn) {
     for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
         bool stop = false;
         for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {

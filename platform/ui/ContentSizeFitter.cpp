@@ -13,7 +13,8 @@ void ContentSizeFitter::SetLayout() {
         if (modes[axis] == FitMode::Unconstrained) continue;
         const LayoutSizes s = LayoutUtility::GetSizes(rt, axis);
         const float size = modes[axis] == FitMode::MinSize ? s.min : s.preferred;
-        rt->SetSizeWithCurrentAnchors(axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, size);
+        rt->SetSizeWithCurrentAnchors(
+            axis == 0 ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical, size);
     }
 }
 

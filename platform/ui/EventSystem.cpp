@@ -17,7 +17,10 @@ EventSystemState* state() {
     Engine* e = Engine::current();
     return e ? &e->service<EventSystemState>() : nullptr;
 }
-template <class I> I* as(Component* c) { return c ? dynamic_cast<I*>(c) : nullptr; }
+template <class I>
+I* as(Component* c) {
+    return c ? dynamic_cast<I*>(c) : nullptr;
+}
 }  // namespace
 
 EventSystem* EventSystem::current() {
@@ -40,29 +43,31 @@ void EventSystem::CancelPointer() {
     PointerUp(data_.position);
 }
 
-void EventSystem::Update() { Process(); }
+void EventSystem::Update() {
+    Process();
+}
 
 void EventSystem::Process() {
     if (Input::touchCount() > 0) {
         const Touch t = Input::GetTouch(0);
         switch (t.phase) {
-        case TouchPhase::Began:
-            if (pressed_)
+            case TouchPhase::Began:
+                if (pressed_)
+                    PointerMove(t.position);
+                else
+                    PointerDown(t.position, t.fingerId);
+                break;
+            case TouchPhase::Moved:
+            case TouchPhase::Stationary:
+                if (!pressed_) PointerDown(t.position, t.fingerId);
                 PointerMove(t.position);
-            else
-                PointerDown(t.position, t.fingerId);
-            break;
-        case TouchPhase::Moved:
-        case TouchPhase::Stationary:
-            if (!pressed_) PointerDown(t.position, t.fingerId);
-            PointerMove(t.position);
-            break;
-        case TouchPhase::Ended:
-            if (pressed_) PointerUp(t.position);
-            break;
-        case TouchPhase::Canceled:
-            CancelPointer();
-            break;
+                break;
+            case TouchPhase::Ended:
+                if (pressed_) PointerUp(t.position);
+                break;
+            case TouchPhase::Canceled:
+                CancelPointer();
+                break;
         }
         return;
     }
@@ -87,7 +92,8 @@ void EventSystem::PointerDown(const Vector2& p, int pointerId) {
     Component* click = FindPointerHandler<IPointerClickHandler>(target);
     Component* press = down ? down : click;
     // Pressing anything but the field being edited ends that edit.
-    if (InputField* f = UI::focusedInputField(); f && static_cast<Component*>(f) != press) f->DeactivateInputField();
+    if (InputField* f = UI::focusedInputField(); f && static_cast<Component*>(f) != press)
+        f->DeactivateInputField();
     downHandler_ = press;
     clickHandler_ = click;
     dragHandler_ = FindPointerHandler<IDragHandler>(target);

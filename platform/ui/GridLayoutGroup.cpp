@@ -9,23 +9,25 @@
 namespace engine {
 
 namespace {
-int ceilDiv(int a, int b) { return b > 0 ? (a + b - 1) / b : 0; }
+int ceilDiv(int a, int b) {
+    return b > 0 ? (a + b - 1) / b : 0;
+}
 }  // namespace
 
 int GridLayoutGroup::columns() const {
     const int n = static_cast<int>(layoutChildren(false).size());
     if (n == 0) return 0;
     switch (constraint) {
-    case Constraint::FixedColumnCount:
-        return std::max(1, constraintCount);
-    case Constraint::FixedRowCount:
-        return ceilDiv(n, std::max(1, constraintCount));
-    case Constraint::Flexible: {
-        const float width = UI::RectOf(gameObject())->rect().width - padding.left - padding.right;
-        const float pitch = cellSize.x + gridSpacing.x;
-        int fit = pitch > 0 ? static_cast<int>(std::floor((width + gridSpacing.x + 0.001f) / pitch)) : n;
-        return std::clamp(fit, 1, n);
-    }
+        case Constraint::FixedColumnCount:
+            return std::max(1, constraintCount);
+        case Constraint::FixedRowCount:
+            return ceilDiv(n, std::max(1, constraintCount));
+        case Constraint::Flexible: {
+            const float width = UI::RectOf(gameObject())->rect().width - padding.left - padding.right;
+            const float pitch = cellSize.x + gridSpacing.x;
+            int fit = pitch > 0 ? static_cast<int>(std::floor((width + gridSpacing.x + 0.001f) / pitch)) : n;
+            return std::clamp(fit, 1, n);
+        }
     }
     return 1;
 }
@@ -64,8 +66,10 @@ void GridLayoutGroup::SetLayout() {
     const int n = static_cast<int>(children.size());
     // Cells along the start axis before wrapping.
     const int perLine = startAxis == StartAxis::Horizontal ? cols : rws;
-    const int usedCols = startAxis == StartAxis::Horizontal ? std::min(cols, n) : ceilDiv(n, std::max(1, perLine));
-    const int usedRows = startAxis == StartAxis::Horizontal ? ceilDiv(n, std::max(1, perLine)) : std::min(rws, n);
+    const int usedCols =
+        startAxis == StartAxis::Horizontal ? std::min(cols, n) : ceilDiv(n, std::max(1, perLine));
+    const int usedRows =
+        startAxis == StartAxis::Horizontal ? ceilDiv(n, std::max(1, perLine)) : std::min(rws, n);
     const float blockW = usedCols * cellSize.x + (usedCols - 1) * gridSpacing.x;
     const float blockH = usedRows * cellSize.y + (usedRows - 1) * gridSpacing.y;
     const float x0 = StartOffset(0, blockW);

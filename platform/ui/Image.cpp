@@ -4,7 +4,9 @@
 
 namespace engine {
 
-void Image::setFillAmount(float f) { fillAmount_ = f < 0 ? 0 : (f > 1 ? 1 : f); }
+void Image::setFillAmount(float f) {
+    fillAmount_ = f < 0 ? 0 : (f > 1 ? 1 : f);
+}
 
 void Image::SetNativeSize() {
     if (!sprite_) return;

@@ -25,7 +25,10 @@ std::vector<char32_t> decode(const std::string& s) {
         bool ok = true;
         for (int k = 1; k < len; ++k) {
             const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc >> 6) != 0x2) { ok = false; break; }
+            if ((cc >> 6) != 0x2) {
+                ok = false;
+                break;
+            }
             cp = (cp << 6) | (cc & 0x3F);
         }
         if (!ok) {
@@ -63,10 +66,16 @@ std::string encode(const std::vector<char32_t>& cps) {
     return out;
 }
 
-bool isDigit(char32_t c) { return c >= '0' && c <= '9'; }
-bool isAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char32_t c) {
+    return c >= '0' && c <= '9';
+}
+bool isAsciiLetter(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 // Letters beyond ASCII (accented Latin, Greek, Cyrillic, ...) count as letters for names.
-bool isLetter(char32_t c) { return isAsciiLetter(c) || (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0x2000); }
+bool isLetter(char32_t c) {
+    return isAsciiLetter(c) || (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0x2000);
+}
 }  // namespace
 
 bool InputField::AcceptsCharacter(const std::string& current, size_t pos, char32_t c) const {
@@ -74,31 +83,31 @@ bool InputField::AcceptsCharacter(const std::string& current, size_t pos, char32
     if (c == '\n' || c == '\r') return multiLine && lineType_ == LineType::MultiLineNewline;
     if (c < 0x20 || c == 0x7F) return c == '\t' && multiLine;
     switch (contentType_) {
-    case ContentType::Standard:
-    case ContentType::Autocorrected:
-    case ContentType::Password:
-    case ContentType::Custom:
-        return true;
-    case ContentType::Pin:
-        return isDigit(c);
-    case ContentType::IntegerNumber:
-        if (isDigit(c)) return !(pos == 0 && !current.empty() && current[0] == '-');
-        return c == '-' && pos == 0 && current.find('-') == std::string::npos;
-    case ContentType::DecimalNumber:
-        if (isDigit(c)) return !(pos == 0 && !current.empty() && current[0] == '-');
-        if (c == '-') return pos == 0 && current.find('-') == std::string::npos;
-        if (c == '.') return current.find('.') == std::string::npos;
-        return false;
-    case ContentType::Alphanumeric:
-        return isDigit(c) || isAsciiLetter(c);
-    case ContentType::Name:
-        return isLetter(c) || c == ' ' || c == '\'' || c == '-';
-    case ContentType::EmailAddress: {
-        if (isDigit(c) || isAsciiLetter(c)) return true;
-        if (c == '@') return current.find('@') == std::string::npos;
-        static const std::u32string kSpecial = U"!#$%&'*+-/=?^_`{|}~.";
-        return kSpecial.find(c) != std::u32string::npos;
-    }
+        case ContentType::Standard:
+        case ContentType::Autocorrected:
+        case ContentType::Password:
+        case ContentType::Custom:
+            return true;
+        case ContentType::Pin:
+            return isDigit(c);
+        case ContentType::IntegerNumber:
+            if (isDigit(c)) return !(pos == 0 && !current.empty() && current[0] == '-');
+            return c == '-' && pos == 0 && current.find('-') == std::string::npos;
+        case ContentType::DecimalNumber:
+            if (isDigit(c)) return !(pos == 0 && !current.empty() && current[0] == '-');
+            if (c == '-') return pos == 0 && current.find('-') == std::string::npos;
+            if (c == '.') return current.find('.') == std::string::npos;
+            return false;
+        case ContentType::Alphanumeric:
+            return isDigit(c) || isAsciiLetter(c);
+        case ContentType::Name:
+            return isLetter(c) || c == ' ' || c == '\'' || c == '-';
+        case ContentType::EmailAddress: {
+            if (isDigit(c) || isAsciiLetter(c)) return true;
+            if (c == '@') return current.find('@') == std::string::npos;
+            static const std::u32string kSpecial = U"!#$%&'*+-/=?^_`{|}~.";
+            return kSpecial.find(c) != std::u32string::npos;
+        }
     }
     return false;
 }
@@ -124,20 +133,28 @@ void InputField::assign(const std::string& t, bool notify, bool filter) {
     if (notify) onValueChanged_.Invoke(text_);
 }
 
-void InputField::setText(const std::string& t) { assign(t, true, true); }
-void InputField::SetTextWithoutNotify(const std::string& t) { assign(t, false, true); }
+void InputField::setText(const std::string& t) {
+    assign(t, true, true);
+}
+void InputField::SetTextWithoutNotify(const std::string& t) {
+    assign(t, false, true);
+}
 
 void InputField::setCharacterLimit(int n) {
     characterLimit_ = n < 0 ? 0 : n;
     assign(text_, true, false);
 }
 
-Text* InputField::textComponent() const { return textComponent_.get(); }
+Text* InputField::textComponent() const {
+    return textComponent_.get();
+}
 void InputField::setTextComponent(Text* t) {
     textComponent_ = t;
     updateLabel();
 }
-Graphic* InputField::placeholder() const { return placeholder_.get(); }
+Graphic* InputField::placeholder() const {
+    return placeholder_.get();
+}
 void InputField::setPlaceholder(Graphic* g) {
     placeholder_ = g;
     updateLabel();
@@ -203,10 +220,16 @@ void InputField::Backspace() {
     onValueChanged_.Invoke(text_);
 }
 
-void InputField::OnPointerClick(const PointerEventData&) { ActivateInputField(); }
+void InputField::OnPointerClick(const PointerEventData&) {
+    ActivateInputField();
+}
 
-void InputField::OnEnable() { updateLabel(); }
+void InputField::OnEnable() {
+    updateLabel();
+}
 
-void InputField::OnDisable() { DeactivateInputField(); }
+void InputField::OnDisable() {
+    DeactivateInputField();
+}
 
 }  // namespace engine

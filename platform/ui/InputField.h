@@ -27,8 +27,16 @@ class Text;
 class InputField : public Selectable, public IPointerClickHandler {
 public:
     enum class ContentType {
-        Standard, Autocorrected, IntegerNumber, DecimalNumber, Alphanumeric, Name, EmailAddress,
-        Password, Pin, Custom
+        Standard,
+        Autocorrected,
+        IntegerNumber,
+        DecimalNumber,
+        Alphanumeric,
+        Name,
+        EmailAddress,
+        Password,
+        Pin,
+        Custom
     };
     enum class LineType { SingleLine, MultiLineSubmit, MultiLineNewline };
 
@@ -39,7 +47,10 @@ public:
     /// 0: no limit. Shortens the current text when needed.
     void setCharacterLimit(int n);
     ContentType contentType() const { return contentType_; }
-    void setContentType(ContentType t) { contentType_ = t; updateLabel(); }
+    void setContentType(ContentType t) {
+        contentType_ = t;
+        updateLabel();
+    }
     LineType lineType() const { return lineType_; }
     void setLineType(LineType t) { lineType_ = t; }
     bool readOnly() const { return readOnly_; }

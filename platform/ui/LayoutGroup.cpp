@@ -17,7 +17,9 @@ float alignmentOnAxis(TextAnchor a, int axis) {
     return axis == 0 ? (i % 3) * 0.5f : (i / 3) * 0.5f;
 }
 
-float rectSize(const RectTransform* r, int axis) { return axis == 0 ? r->rect().width : r->rect().height; }
+float rectSize(const RectTransform* r, int axis) {
+    return axis == 0 ? r->rect().width : r->rect().height;
+}
 }  // namespace
 
 std::vector<RectTransform*> LayoutGroup::layoutChildren(bool reverse) const {
@@ -108,7 +110,8 @@ void LayoutGroup::setAlongAxis(int axis) {
         const float inner = size - pad;
         for (RectTransform* c : children) {
             const LayoutSizes s = childSizes(c);
-            const float space = std::clamp(inner, s.min, s.flexible > 0 ? std::max(s.min, size) : std::max(s.min, s.preferred));
+            const float space = std::clamp(
+                inner, s.min, s.flexible > 0 ? std::max(s.min, size) : std::max(s.min, s.preferred));
             if (control) {
                 SetChildAlongAxis(c, axis, startOffset(space), space, true);
             } else {
@@ -123,7 +126,8 @@ void LayoutGroup::setAlongAxis(int axis) {
     float pos = padStart;
     if (total.flexible == 0 && total.preferred < size) pos = startOffset(total.preferred - pad);
     float lerp = 0;
-    if (total.min != total.preferred) lerp = std::clamp((size - total.min) / (total.preferred - total.min), 0.0f, 1.0f);
+    if (total.min != total.preferred)
+        lerp = std::clamp((size - total.min) / (total.preferred - total.min), 0.0f, 1.0f);
     float perFlexible = 0;
     if (size > total.preferred && total.flexible > 0) perFlexible = (size - total.preferred) / total.flexible;
     for (RectTransform* c : children) {

@@ -21,8 +21,12 @@ class LayoutUtility {
 public:
     static LayoutSizes GetSizes(const RectTransform* rect, int axis);
     static float GetMinSize(const RectTransform* rect, int axis) { return GetSizes(rect, axis).min; }
-    static float GetPreferredSize(const RectTransform* rect, int axis) { return GetSizes(rect, axis).preferred; }
-    static float GetFlexibleSize(const RectTransform* rect, int axis) { return GetSizes(rect, axis).flexible; }
+    static float GetPreferredSize(const RectTransform* rect, int axis) {
+        return GetSizes(rect, axis).preferred;
+    }
+    static float GetFlexibleSize(const RectTransform* rect, int axis) {
+        return GetSizes(rect, axis).flexible;
+    }
     /// Runs the layout groups and content size fitters of a tree, parents before children.
     static void Rebuild(RectTransform* root);
 };

@@ -15,10 +15,10 @@ namespace engine {
 class GameObject;
 
 struct PointerEventData {
-    Vector2 position{0, 0};       // screen pixels, lower left origin
-    Vector2 pressPosition{0, 0};  // where the press began
-    Vector2 delta{0, 0};          // movement since the previous event
-    int pointerId = 0;            // -1 mouse, else touch finger id
+    Vector2 position{0, 0};              // screen pixels, lower left origin
+    Vector2 pressPosition{0, 0};         // where the press began
+    Vector2 delta{0, 0};                 // movement since the previous event
+    int pointerId = 0;                   // -1 mouse, else touch finger id
     GameObject* pointerEnter = nullptr;  // object hit by the last hit-test
     bool dragging = false;
 };

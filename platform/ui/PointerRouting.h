@@ -8,7 +8,8 @@
 
 namespace engine {
 
-template <class I> Component* FindPointerHandler(const GameObject* go) {
+template <class I>
+Component* FindPointerHandler(const GameObject* go) {
     for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
         for (const auto& c : t->gameObject()->components()) {
             if (!c->isActiveAndEnabled()) continue;

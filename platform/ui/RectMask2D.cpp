@@ -1,7 +1,7 @@
 #include "platform/ui/RectMask2D.h"
 
-#include "platform/ui/UI.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UI.h"
 
 namespace engine {
 

@@ -31,10 +31,16 @@ Matrix4x4 trs(const Vector3& p, const Quaternion& q, const Vector3& s) {
 }
 }  // namespace
 
-void RectTransform::Awake() { SyncTransform(); }
+void RectTransform::Awake() {
+    SyncTransform();
+}
 
-void RectTransform::setAnchorMin(const Vector2& v) { setAnchors(v, anchorMax_); }
-void RectTransform::setAnchorMax(const Vector2& v) { setAnchors(anchorMin_, v); }
+void RectTransform::setAnchorMin(const Vector2& v) {
+    setAnchors(v, anchorMax_);
+}
+void RectTransform::setAnchorMax(const Vector2& v) {
+    setAnchors(anchorMin_, v);
+}
 void RectTransform::setAnchors(const Vector2& min, const Vector2& max) {
     absorbTransformMove();
     if (min == anchorMin_ && max == anchorMax_) return;
@@ -77,7 +83,9 @@ void RectTransform::setSizeDelta(const Vector2& v) {
     changed();
 }
 
-Vector2 RectTransform::offsetMin() const { return anchoredPosition() - sizeDelta_ * pivot_; }
+Vector2 RectTransform::offsetMin() const {
+    return anchoredPosition() - sizeDelta_ * pivot_;
+}
 void RectTransform::setOffsetMin(const Vector2& v) {
     const Vector2 offset = v - offsetMin();
     sizeDelta_ -= offset;
@@ -86,7 +94,9 @@ void RectTransform::setOffsetMin(const Vector2& v) {
     anchoredPosition_.y = ap.y;
     changed();
 }
-Vector2 RectTransform::offsetMax() const { return anchoredPosition() + sizeDelta_ * (Vector2(1, 1) - pivot_); }
+Vector2 RectTransform::offsetMax() const {
+    return anchoredPosition() + sizeDelta_ * (Vector2(1, 1) - pivot_);
+}
 void RectTransform::setOffsetMax(const Vector2& v) {
     const Vector2 offset = v - offsetMax();
     sizeDelta_ += offset;
@@ -96,8 +106,12 @@ void RectTransform::setOffsetMax(const Vector2& v) {
     changed();
 }
 
-Vector3 RectTransform::localScale() const { return transform()->localScale(); }
-void RectTransform::setLocalScale(const Vector3& s) { transform()->setLocalScale(s); }
+Vector3 RectTransform::localScale() const {
+    return transform()->localScale();
+}
+void RectTransform::setLocalScale(const Vector3& s) {
+    transform()->setLocalScale(s);
+}
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     absorbTransformMove();
@@ -136,7 +150,9 @@ RectTransform* RectTransform::parentRectTransform() const {
     return nullptr;
 }
 
-Canvas* RectTransform::canvas() const { return gameObject()->GetComponentInParent<Canvas>(); }
+Canvas* RectTransform::canvas() const {
+    return gameObject()->GetComponentInParent<Canvas>();
+}
 
 Rect RectTransform::parentRect() const {
     if (const RectTransform* p = parentRectTransform()) return p->rect();

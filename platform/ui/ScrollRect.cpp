@@ -38,13 +38,19 @@ float rubberDelta(float overStretching, float viewSize) {
 }
 }  // namespace
 
-RectTransform* ScrollRect::content() const { return content_.get(); }
-void ScrollRect::setContent(RectTransform* r) { content_ = r; }
+RectTransform* ScrollRect::content() const {
+    return content_.get();
+}
+void ScrollRect::setContent(RectTransform* r) {
+    content_ = r;
+}
 RectTransform* ScrollRect::viewport() const {
     if (RectTransform* v = viewport_.get()) return v;
     return UI::RectOf(gameObject());
 }
-void ScrollRect::setViewport(RectTransform* r) { viewport_ = r; }
+void ScrollRect::setViewport(RectTransform* r) {
+    viewport_ = r;
+}
 
 ScrollRect::Bounds ScrollRect::viewB() const {
     const Rect r = viewport()->rect();
@@ -96,9 +102,15 @@ float ScrollRect::normalized(int axis) const {
     return (view.min[axis] - cont.min[axis]) / hidden;
 }
 
-float ScrollRect::horizontalNormalizedPosition() const { return normalized(0); }
-float ScrollRect::verticalNormalizedPosition() const { return normalized(1); }
-Vector2 ScrollRect::normalizedPosition() const { return Vector2(normalized(0), normalized(1)); }
+float ScrollRect::horizontalNormalizedPosition() const {
+    return normalized(0);
+}
+float ScrollRect::verticalNormalizedPosition() const {
+    return normalized(1);
+}
+Vector2 ScrollRect::normalizedPosition() const {
+    return Vector2(normalized(0), normalized(1));
+}
 
 void ScrollRect::setNormalizedPosition(const Vector2& p) {
     setNormalized(p.x, 0);
@@ -192,7 +204,9 @@ void ScrollRect::OnDrag(const PointerEventData& e) {
     setContentAnchoredPosition(position);
 }
 
-void ScrollRect::OnEndDrag(const PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(const PointerEventData&) {
+    dragging_ = false;
+}
 
 void ScrollRect::OnEnable() {
     if (RectTransform* c = content_.get()) prevPosition_ = c->anchoredPosition();
@@ -231,7 +245,8 @@ void ScrollRect::LateUpdate() {
         for (int axis = 0; axis < 2; ++axis) {
             if (movementType_ == MovementType::Elastic && offset[axis] != 0) {
                 float speed = velocity_[axis];
-                position[axis] = smoothDamp(position[axis], position[axis] + offset[axis], speed, elasticity_, dt);
+                position[axis] =
+                    smoothDamp(position[axis], position[axis] + offset[axis], speed, elasticity_, dt);
                 if (std::fabs(speed) < 1) speed = 0;
                 velocity_[axis] = speed;
             } else if (inertia_) {
@@ -242,7 +257,8 @@ void ScrollRect::LateUpdate() {
                 velocity_[axis] = 0;
             }
         }
-        if (movementType_ == MovementType::Clamped) position += calculateOffset(position - c->anchoredPosition());
+        if (movementType_ == MovementType::Clamped)
+            position += calculateOffset(position - c->anchoredPosition());
         setContentAnchoredPosition(position);
     }
     if (dragging_ && inertia_ && dt > 0) {

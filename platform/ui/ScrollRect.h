@@ -8,19 +8,19 @@
 // Setting a position moves the content's anchored position (content is a child of the
 // viewport) and stops the movement on that axis.
 //
-// Movement: dragging moves the content with the pointer (from where the press began) (rubber-banded past the edges when
-// Elastic). After a drag, every LateUpdate (unscaled time) applies inertia (velocity decays
-// by decelerationRate per second, stops below 1 unit/s), springs an Elastic content back into
-// range (smooth-damped over `elasticity` seconds), and keeps a Clamped content in range.
+// Movement: dragging moves the content with the pointer (from where the press began) (rubber-banded past the
+// edges when Elastic). After a drag, every LateUpdate (unscaled time) applies inertia (velocity decays by
+// decelerationRate per second, stops below 1 unit/s), springs an Elastic content back into range
+// (smooth-damped over `elasticity` seconds), and keeps a Clamped content in range.
 //
 // onValueChanged(normalizedPosition) is raised in LateUpdate, once, when the content or the
 // viewport moved or changed size since the last report (by code, a drag or the movement); never
 // from inside a setter, so a listener may set positions and sizes without re-entering itself.
 
+#include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Rect.h"
 #include "platform/ui/PointerEvents.h"
-#include "platform/core/Component.h"
 
 namespace engine {
 

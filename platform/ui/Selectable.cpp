@@ -18,5 +18,7 @@ Graphic* Selectable::targetGraphic() const {
 }  // namespace engine
 
 namespace engine {
-void Selectable::setTargetGraphic(Graphic* g) { targetGraphic_ = g; }
+void Selectable::setTargetGraphic(Graphic* g) {
+    targetGraphic_ = g;
+}
 }  // namespace engine

@@ -66,14 +66,20 @@ float Slider::normalizedValue() const {
     return n < 0 ? 0 : (n > 1 ? 1 : n);
 }
 
-void Slider::setNormalizedValue(float n) { setValue(min_ + (max_ - min_) * (n < 0 ? 0 : (n > 1 ? 1 : n))); }
+void Slider::setNormalizedValue(float n) {
+    setValue(min_ + (max_ - min_) * (n < 0 ? 0 : (n > 1 ? 1 : n)));
+}
 
-RectTransform* Slider::fillRect() const { return fillRect_.get(); }
+RectTransform* Slider::fillRect() const {
+    return fillRect_.get();
+}
 void Slider::setFillRect(RectTransform* r) {
     fillRect_ = r;
     updateVisuals();
 }
-RectTransform* Slider::handleRect() const { return handleRect_.get(); }
+RectTransform* Slider::handleRect() const {
+    return handleRect_.get();
+}
 void Slider::setHandleRect(RectTransform* r) {
     handleRect_ = r;
     updateVisuals();
@@ -122,8 +128,14 @@ void Slider::SetValueFromScreenPoint(const Vector2& p) {
     setNormalizedValue(reversed(direction_) ? 1 - n : n);
 }
 
-void Slider::OnPointerDown(const PointerEventData& e) { SetValueFromScreenPoint(e.position); }
-void Slider::OnDrag(const PointerEventData& e) { SetValueFromScreenPoint(e.position); }
-void Slider::OnEnable() { updateVisuals(); }
+void Slider::OnPointerDown(const PointerEventData& e) {
+    SetValueFromScreenPoint(e.position);
+}
+void Slider::OnDrag(const PointerEventData& e) {
+    SetValueFromScreenPoint(e.position);
+}
+void Slider::OnEnable() {
+    updateVisuals();
+}
 
 }  // namespace engine

@@ -2,8 +2,8 @@
 
 namespace engine {
 
-std::shared_ptr<Sprite> Sprite::Create(std::string textureName, int textureWidth, int textureHeight, const Rect& rect,
-                                       const Vector2& pivot, std::string name) {
+std::shared_ptr<Sprite> Sprite::Create(std::string textureName, int textureWidth, int textureHeight,
+                                       const Rect& rect, const Vector2& pivot, std::string name) {
     auto s = std::make_shared<Sprite>();
     s->name = name.empty() ? textureName : std::move(name);
     s->textureName = std::move(textureName);

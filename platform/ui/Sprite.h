@@ -16,8 +16,8 @@ struct Sprite {
     std::string textureName;
     int textureWidth = 0;
     int textureHeight = 0;
-    Rect rect;                       // the part of the texture shown, in texture pixels
-    Vector2 pivot{0.5f, 0.5f};       // fractions of rect
+    Rect rect;                  // the part of the texture shown, in texture pixels
+    Vector2 pivot{0.5f, 0.5f};  // fractions of rect
     float pixelsPerUnit = 100;
     /// Borders of a sliced sprite in texture pixels: left, bottom, right, top (0: none).
     Vector4 border{0, 0, 0, 0};

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-ToggleGroup* Toggle::group() const { return group_.get(); }
+ToggleGroup* Toggle::group() const {
+    return group_.get();
+}
 
 void Toggle::setGroup(ToggleGroup* g) {
     if (ToggleGroup* old = group_.get(); old && old != g) old->UnregisterToggle(this);
@@ -17,15 +19,21 @@ void Toggle::setGroup(ToggleGroup* g) {
     }
 }
 
-Graphic* Toggle::graphic() const { return graphic_.get(); }
+Graphic* Toggle::graphic() const {
+    return graphic_.get();
+}
 
 void Toggle::setGraphic(Graphic* g) {
     graphic_ = g;
     updateGraphic();
 }
 
-void Toggle::setIsOn(bool on) { set(on, true); }
-void Toggle::SetIsOnWithoutNotify(bool on) { set(on, false); }
+void Toggle::setIsOn(bool on) {
+    set(on, true);
+}
+void Toggle::SetIsOnWithoutNotify(bool on) {
+    set(on, false);
+}
 
 void Toggle::set(bool on, bool notify) {
     if (isOn_ == on) return;

@@ -74,7 +74,11 @@ void ToggleGroup::EnsureValidState() {
     if (on.size() > 1) NotifyToggleOn(on.front());
 }
 
-void ToggleGroup::Start() { EnsureValidState(); }
-void ToggleGroup::OnEnable() { EnsureValidState(); }
+void ToggleGroup::Start() {
+    EnsureValidState();
+}
+void ToggleGroup::OnEnable() {
+    EnsureValidState();
+}
 
 }  // namespace engine

@@ -93,7 +93,8 @@ GameObject* UI::Click(const Vector2& p) {
     Graphic* hit = Raycast(p);
     GameObject* target = hit ? hit->gameObject() : nullptr;
     Component* handler = FindPointerHandler<IPointerClickHandler>(target);
-    if (InputField* f = focusedInputField(); f && static_cast<Component*>(f) != handler) f->DeactivateInputField();
+    if (InputField* f = focusedInputField(); f && static_cast<Component*>(f) != handler)
+        f->DeactivateInputField();
     if (!handler) return nullptr;
     PointerEventData e;
     e.position = e.pressPosition = p;
@@ -108,7 +109,9 @@ Vector2 UI::ScreenCenter(const GameObject* go) {
     return Vector2((c[0] + c[1] + c[2] + c[3]) * 0.25f);
 }
 
-GameObject* UI::ClickObject(const GameObject* go) { return Click(ScreenCenter(go)); }
+GameObject* UI::ClickObject(const GameObject* go) {
+    return Click(ScreenCenter(go));
+}
 
 std::vector<UIDrawItem> UI::DrawList() {
     std::vector<UIDrawItem> out;
@@ -145,7 +148,9 @@ std::vector<UIDrawItem> UI::DrawList() {
     return out;
 }
 
-void UI::UpdateLayout() { Canvas::ForceUpdateCanvases(); }
+void UI::UpdateLayout() {
+    Canvas::ForceUpdateCanvases();
+}
 
 InputField* UI::focusedInputField() {
     Engine* e = Engine::current();

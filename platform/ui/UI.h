@@ -32,12 +32,12 @@ class Transform;
 
 struct UIDrawItem {
     Graphic* graphic = nullptr;
-    const Canvas* canvas = nullptr;     // the sorting canvas
-    std::array<Vector3, 4> corners{};   // screen pixels: lower left, upper left, upper right, lower right
-    Color color;                        // alpha times the canvas groups' alpha (and the disabled
-                                        // alpha of a non-interactable selectable on the same object)
-    bool clipped = false;               // a RectMask2D applies
-    Rect clipRect;                      // screen pixels, when clipped
+    const Canvas* canvas = nullptr;    // the sorting canvas
+    std::array<Vector3, 4> corners{};  // screen pixels: lower left, upper left, upper right, lower right
+    Color color;                       // alpha times the canvas groups' alpha (and the disabled
+                                       // alpha of a non-interactable selectable on the same object)
+    bool clipped = false;              // a RectMask2D applies
+    Rect clipRect;                     // screen pixels, when clipped
 };
 
 class UI {

@@ -49,10 +49,12 @@ void CarCamera::LateUpdate() {
             break;
         }
         case CameraMode::FPS:
-            self->SetPositionAndRotation(target->TransformPoint(Vector3(-0.35f, 1.1f, 0.1f)), target->rotation());
+            self->SetPositionAndRotation(target->TransformPoint(Vector3(-0.35f, 1.1f, 0.1f)),
+                                         target->rotation());
             break;
         case CameraMode::WHEEL:
-            self->SetPositionAndRotation(target->TransformPoint(Vector3(-1.1f, 0.4f, 0.8f)), target->rotation());
+            self->SetPositionAndRotation(target->TransformPoint(Vector3(-1.1f, 0.4f, 0.8f)),
+                                         target->rotation());
             break;
         case CameraMode::FIXED:
             self->LookAt(carPos);

@@ -37,18 +37,18 @@ inline constexpr int kCameraModeCount = 5;
 
 class CarCamera : public Component {
 public:
-    Ref<Transform> playerCar;                // the car followed
+    Ref<Transform> playerCar;  // the car followed
     CameraMode cameraMode = CameraMode::TPS;
     int cameraSwitchCount = 0;
 
     // Third-person view.
     float TPSDistance = 6.0f;
     float TPSHeight = 2.0f;
-    float TPSPitchAngle = 7.0f;              // degrees
+    float TPSPitchAngle = 7.0f;  // degrees
     float TPSMinimumFOV = 50.0f;
     float TPSMaximumFOV = 70.0f;
     float TPSRotationDamping = 0.7f;
-    float fieldOfView = 50.0f;               // the field of view the rig chose this frame
+    float fieldOfView = 50.0f;  // the field of view the rig chose this frame
 
     // Orbit: offset angles added to the follow view; `orbitReset` recentres them behind the car.
     bool orbitReset = true;

@@ -14,11 +14,8 @@ void CarSettings::resetToDefaults() {
     UIButtonGravity = 8.0f;
     useSkidmarks = true;
     groundMaterials = {
-        {"asphalt", 1.0f, 1.0f, 0.0f},
-        {"grass", 0.6f, 0.5f, 0.05f},
-        {"sand", 0.5f, 0.4f, 0.1f},
-        {"gravel", 0.8f, 0.7f, 0.02f},
-        {"drift", 2.0f, 1.0f, 0.0f},
+        {"asphalt", 1.0f, 1.0f, 0.0f}, {"grass", 0.6f, 0.5f, 0.05f}, {"sand", 0.5f, 0.4f, 0.1f},
+        {"gravel", 0.8f, 0.7f, 0.02f}, {"drift", 2.0f, 1.0f, 0.0f},
     };
 }
 

@@ -16,9 +16,9 @@ class ICarController;
 
 class CarWheel : public Component {
 public:
-    Ref<ICarController> car;          // the controller this wheel belongs to
-    bool isGrounded = true;           // the wheel touches the ground
-    int groundMaterialIndex = 0;      // row of the ground-material table under it (-1: none)
+    Ref<ICarController> car;      // the controller this wheel belongs to
+    bool isGrounded = true;       // the wheel touches the ground
+    int groundMaterialIndex = 0;  // row of the ground-material table under it (-1: none)
     float radius = 0.35f;
 
     void SetGround(bool grounded, int materialIndex);

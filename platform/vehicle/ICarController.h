@@ -80,25 +80,25 @@ public:
     float handbrakeInput = 0.0f;
 
     // ---- engine, brakes, steering and assists (written by the game) -----------------------
-    float engineTorque = 2000.0f;                 // N·m at the wheels in first gear
+    float engineTorque = 2000.0f;  // N·m at the wheels in first gear
     float brakeTorque = 2000.0f;
     float minEngineRPM = 1000.0f;
     float maxEngineRPM = 7500.0f;
-    float steerAngle = 40.0f;                     // degrees at standstill
-    float highspeedsteerAngle = 15.0f;            // degrees at and above highspeedsteerAngleAtspeed
-    float highspeedsteerAngleAtspeed = 100.0f;    // km/h
-    float steerHelperLinearVelStrength = 0.1f;    // linear steering-assist strength
-    float steerHelperAngularVelStrength = 0.1f;   // angular steering-assist strength
-    float lineAssist = 0.0f;                      // pull toward the direction of travel
+    float steerAngle = 40.0f;                    // degrees at standstill
+    float highspeedsteerAngle = 15.0f;           // degrees at and above highspeedsteerAngleAtspeed
+    float highspeedsteerAngleAtspeed = 100.0f;   // km/h
+    float steerHelperLinearVelStrength = 0.1f;   // linear steering-assist strength
+    float steerHelperAngularVelStrength = 0.1f;  // angular steering-assist strength
+    float lineAssist = 0.0f;                     // pull toward the direction of travel
     float counterSteeringFactor = 0.5f;
-    bool TCS = false;                             // traction control
-    bool ESP = false;                             // stability control
-    bool tractionHelper = false;                  // traction assist
+    bool TCS = false;             // traction control
+    bool ESP = false;             // stability control
+    bool tractionHelper = false;  // traction assist
 
     // ---- flags ----------------------------------------------------------------------------
-    bool canControl = true;        // the driver's input is applied
-    bool gameStarted = false;      // set when the start countdown ends
-    bool cinematicControl = false; // a script drives the inputs
+    bool canControl = true;         // the driver's input is applied
+    bool gameStarted = false;       // set when the start countdown ends
+    bool cinematicControl = false;  // a script drives the inputs
 
     // ---- automatic reset ------------------------------------------------------------------
     bool autoReset = true;

@@ -14,7 +14,8 @@ namespace engine::vehicle {
 namespace {
 
 const char* const kKeys =
-    "at, speed, drifting, gas, brake, steer, handbrake, rpm, gear, direction, changingGear, grounded, offRoad, "
+    "at, speed, drifting, gas, brake, steer, handbrake, rpm, gear, direction, changingGear, grounded, "
+    "offRoad, "
     "roll, position";
 
 [[noreturn]] void bad(const std::string& what) {
@@ -45,7 +46,9 @@ std::array<bool, 4> fourFlags(const nlohmann::json& v, const std::string& key) {
 
 }  // namespace
 
-const char* CarState::acceptedKeys() { return kKeys; }
+const char* CarState::acceptedKeys() {
+    return kKeys;
+}
 
 CarState CarState::FromJson(const nlohmann::json& j) {
     if (!j.is_object()) bad("an entry must be an object");
@@ -53,20 +56,34 @@ CarState CarState::FromJson(const nlohmann::json& j) {
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& k = it.key();
         const nlohmann::json& v = it.value();
-        if (k == "at") s.at = number(v, k);
-        else if (k == "speed") s.speed = number(v, k);
-        else if (k == "gas") s.gas = number(v, k);
-        else if (k == "brake") s.brake = number(v, k);
-        else if (k == "steer") s.steer = number(v, k);
-        else if (k == "handbrake") s.handbrake = number(v, k);
-        else if (k == "rpm") s.rpm = number(v, k);
-        else if (k == "roll") s.roll = number(v, k);
-        else if (k == "drifting") s.drifting = boolean(v, k);
-        else if (k == "changingGear") s.changingGear = boolean(v, k);
-        else if (k == "gear") s.gear = integer(v, k);
-        else if (k == "direction") s.direction = integer(v, k);
-        else if (k == "grounded") s.grounded = fourFlags(v, k);
-        else if (k == "offRoad") s.offRoad = fourFlags(v, k);
+        if (k == "at")
+            s.at = number(v, k);
+        else if (k == "speed")
+            s.speed = number(v, k);
+        else if (k == "gas")
+            s.gas = number(v, k);
+        else if (k == "brake")
+            s.brake = number(v, k);
+        else if (k == "steer")
+            s.steer = number(v, k);
+        else if (k == "handbrake")
+            s.handbrake = number(v, k);
+        else if (k == "rpm")
+            s.rpm = number(v, k);
+        else if (k == "roll")
+            s.roll = number(v, k);
+        else if (k == "drifting")
+            s.drifting = boolean(v, k);
+        else if (k == "changingGear")
+            s.changingGear = boolean(v, k);
+        else if (k == "gear")
+            s.gear = integer(v, k);
+        else if (k == "direction")
+            s.direction = integer(v, k);
+        else if (k == "grounded")
+            s.grounded = fourFlags(v, k);
+        else if (k == "offRoad")
+            s.offRoad = fourFlags(v, k);
         else if (k == "position") {
             if (!v.is_array() || v.size() != 3) bad("\"position\" must be a list of 3 numbers");
             s.position = Vector3(number(v[0], k), number(v[1], k), number(v[2], k));
@@ -79,14 +96,19 @@ CarState CarState::FromJson(const nlohmann::json& j) {
 }
 
 void ScriptedCar::setTimeline(std::vector<CarState> states) {
-    std::stable_sort(states.begin(), states.end(), [](const CarState& a, const CarState& b) { return a.at < b.at; });
+    std::stable_sort(states.begin(), states.end(),
+                     [](const CarState& a, const CarState& b) { return a.at < b.at; });
     timeline_ = std::move(states);
     next_ = 0;
 }
 
-double ScriptedCar::elapsed() const { return Time::time() - startTime_; }
+double ScriptedCar::elapsed() const {
+    return Time::time() - startTime_;
+}
 
-void ScriptedCar::Awake() { startTime_ = Time::time(); }
+void ScriptedCar::Awake() {
+    startTime_ = Time::time();
+}
 
 void ScriptedCar::apply(const CarState& s) {
     if (s.speed) speed_ = *s.speed;
@@ -114,7 +136,10 @@ void ScriptedCar::apply(const CarState& s) {
             float best = std::numeric_limits<float>::max();
             for (size_t i = 0; i + 1 < drivePath.size(); ++i) {
                 const float d = glm::length(drivePath[i] - *s.position);
-                if (d < best) { best = d; pathSegment_ = i; }
+                if (d < best) {
+                    best = d;
+                    pathSegment_ = i;
+                }
             }
         }
     }

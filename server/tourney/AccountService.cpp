@@ -37,7 +37,7 @@ std::string base64Decode(const std::string& in) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 const std::string* AccountService::checkGame(const std::string& gameId, const std::string& secret) const {
     // Every configured game is compared, so the time taken does not tell which ids exist.
@@ -85,7 +85,7 @@ ordered_json AccountService::authenticate(const json& body) {
     if (userName) {
         const std::string trimmed = Validation::trim(*userName);
         const int len = Validation::printableLength(trimmed);
-        if (len >= 1 && len <= kNameChars) name = trimmed; // a bad name never blocks signing in
+        if (len >= 1 && len <= kNameChars) name = trimmed;  // a bad name never blocks signing in
     }
     const std::int64_t now = ctx_.clock.now();
     bool created = false;
@@ -102,8 +102,9 @@ ordered_json AccountService::authenticate(const json& body) {
                     .bind(3, playerId)
                     .run();
         } else {
-            db.query("INSERT INTO players (game_id, game_user_id, name, test_user, created_at, updated_at) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?5)")
+            db.query(
+                  "INSERT INTO players (game_id, game_user_id, name, test_user, created_at, updated_at) "
+                  "VALUES (?1, ?2, ?3, ?4, ?5, ?5)")
                 .bind(1, *game)
                 .bind(2, userId)
                 .bind(3, name)
@@ -123,7 +124,8 @@ ordered_json AccountService::updateUserInfo(std::int64_t playerId, const json& b
         Validation::displayName(Validation::requiredText(body, "username", 256), kNameChars, "username");
     const bool hasGroup = body.contains("avatar_group_id") && !body["avatar_group_id"].is_null();
     const bool hasUrl = body.contains("avatar_url") && !body["avatar_url"].is_null();
-    if (hasGroup && hasUrl) throw ApiError::badRequest("give either an avatar group and index or an avatar url");
+    if (hasGroup && hasUrl)
+        throw ApiError::badRequest("give either an avatar group and index or an avatar url");
     std::string group;
     std::int64_t index = 0;
     std::string url;
@@ -137,7 +139,8 @@ ordered_json AccountService::updateUserInfo(std::int64_t playerId, const json& b
     }
     if (hasUrl) {
         url = Validation::requiredText(body, "avatar_url", 512);
-        if (!Validation::isHttpUrl(url)) throw ApiError::badRequest("\"avatar_url\" must be an http or https address");
+        if (!Validation::isHttpUrl(url))
+            throw ApiError::badRequest("\"avatar_url\" must be an http or https address");
     }
     const std::int64_t now = ctx_.clock.now();
     ctx_.db.write([&](Database& db) {
@@ -152,7 +155,8 @@ ordered_json AccountService::updateUserInfo(std::int64_t playerId, const json& b
                 .bind(2, index)
                 .bind(3, playerId)
                 .run();
-        if (hasUrl) db.query("UPDATE players SET avatar_url = ?1 WHERE id = ?2").bind(1, url).bind(2, playerId).run();
+        if (hasUrl)
+            db.query("UPDATE players SET avatar_url = ?1 WHERE id = ?2").bind(1, url).bind(2, playerId).run();
     });
     ordered_json r;
     r["name"] = name;
@@ -162,8 +166,9 @@ ordered_json AccountService::updateUserInfo(std::int64_t playerId, const json& b
 
 ordered_json AccountService::account(std::int64_t playerId) {
     return ctx_.db.read([&](Database& db) {
-        auto q = db.query("SELECT game_user_id, name, avatar_url, created_at, updated_at, avatar_group, "
-                          "avatar_index FROM players WHERE id = ?1");
+        auto q = db.query(
+            "SELECT game_user_id, name, avatar_url, created_at, updated_at, avatar_group, "
+            "avatar_index FROM players WHERE id = ?1");
         q.bind(1, playerId);
         if (!q.next()) throw ApiError::unauthorized("unknown player");
         ordered_json wallet = ordered_json::object();
@@ -185,7 +190,8 @@ ordered_json AccountService::account(std::int64_t playerId) {
         user["id"] = std::to_string(playerId);
         user["lang_tag"] = "en";
         user["location"] = "";
-        user["metadata"] = ordered_json{{"avatar_group_id", q.text(5)}, {"avatar_index_id", q.integer(6)}}.dump();
+        user["metadata"] =
+            ordered_json{{"avatar_group_id", q.text(5)}, {"avatar_index_id", q.integer(6)}}.dump();
         user["online"] = false;
         user["steam_id"] = "";
         user["timezone"] = "";
@@ -193,7 +199,8 @@ ordered_json AccountService::account(std::int64_t playerId) {
         user["username"] = q.text(1);
         ordered_json a;
         a["custom_id"] = q.text(0);
-        a["devices"] = ordered_json::array({ordered_json{{"id", q.text(0)}, {"vars", ordered_json::object()}}});
+        a["devices"] =
+            ordered_json::array({ordered_json{{"id", q.text(0)}, {"vars", ordered_json::object()}}});
         a["disable_time"] = "";
         a["email"] = "";
         a["user"] = std::move(user);
@@ -204,10 +211,12 @@ ordered_json AccountService::account(std::int64_t playerId) {
 }
 
 ordered_json AccountService::refresh(const std::string& basicAuth, const json& body) {
-    if (basicAuth.rfind("Basic ", 0) != 0) throw ApiError::unauthorized("basic authorization with the game credentials is required");
+    if (basicAuth.rfind("Basic ", 0) != 0)
+        throw ApiError::unauthorized("basic authorization with the game credentials is required");
     const std::string decoded = base64Decode(basicAuth.substr(6));
     const auto colon = decoded.find(':');
-    if (colon == std::string::npos) throw ApiError::unauthorized("basic authorization with the game credentials is required");
+    if (colon == std::string::npos)
+        throw ApiError::unauthorized("basic authorization with the game credentials is required");
     const std::string* game = checkGame(decoded.substr(0, colon), decoded.substr(colon + 1));
     if (!game) throw ApiError::unauthorized("invalid game id or app secret");
     const std::string refreshToken = Validation::requiredText(body, "token", 256);
@@ -224,4 +233,4 @@ void AccountService::logout(const std::string& token, const json& body) {
     ctx_.sessions.logout(token, refreshToken.value_or(""));
 }
 
-} // namespace tourney
+}  // namespace tourney

@@ -29,4 +29,4 @@ private:
     ServiceContext ctx_;
 };
 
-} // namespace tourney
+}  // namespace tourney

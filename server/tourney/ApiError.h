@@ -22,4 +22,4 @@ private:
     int status_;
 };
 
-} // namespace tourney
+}  // namespace tourney

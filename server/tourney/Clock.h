@@ -26,4 +26,4 @@ private:
     std::atomic<std::int64_t> fixed_{-1};
 };
 
-} // namespace tourney
+}  // namespace tourney

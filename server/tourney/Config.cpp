@@ -41,7 +41,8 @@ std::int64_t num(const json& o, const std::string& key, const std::string& where
     return v;
 }
 
-std::map<std::string, std::string> stringMap(const json& o, const std::string& key, const std::string& where) {
+std::map<std::string, std::string> stringMap(const json& o, const std::string& key,
+                                             const std::string& where) {
     std::map<std::string, std::string> out;
     if (!o.contains(key)) return out;
     if (!o[key].is_object()) bad(where, "\"" + key + "\" must be an object of texts");
@@ -122,7 +123,7 @@ TournamentTemplate parseTemplate(const json& o, int category, const std::string&
     return t;
 }
 
-} // namespace
+}  // namespace
 
 json Config::merge(const json& base, const json& overlay) {
     if (!base.is_object() || !overlay.is_object()) return overlay;
@@ -160,7 +161,8 @@ Config Config::fromJson(const json& j) {
             if (!g.is_object()) bad("games", "each game must be an object");
             GameCredentials gc{str(g, "id", "games", "", true), str(g, "app_secret", "games", "", true)};
             if (gc.id.empty()) bad("games", "\"id\" must not be empty");
-            if (gc.appSecret.size() < 16) bad("games \"" + gc.id + "\"", "\"app_secret\" needs 16 characters or more");
+            if (gc.appSecret.size() < 16)
+                bad("games \"" + gc.id + "\"", "\"app_secret\" needs 16 characters or more");
             if (!seen.insert(gc.id).second) bad("games", "game \"" + gc.id + "\" is listed twice");
             c.games.push_back(gc);
         }
@@ -180,7 +182,8 @@ Config Config::fromJson(const json& j) {
         if (!j[field].is_array()) bad(field, "must be a list");
         for (const auto& t : j[field]) {
             out.push_back(parseTemplate(t, category, field));
-            if (!keys.insert(out.back().key).second) bad(field, "key \"" + out.back().key + "\" is used twice");
+            if (!keys.insert(out.back().key).second)
+                bad(field, "key \"" + out.back().key + "\" is used twice");
         }
     };
     templates("tournaments", 1, c.tournaments);
@@ -191,10 +194,12 @@ Config Config::fromJson(const json& j) {
         auto& s = c.friendly;
         s.maxNameLength = static_cast<int>(num(f, "max_name_length", "friendly", s.maxNameLength, 1, 64));
         s.minAttempts = static_cast<int>(num(f, "min_attempts", "friendly", s.minAttempts, 1, 1000));
-        s.maxAttempts = static_cast<int>(num(f, "max_attempts", "friendly", s.maxAttempts, s.minAttempts, 1000));
-        s.minDurationHours = static_cast<int>(num(f, "min_duration_hours", "friendly", s.minDurationHours, 1, 8784));
-        s.maxDurationHours =
-            static_cast<int>(num(f, "max_duration_hours", "friendly", s.maxDurationHours, s.minDurationHours, 8784));
+        s.maxAttempts =
+            static_cast<int>(num(f, "max_attempts", "friendly", s.maxAttempts, s.minAttempts, 1000));
+        s.minDurationHours =
+            static_cast<int>(num(f, "min_duration_hours", "friendly", s.minDurationHours, 1, 8784));
+        s.maxDurationHours = static_cast<int>(
+            num(f, "max_duration_hours", "friendly", s.maxDurationHours, s.minDurationHours, 8784));
         s.maxPlayers = static_cast<int>(num(f, "max_players", "friendly", s.maxPlayers, 2, 100000));
         s.maxActivePerPlayer =
             static_cast<int>(num(f, "max_active_per_player", "friendly", s.maxActivePerPlayer, 1, 1000));
@@ -216,11 +221,15 @@ Config Config::fromJson(const json& j) {
     if (j.contains("limits")) {
         const auto& l = j["limits"];
         auto& s = c.limits;
-        s.leaderboardSize = static_cast<int>(num(l, "leaderboard_size", "limits", s.leaderboardSize, 1, 10000));
+        s.leaderboardSize =
+            static_cast<int>(num(l, "leaderboard_size", "limits", s.leaderboardSize, 1, 10000));
         s.submitGraceSeconds = num(l, "submit_grace_seconds", "limits", s.submitGraceSeconds, 0, 86400);
-        s.replayMaxSamples = static_cast<int>(num(l, "replay_max_samples", "limits", s.replayMaxSamples, 1, 100000));
-        s.replayMaxDurationMs = num(l, "replay_max_duration_ms", "limits", s.replayMaxDurationMs, 1, 86400000);
-        s.duelMatchTtlSeconds = num(l, "duel_match_ttl_seconds", "limits", s.duelMatchTtlSeconds, 60, 7 * 86400);
+        s.replayMaxSamples =
+            static_cast<int>(num(l, "replay_max_samples", "limits", s.replayMaxSamples, 1, 100000));
+        s.replayMaxDurationMs =
+            num(l, "replay_max_duration_ms", "limits", s.replayMaxDurationMs, 1, 86400000);
+        s.duelMatchTtlSeconds =
+            num(l, "duel_match_ttl_seconds", "limits", s.duelMatchTtlSeconds, 60, 7 * 86400);
         s.duelMaxDelaySeconds =
             static_cast<int>(num(l, "duel_max_delay_seconds", "limits", s.duelMaxDelaySeconds, 0, 3600));
         s.duelRecentRuns = static_cast<int>(num(l, "duel_recent_runs", "limits", s.duelRecentRuns, 1, 10000));
@@ -244,8 +253,10 @@ std::string Config::defaultAssetsDir(const std::string& executablePath) {
     fs::path exe = executablePath.empty() ? fs::read_symlink("/proc/self/exe", ec) : fs::path(executablePath);
     if (!exe.empty()) {
         const fs::path dir = fs::absolute(exe, ec).parent_path();
-        for (const fs::path& candidate : {dir / "../assets/server", dir / "assets/server", dir / "../share/tourney-server"})
-            if (fs::exists(candidate / "config.json", ec)) return fs::weakly_canonical(candidate, ec).string();
+        for (const fs::path& candidate :
+             {dir / "../assets/server", dir / "assets/server", dir / "../share/tourney-server"})
+            if (fs::exists(candidate / "config.json", ec))
+                return fs::weakly_canonical(candidate, ec).string();
     }
     return TOURNEY_SOURCE_ASSETS_DIR;
 }
@@ -256,4 +267,4 @@ Config Config::load(const std::string& assetsDir, const std::string& userFile) {
     return fromJson(merged);
 }
 
-} // namespace tourney
+}  // namespace tourney

@@ -79,4 +79,4 @@ struct Config {
     static Config load(const std::string& assetsDir, const std::string& userFile);
 };
 
-} // namespace tourney
+}  // namespace tourney

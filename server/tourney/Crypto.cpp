@@ -15,7 +15,7 @@ void fillRandom(unsigned char* out, std::size_t n) {
     if (RAND_bytes(out, static_cast<int>(n)) != 1) throw std::runtime_error("random generator failed");
 }
 
-} // namespace
+}  // namespace
 
 std::string Crypto::randomToken(std::size_t bytes) {
     std::vector<unsigned char> raw(bytes);
@@ -67,4 +67,4 @@ bool Crypto::constantTimeEquals(const std::string& a, const std::string& b) {
     return CRYPTO_memcmp(da.data(), db.data(), da.size()) == 0;
 }
 
-} // namespace tourney
+}  // namespace tourney

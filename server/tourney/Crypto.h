@@ -21,4 +21,4 @@ struct Crypto {
     static std::uint64_t randomBelow(std::uint64_t bound);
 };
 
-} // namespace tourney
+}  // namespace tourney

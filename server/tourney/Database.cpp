@@ -13,7 +13,7 @@ namespace {
     throw std::runtime_error("database: " + what + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
 }
 
-} // namespace
+}  // namespace
 
 Database::Query::Query(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
 
@@ -63,7 +63,9 @@ void Database::Query::run() {
     }
 }
 
-std::int64_t Database::Query::integer(int col) const { return sqlite3_column_int64(stmt_, col); }
+std::int64_t Database::Query::integer(int col) const {
+    return sqlite3_column_int64(stmt_, col);
+}
 
 std::string Database::Query::text(int col) const {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_blob(stmt_, col));
@@ -71,7 +73,9 @@ std::string Database::Query::text(int col) const {
     return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
 }
 
-bool Database::Query::isNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+bool Database::Query::isNull(int col) const {
+    return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
+}
 
 Database::Database(const std::string& path) : path_(path) {
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -87,7 +91,8 @@ Database::Database(const std::string& path) : path_(path) {
     exec("PRAGMA foreign_keys=ON");
     exec("PRAGMA wal_autocheckpoint=0");
     writer_ = std::thread([this] { writerLoop(); });
-    if (sqlite3_open_v2(path.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+        SQLITE_OK) {
         sqlite3_busy_timeout(checkpointDb_, 5000);
         checkpointer_ = std::thread([this] { checkpointLoop(); });
     } else {
@@ -134,8 +139,8 @@ Database::Query Database::query(const std::string& sql) {
     auto it = statements_.find(sql);
     if (it == statements_.end()) {
         sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                               nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                               &stmt, nullptr) != SQLITE_OK)
             fail(db_, "prepare");
         it = statements_.emplace(sql, stmt).first;
     }
@@ -161,18 +166,24 @@ void Database::exec(const std::string& sql) {
     }
 }
 
-std::int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+std::int64_t Database::lastInsertId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
 
-int Database::changes() const { return sqlite3_changes(db_); }
+int Database::changes() const {
+    return sqlite3_changes(db_);
+}
 
 namespace {
 thread_local const Database* writerOf = nullptr;
-} // namespace
+}  // namespace
 
-bool Database::onWriterThread() const { return writerOf == this; }
+bool Database::onWriterThread() const {
+    return writerOf == this;
+}
 
 void Database::runWrite(const std::function<void(Database&)>& work) {
-    if (onWriterThread()) { // a write inside a write joins it
+    if (onWriterThread()) {  // a write inside a write joins it
         work(*this);
         return;
     }
@@ -194,7 +205,7 @@ void Database::writerLoop() {
         {
             std::unique_lock<std::mutex> lock(queueMutex_);
             queueWake_.wait(lock, [&] { return writerStopping_ || !queue_.empty(); });
-            if (queue_.empty()) return; // stopping with nothing left to do
+            if (queue_.empty()) return;  // stopping with nothing left to do
             const std::size_t n = std::min(kMaxBatch, queue_.size());
             batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
             queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
@@ -234,7 +245,8 @@ void Database::runBatch(std::vector<WriteTask*>& batch) {
         query("COMMIT").run();
     } catch (...) {
         rollbackQuietly();
-        const auto e = std::make_exception_ptr(std::runtime_error("database: the transaction could not be committed"));
+        const auto e =
+            std::make_exception_ptr(std::runtime_error("database: the transaction could not be committed"));
         for (auto* t : batch) t->failure = e;
     }
 }
@@ -243,4 +255,4 @@ void Database::rollbackQuietly() {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-} // namespace tourney
+}  // namespace tourney

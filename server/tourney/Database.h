@@ -9,8 +9,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <type_traits>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -128,4 +128,4 @@ private:
     std::unordered_map<const char*, sqlite3_stmt*> literalStatements_;
 };
 
-} // namespace tourney
+}  // namespace tourney

@@ -41,11 +41,12 @@ struct Match {
 
 std::optional<Match> loadMatch(Database& db, const std::string& matchId) {
     if (!DuelService::isMatchId(matchId)) return std::nullopt;
-    auto q = db.query("SELECT id, tournament_id, player_id, COALESCE(opponent_run_id, 0), "
-                      "COALESCE(opponent_player_id, 0), opponent_score, opponent_display, opponent_duration_ms, "
-                      "opened_at, submitted_at, COALESCE(score, 0), COALESCE(display_score, ''), "
-                      "COALESCE(result, ''), COALESCE(prize_key, ''), COALESCE(prize_value, 0) "
-                      "FROM duel_matches WHERE id = ?1");
+    auto q = db.query(
+        "SELECT id, tournament_id, player_id, COALESCE(opponent_run_id, 0), "
+        "COALESCE(opponent_player_id, 0), opponent_score, opponent_display, opponent_duration_ms, "
+        "opened_at, submitted_at, COALESCE(score, 0), COALESCE(display_score, ''), "
+        "COALESCE(result, ''), COALESCE(prize_key, ''), COALESCE(prize_value, 0) "
+        "FROM duel_matches WHERE id = ?1");
     q.bind(1, static_cast<std::int64_t>(std::stoll(matchId.substr(1))));
     if (!q.next()) return std::nullopt;
     Match m;
@@ -109,7 +110,7 @@ ordered_json matchRows(const ServiceContext& ctx, Database& db, const Tournament
     return rows;
 }
 
-} // namespace
+}  // namespace
 
 bool DuelService::isMatchId(const std::string& id) {
     if (id.size() < 2 || id.size() > 19 || id[0] != 'm') return false;
@@ -120,9 +121,10 @@ ordered_json DuelService::referenceReplay(std::int64_t score, std::int64_t durat
     ordered_json r;
     r["game_data"] = ordered_json{{"game_type", "timedrace"}};
     r["time_type"] = true;
-    r["interval_data"] = ordered_json::array({ordered_json{{"i", "0"}, {"d", "0"}},
-                                              ordered_json{{"i", std::to_string(durationMs)}, {"d", std::to_string(score)}},
-                                              ordered_json{{"i", std::to_string(durationMs)}, {"d", nullptr}}});
+    r["interval_data"] =
+        ordered_json::array({ordered_json{{"i", "0"}, {"d", "0"}},
+                             ordered_json{{"i", std::to_string(durationMs)}, {"d", std::to_string(score)}},
+                             ordered_json{{"i", std::to_string(durationMs)}, {"d", nullptr}}});
     return r;
 }
 
@@ -132,11 +134,13 @@ ordered_json DuelService::join(std::int64_t playerId, const std::string& duelId,
     return ctx_.db.write([&](Database& db) {
         const auto id = TournamentStore::parsePublicId(duelId);
         auto t = id ? ctx_.store.byId(db, *id) : std::nullopt;
-        if (!t || t->publicId() != duelId || t->category != 2) throw ApiError::notFound("no duel with id " + duelId);
+        if (!t || t->publicId() != duelId || t->category != 2)
+            throw ApiError::notFound("no duel with id " + duelId);
         if (now < t->startTime) throw ApiError::conflict("the duel has not started yet");
         if (now >= t->endTime) throw ApiError::conflict("the duel has ended");
         if (t->maxEntry > 0) {
-            auto c = db.query("SELECT COUNT(*) FROM duel_matches WHERE tournament_id = ?1 AND player_id = ?2");
+            auto c =
+                db.query("SELECT COUNT(*) FROM duel_matches WHERE tournament_id = ?1 AND player_id = ?2");
             c.bind(1, t->id).bind(2, playerId);
             c.next();
             if (c.integer(0) >= t->maxEntry) throw ApiError::conflict("no duels left for you in this period");
@@ -147,16 +151,18 @@ ordered_json DuelService::join(std::int64_t playerId, const std::string& duelId,
         // Aim at the player's own last run, or at the reference when there is none.
         std::int64_t target = ref.score;
         {
-            auto q = db.query("SELECT score FROM duel_runs WHERE template_key = ?1 AND player_id = ?2 "
-                              "ORDER BY id DESC LIMIT 1");
+            auto q = db.query(
+                "SELECT score FROM duel_runs WHERE template_key = ?1 AND player_id = ?2 "
+                "ORDER BY id DESC LIMIT 1");
             q.bind(1, t->templateKey).bind(2, playerId);
             if (q.next()) target = q.integer(0);
         }
         std::int64_t runId = 0, oppPlayer = 0, oppScore = ref.score, oppDuration = ref.durationMs;
         std::string oppDisplay = ref.displayScore, replayText;
         {
-            auto q = db.query("SELECT id, player_id, score, display_score, duration_ms, replay FROM duel_runs "
-                              "WHERE template_key = ?1 AND player_id <> ?2 ORDER BY id DESC LIMIT ?3");
+            auto q = db.query(
+                "SELECT id, player_id, score, display_score, duration_ms, replay FROM duel_runs "
+                "WHERE template_key = ?1 AND player_id <> ?2 ORDER BY id DESC LIMIT ?3");
             q.bind(1, t->templateKey).bind(2, playerId).bind(3, ctx_.config.limits.duelRecentRuns);
             std::int64_t bestGap = -1;
             while (q.next()) {
@@ -171,9 +177,10 @@ ordered_json DuelService::join(std::int64_t playerId, const std::string& duelId,
                 replayText = q.text(5);
             }
         }
-        db.query("INSERT INTO duel_matches (tournament_id, player_id, opponent_run_id, opponent_player_id, "
-                 "opponent_score, opponent_display, opponent_duration_ms, opened_at) "
-                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+        db.query(
+              "INSERT INTO duel_matches (tournament_id, player_id, opponent_run_id, opponent_player_id, "
+              "opponent_score, opponent_display, opponent_duration_ms, opened_at) "
+              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
             .bind(1, t->id)
             .bind(2, playerId)
             .bind(3, runId ? Database::Value(runId) : Database::Value(nullptr))
@@ -196,7 +203,8 @@ ordered_json DuelService::join(std::int64_t playerId, const std::string& duelId,
             opponent["avatar_url"] = "";
         }
         opponent["metadata"] = t->metadata;
-        opponent["replay_data"] = runId ? ordered_json::parse(replayText) : referenceReplay(oppScore, oppDuration);
+        opponent["replay_data"] =
+            runId ? ordered_json::parse(replayText) : referenceReplay(oppScore, oppDuration);
         ordered_json r;
         r["leaderboard_id"] = "m" + std::to_string(matchId);
         r["opponent"] = std::move(opponent);
@@ -227,8 +235,9 @@ ordered_json DuelService::submit(std::int64_t playerId, const std::string& match
         const std::string prizeKey = prize ? prize->virtualKey : "";
         const std::int64_t prizeValue = (prize && result != "lose") ? prize->virtualValue : 0;
 
-        db.query("UPDATE duel_matches SET submitted_at = ?1, score = ?2, display_score = ?3, result = ?4, "
-                 "prize_key = ?5, prize_value = ?6 WHERE id = ?7")
+        db.query(
+              "UPDATE duel_matches SET submitted_at = ?1, score = ?2, display_score = ?3, result = ?4, "
+              "prize_key = ?5, prize_value = ?6 WHERE id = ?7")
             .bind(1, now)
             .bind(2, score)
             .bind(3, display)
@@ -239,8 +248,10 @@ ordered_json DuelService::submit(std::int64_t playerId, const std::string& match
             .run();
         Wallet::credit(db, playerId, prizeKey, prizeValue);
         if (replay)
-            db.query("INSERT INTO duel_runs (template_key, player_id, score, display_score, duration_ms, replay, "
-                     "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+            db.query(
+                  "INSERT INTO duel_runs (template_key, player_id, score, display_score, duration_ms, "
+                  "replay, "
+                  "created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
                 .bind(1, t->templateKey)
                 .bind(2, playerId)
                 .bind(3, score)
@@ -264,7 +275,8 @@ ordered_json DuelService::submit(std::int64_t playerId, const std::string& match
         game["result"] = result;
         game["reward_info"] = TournamentStore::rewardObject(prizeKey, prizeValue, "", 0);
         game["rank"] = result == "lose" ? 2 : 1;
-        game["replay_data"] = ordered_json{{"i", std::to_string(m->opponentDurationMs)}, {"d", std::to_string(m->opponentScore)}};
+        game["replay_data"] = ordered_json{{"i", std::to_string(m->opponentDurationMs)},
+                                           {"d", std::to_string(m->opponentScore)}};
         ordered_json r;
         r["leaderboard"] = matchRows(ctx_, db, *t, *m);
         r["delay"] = delay;
@@ -295,8 +307,9 @@ ordered_json DuelService::completed(std::int64_t playerId) {
     return ctx_.db.read([&](Database& db) {
         std::vector<std::int64_t> ids;
         {
-            auto q = db.query("SELECT id FROM duel_matches WHERE player_id = ?1 AND submitted_at IS NOT NULL "
-                              "AND submitted_at > ?2 ORDER BY submitted_at DESC, id DESC LIMIT 50");
+            auto q = db.query(
+                "SELECT id FROM duel_matches WHERE player_id = ?1 AND submitted_at IS NOT NULL "
+                "AND submitted_at > ?2 ORDER BY submitted_at DESC, id DESC LIMIT 50");
             q.bind(1, playerId).bind(2, since);
             while (q.next()) ids.push_back(q.integer(0));
         }
@@ -316,7 +329,7 @@ ordered_json DuelService::completed(std::int64_t playerId) {
             c["value"] = m->prizeValue;
             c["key"] = m->prizeKey;
             c["reward_info"] = TournamentStore::rewardObject(m->prizeKey, m->prizeValue, "", 0);
-            c["is_claimed"] = true; // duel prizes are paid with the result
+            c["is_claimed"] = true;  // duel prizes are paid with the result
             c["end_time"] = UtcTime::format(m->submittedAt);
             c["rewardlist"] = ordered_json{{"distribution", TournamentStore::distribution(t->rewards)}};
             list.push_back(std::move(c));
@@ -325,4 +338,4 @@ ordered_json DuelService::completed(std::int64_t playerId) {
     });
 }
 
-} // namespace tourney
+}  // namespace tourney

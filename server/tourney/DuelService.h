@@ -19,7 +19,8 @@ public:
     static bool isMatchId(const std::string& id);
 
     nlohmann::ordered_json join(std::int64_t playerId, const std::string& duelId, const nlohmann::json& body);
-    nlohmann::ordered_json submit(std::int64_t playerId, const std::string& matchId, const nlohmann::json& body);
+    nlohmann::ordered_json submit(std::int64_t playerId, const std::string& matchId,
+                                  const nlohmann::json& body);
     nlohmann::ordered_json leaderboard(std::int64_t playerId, const std::string& matchId);
     nlohmann::ordered_json completed(std::int64_t playerId);
 
@@ -30,4 +31,4 @@ private:
     ServiceContext ctx_;
 };
 
-} // namespace tourney
+}  // namespace tourney

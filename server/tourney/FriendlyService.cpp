@@ -26,14 +26,17 @@ std::string FriendlyService::normalizeCode(const std::string& typed) {
 
 ordered_json FriendlyService::create(std::int64_t playerId, const json& body) {
     const auto& s = ctx_.config.friendly;
-    const std::string name = Validation::displayName(Validation::requiredText(body, "name", 256), s.maxNameLength, "name");
-    const std::int64_t hours = Validation::requiredInteger(body, "duration", s.minDurationHours, s.maxDurationHours);
+    const std::string name =
+        Validation::displayName(Validation::requiredText(body, "name", 256), s.maxNameLength, "name");
+    const std::int64_t hours =
+        Validation::requiredInteger(body, "duration", s.minDurationHours, s.maxDurationHours);
     const std::int64_t attempts = Validation::requiredInteger(body, "attempts", s.minAttempts, s.maxAttempts);
     const std::int64_t now = ctx_.clock.now();
     const FriendlyRace& race = s.races[Crypto::randomBelow(s.races.size())];
     return ctx_.db.write([&](Database& db) {
         {
-            auto c = db.query("SELECT COUNT(*) FROM tournaments WHERE category = 3 AND creator_id = ?1 AND end_time > ?2");
+            auto c = db.query(
+                "SELECT COUNT(*) FROM tournaments WHERE category = 3 AND creator_id = ?1 AND end_time > ?2");
             c.bind(1, playerId).bind(2, now);
             c.next();
             if (c.integer(0) >= s.maxActivePerPlayer)
@@ -73,9 +76,9 @@ ordered_json FriendlyService::create(std::int64_t playerId, const json& body) {
             .run();
         const ordered_json d = TournamentStore::detail(t, now);
         ordered_json r;
-        for (const char* key : {"tourney_id", "name", "max_players", "entry_fee", "currency", "start_time", "end_time",
-                                "status", "max_entry_count", "description", "current_players", "category",
-                                "play_with_ads", "metadata"})
+        for (const char* key : {"tourney_id", "name", "max_players", "entry_fee", "currency", "start_time",
+                                "end_time", "status", "max_entry_count", "description", "current_players",
+                                "category", "play_with_ads", "metadata"})
             r[key] = d[key];
         r["rewardlist"] = ordered_json::array();
         r["join_code"] = t.joinCode;
@@ -100,7 +103,8 @@ ordered_json FriendlyService::joinByCode(std::int64_t playerId, const json& body
         auto t = ctx_.store.byId(db, id);
         if (!t) throw ApiError::notFound("no friendly tournament has the code " + code);
         if (now >= t->endTime) throw ApiError::conflict("this friendly tournament has ended");
-        if (ctx_.store.entry(db, t->id, playerId)) throw ApiError::conflict("you are already in this friendly tournament");
+        if (ctx_.store.entry(db, t->id, playerId))
+            throw ApiError::conflict("you are already in this friendly tournament");
         if (t->playerCount >= t->maxPlayers) throw ApiError::conflict("this friendly tournament is full");
         db.query("INSERT INTO entries (tournament_id, player_id, joined_at) VALUES (?1, ?2, ?3)")
             .bind(1, t->id)
@@ -119,4 +123,4 @@ ordered_json FriendlyService::joinByCode(std::int64_t playerId, const json& body
     });
 }
 
-} // namespace tourney
+}  // namespace tourney

@@ -25,4 +25,4 @@ private:
     ServiceContext ctx_;
 };
 
-} // namespace tourney
+}  // namespace tourney

@@ -12,11 +12,14 @@
 
 namespace tourney {
 
-std::string GameSecretFile::pathFor(const std::string& dbPath) { return dbPath + ".games.json"; }
+std::string GameSecretFile::pathFor(const std::string& dbPath) {
+    return dbPath + ".games.json";
+}
 
-GameCredentials GameSecretFile::loadOrCreate(const std::string& path, const std::string& gameId, bool& created) {
+GameCredentials GameSecretFile::loadOrCreate(const std::string& path, const std::string& gameId,
+                                             bool& created) {
     created = false;
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         if ((st.st_mode & 077) != 0) ::chmod(path.c_str(), 0600);
         const Config c = Config::fromJson(Config::readFile(path));
@@ -25,7 +28,8 @@ GameCredentials GameSecretFile::loadOrCreate(const std::string& path, const std:
     }
     GameCredentials g{gameId, Crypto::randomToken(32)};
     nlohmann::ordered_json j;
-    j["games"] = nlohmann::ordered_json::array({nlohmann::ordered_json{{"id", g.id}, {"app_secret", g.appSecret}}});
+    j["games"] =
+        nlohmann::ordered_json::array({nlohmann::ordered_json{{"id", g.id}, {"app_secret", g.appSecret}}});
     const std::string text = j.dump(2) + "\n";
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
@@ -40,4 +44,4 @@ GameCredentials GameSecretFile::loadOrCreate(const std::string& path, const std:
     return g;
 }
 
-} // namespace tourney
+}  // namespace tourney

@@ -16,4 +16,4 @@ struct GameSecretFile {
     static GameCredentials loadOrCreate(const std::string& path, const std::string& gameId, bool& created);
 };
 
-} // namespace tourney
+}  // namespace tourney

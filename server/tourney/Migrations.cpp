@@ -135,9 +135,11 @@ int userVersion(Database& db) {
     return q.next() ? static_cast<int>(q.integer(0)) : 0;
 }
 
-} // namespace
+}  // namespace
 
-int Migrations::latestVersion() { return static_cast<int>(steps().size()); }
+int Migrations::latestVersion() {
+    return static_cast<int>(steps().size());
+}
 
 void Migrations::apply(Database& db) {
     db.read([&](Database& d) {
@@ -159,4 +161,4 @@ void Migrations::apply(Database& db) {
     });
 }
 
-} // namespace tourney
+}  // namespace tourney

@@ -12,4 +12,4 @@ struct Migrations {
     static void apply(Database& db);
 };
 
-} // namespace tourney
+}  // namespace tourney

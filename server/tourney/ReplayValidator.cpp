@@ -34,7 +34,8 @@ std::optional<double> ReplayValidator::timeKeyMs(const std::string& key, bool mi
     return milliseconds ? v : v * 1000.0;
 }
 
-std::optional<ValidReplay> ReplayValidator::check(const json& value, int maxSamples, std::int64_t maxDurationMs) {
+std::optional<ValidReplay> ReplayValidator::check(const json& value, int maxSamples,
+                                                  std::int64_t maxDurationMs) {
     if (value.is_null()) return std::nullopt;
     if (!value.is_object()) throw ApiError::badRequest("\"replay_data\" must be an object or null");
     ValidReplay out;
@@ -43,7 +44,8 @@ std::optional<ValidReplay> ReplayValidator::check(const json& value, int maxSamp
         if (!it->is_object() || it->size() > 32)
             throw ApiError::badRequest("\"replay_data.game_data\" must be an object of at most 32 texts");
         for (auto g = it->begin(); g != it->end(); ++g) {
-            if (!g.value().is_string() || g.key().size() > 64 || g.value().get_ref<const std::string&>().size() > 256)
+            if (!g.value().is_string() || g.key().size() > 64 ||
+                g.value().get_ref<const std::string&>().size() > 256)
                 throw ApiError::badRequest("\"replay_data.game_data\" values must be short texts");
             gameData[g.key()] = g.value();
         }
@@ -57,13 +59,15 @@ std::optional<ValidReplay> ReplayValidator::check(const json& value, int maxSamp
     if (it == value.end() || !it->is_array() || it->empty())
         throw ApiError::badRequest("\"replay_data.interval_data\" must be a list of samples");
     if (it->size() > static_cast<std::size_t>(maxSamples))
-        throw ApiError::badRequest("\"replay_data\" has more than " + std::to_string(maxSamples) + " samples");
+        throw ApiError::badRequest("\"replay_data\" has more than " + std::to_string(maxSamples) +
+                                   " samples");
     ordered_json samples = ordered_json::array();
     double last = 0;
     for (const auto& s : *it) {
         if (!s.is_object()) throw ApiError::badRequest("each replay sample must be an object");
         auto i = s.find("i");
-        if (i == s.end() || !i->is_string()) throw ApiError::badRequest("each replay sample needs a time key \"i\"");
+        if (i == s.end() || !i->is_string())
+            throw ApiError::badRequest("each replay sample needs a time key \"i\"");
         const auto t = timeKeyMs(i->get<std::string>(), ms);
         if (!t) throw ApiError::badRequest("replay time keys must be decimal numbers");
         if (*t < last) throw ApiError::badRequest("replay time keys must not decrease");
@@ -81,7 +85,8 @@ std::optional<ValidReplay> ReplayValidator::check(const json& value, int maxSamp
         }
         samples.push_back(std::move(sample));
     }
-    if (last > static_cast<double>(maxDurationMs)) throw ApiError::badRequest("the replay is longer than allowed");
+    if (last > static_cast<double>(maxDurationMs))
+        throw ApiError::badRequest("the replay is longer than allowed");
     out.durationMs = static_cast<std::int64_t>(std::floor(last));
     out.lastSample = samples.back();
     out.replay["game_data"] = std::move(gameData);
@@ -90,4 +95,4 @@ std::optional<ValidReplay> ReplayValidator::check(const json& value, int maxSamp
     return out;
 }
 
-} // namespace tourney
+}  // namespace tourney

@@ -9,9 +9,11 @@ namespace tourney {
 
 namespace {
 std::int64_t wallNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
-} // namespace
+}  // namespace
 
 std::string RequestLog::mask(const std::string& text) {
     if (text.find("token") == std::string::npos && text.find("appsecret") == std::string::npos) return text;
@@ -20,13 +22,13 @@ std::string RequestLog::mask(const std::string& text) {
     return std::regex_replace(std::regex_replace(text, secret, "$1***$2"), param, "$1***");
 }
 
-void RequestLog::request(const std::string& remote, const std::string& method, const std::string& path, int status,
-                         double milliseconds) {
+void RequestLog::request(const std::string& remote, const std::string& method, const std::string& path,
+                         int status, double milliseconds) {
     if (!out_) return;
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.2f", milliseconds);
-    const std::string line =
-        UtcTime::format(wallNow()) + " " + remote + " " + method + " " + mask(path) + " " + std::to_string(status) + " " + ms + "ms\n";
+    const std::string line = UtcTime::format(wallNow()) + " " + remote + " " + method + " " + mask(path) +
+                             " " + std::to_string(status) + " " + ms + "ms\n";
     std::lock_guard<std::mutex> lock(mutex_);
     std::fwrite(line.data(), 1, line.size(), out_);
     std::fflush(out_);
@@ -40,4 +42,4 @@ void RequestLog::message(const std::string& text) {
     std::fflush(out_);
 }
 
-} // namespace tourney
+}  // namespace tourney

@@ -24,4 +24,4 @@ private:
     std::mutex mutex_;
 };
 
-} // namespace tourney
+}  // namespace tourney

@@ -19,15 +19,19 @@ struct Pending {
     RewardTier tier;
 };
 
-bool pays(const RewardTier* t) { return t && (t->virtualValue > 0 || t->ingameValue > 0); }
+bool pays(const RewardTier* t) {
+    return t && (t->virtualValue > 0 || t->ingameValue > 0);
+}
 
 // Every reward of a finished tournament the player has earned and not claimed, oldest first.
-std::vector<Pending> pending(Database& db, TournamentStore& store, std::int64_t playerId, std::int64_t settledBefore) {
+std::vector<Pending> pending(Database& db, TournamentStore& store, std::int64_t playerId,
+                             std::int64_t settledBefore) {
     std::vector<std::int64_t> ids;
     {
-        auto q = db.query("SELECT t.id FROM tournaments t JOIN entries e ON e.tournament_id = t.id "
-                          "WHERE e.player_id = ?1 AND e.score IS NOT NULL AND e.claimed_at IS NULL "
-                          "AND t.end_time <= ?2 AND t.rewards <> '[]' ORDER BY t.end_time, t.id");
+        auto q = db.query(
+            "SELECT t.id FROM tournaments t JOIN entries e ON e.tournament_id = t.id "
+            "WHERE e.player_id = ?1 AND e.score IS NOT NULL AND e.claimed_at IS NULL "
+            "AND t.end_time <= ?2 AND t.rewards <> '[]' ORDER BY t.end_time, t.id");
         q.bind(1, playerId).bind(2, settledBefore);
         while (q.next()) ids.push_back(q.integer(0));
     }
@@ -44,8 +48,9 @@ std::vector<Pending> pending(Database& db, TournamentStore& store, std::int64_t 
 
 void markClaimed(Database& db, std::int64_t tournamentId, std::int64_t playerId, const RewardTier& tier,
                  std::int64_t now) {
-    db.query("UPDATE entries SET claimed_at = ?1, claimed_key = ?2, claimed_value = ?3 "
-             "WHERE tournament_id = ?4 AND player_id = ?5 AND claimed_at IS NULL")
+    db.query(
+          "UPDATE entries SET claimed_at = ?1, claimed_key = ?2, claimed_value = ?3 "
+          "WHERE tournament_id = ?4 AND player_id = ?5 AND claimed_at IS NULL")
         .bind(1, now)
         .bind(2, tier.virtualKey)
         .bind(3, tier.virtualValue)
@@ -57,7 +62,7 @@ void markClaimed(Database& db, std::int64_t tournamentId, std::int64_t playerId,
     Wallet::credit(db, playerId, tier.ingameKey, tier.ingameValue);
 }
 
-} // namespace
+}  // namespace
 
 ordered_json RewardService::unclaimed(std::int64_t playerId) {
     const std::int64_t settled = ctx_.clock.now() - ctx_.config.limits.submitGraceSeconds;
@@ -111,4 +116,4 @@ ordered_json RewardService::claim(std::int64_t playerId, const std::string& lead
     });
 }
 
-} // namespace tourney
+}  // namespace tourney

@@ -24,4 +24,4 @@ private:
     ServiceContext ctx_;
 };
 
-} // namespace tourney
+}  // namespace tourney

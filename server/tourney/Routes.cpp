@@ -55,7 +55,7 @@ std::string pathId(const httplib::Request& req) {
     return id;
 }
 
-} // namespace
+}  // namespace
 
 void Routes::install(httplib::Server& http) {
     auto add = [&](const char* method, const std::string& pattern, bool auth, Handler h) {
@@ -73,7 +73,8 @@ void Routes::install(httplib::Server& http) {
             } catch (const ApiError& e) {
                 writeError(res, e.status(), e.what());
             } catch (const std::exception& e) {
-                log_.message(std::string("handler failure on ") + req.method + " " + req.path + ": " + e.what());
+                log_.message(std::string("handler failure on ") + req.method + " " + req.path + ": " +
+                             e.what());
                 writeError(res, 500, "internal server error");
             } catch (...) {
                 log_.message(std::string("handler failure on ") + req.method + " " + req.path);
@@ -108,7 +109,8 @@ void Routes::install(httplib::Server& http) {
                         return discarded <= kMaxDiscardBytes;
                     });
                 } catch (const std::exception& e) {
-                    log_.message(std::string("cannot read the body of ") + req.method + " " + req.path + ": " + e.what());
+                    log_.message(std::string("cannot read the body of ") + req.method + " " + req.path +
+                                 ": " + e.what());
                 }
             }
             if (!ok || tooLarge) {
@@ -126,33 +128,40 @@ void Routes::install(httplib::Server& http) {
             guarded(req, res);
         });
     };
-    auto body = [](const httplib::Request& req, bool allowEmpty) { return Validation::bodyObject(req.body, allowEmpty); };
+    auto body = [](const httplib::Request& req, bool allowEmpty) {
+        return Validation::bodyObject(req.body, allowEmpty);
+    };
     const ServiceContext c = ctx_;
 
-    add("POST", "/v1/authenticate", false,
-        [c, body](const httplib::Request& req, std::int64_t) { return AccountService(c).authenticate(body(req, false)); });
+    add("POST", "/v1/authenticate", false, [c, body](const httplib::Request& req, std::int64_t) {
+        return AccountService(c).authenticate(body(req, false));
+    });
     add("POST", "/v1/updateuserinfo", true, [c, body](const httplib::Request& req, std::int64_t p) {
         return AccountService(c).updateUserInfo(p, body(req, false));
     });
     add("GET", "/v1/gettournamentdetails", true,
         [c](const httplib::Request&, std::int64_t p) { return TournamentService(c).list(p); });
-    add("POST", R"(/v1/jointournament/([^/]+))", true, [c, body](const httplib::Request& req, std::int64_t p) {
-        return TournamentService(c).join(p, pathId(req), body(req, true));
-    });
+    add("POST", R"(/v1/jointournament/([^/]+))", true,
+        [c, body](const httplib::Request& req, std::int64_t p) {
+            return TournamentService(c).join(p, pathId(req), body(req, true));
+        });
     add("POST", R"(/v1/joinduel/([^/]+))", true, [c, body](const httplib::Request& req, std::int64_t p) {
         return DuelService(c).join(p, pathId(req), body(req, true));
     });
-    add("POST", R"(/v1/playtournament/([^/]+))", true, [c, body](const httplib::Request& req, std::int64_t p) {
-        return TournamentService(c).play(p, pathId(req), body(req, true));
-    });
+    add("POST", R"(/v1/playtournament/([^/]+))", true,
+        [c, body](const httplib::Request& req, std::int64_t p) {
+            return TournamentService(c).play(p, pathId(req), body(req, true));
+        });
     add("POST", R"(/v1/submitscore/([^/]+))", true, [c, body](const httplib::Request& req, std::int64_t p) {
         return TournamentService(c).submit(p, pathId(req), body(req, false));
     });
-    add("POST", R"(/v1/submitduelscore/([^/]+))", true, [c, body](const httplib::Request& req, std::int64_t p) {
-        return DuelService(c).submit(p, pathId(req), body(req, false));
+    add("POST", R"(/v1/submitduelscore/([^/]+))", true,
+        [c, body](const httplib::Request& req, std::int64_t p) {
+            return DuelService(c).submit(p, pathId(req), body(req, false));
+        });
+    add("GET", R"(/v1/leaderboard/([^/]+))", true, [c](const httplib::Request& req, std::int64_t p) {
+        return TournamentService(c).leaderboard(p, pathId(req));
     });
-    add("GET", R"(/v1/leaderboard/([^/]+))", true,
-        [c](const httplib::Request& req, std::int64_t p) { return TournamentService(c).leaderboard(p, pathId(req)); });
     add("GET", "/v1/completedtournaments", true, [c](const httplib::Request& req, std::int64_t p) {
         return TournamentService(c).completed(p, Validation::trim(req.get_header_value("category")));
     });
@@ -170,8 +179,10 @@ void Routes::install(httplib::Server& http) {
         [c](const httplib::Request&, std::int64_t) { return TournamentService(c).currencies(); });
     add("GET", "/v1/unclaimedrewards", true,
         [c](const httplib::Request&, std::int64_t p) { return RewardService(c).unclaimed(p); });
-    add("GET", "/healthcheck", true, [](const httplib::Request&, std::int64_t) { return ordered_json::object(); });
-    add("GET", "/v2/account", true, [c](const httplib::Request&, std::int64_t p) { return AccountService(c).account(p); });
+    add("GET", "/healthcheck", true,
+        [](const httplib::Request&, std::int64_t) { return ordered_json::object(); });
+    add("GET", "/v2/account", true,
+        [c](const httplib::Request&, std::int64_t p) { return AccountService(c).account(p); });
     add("POST", "/v1/account/session/refresh", false, [c, body](const httplib::Request& req, std::int64_t) {
         return AccountService(c).refresh(req.get_header_value("Authorization"), body(req, false));
     });
@@ -182,25 +193,28 @@ void Routes::install(httplib::Server& http) {
     if (testApi_) {
         add("POST", "/v1/test/advanceclock", true, [c, body](const httplib::Request& req, std::int64_t) {
             const json b = body(req, false);
-            c.clock.advance(Validation::requiredInteger(b, "seconds", -10LL * 365 * 86400, 10LL * 365 * 86400));
+            c.clock.advance(
+                Validation::requiredInteger(b, "seconds", -10LL * 365 * 86400, 10LL * 365 * 86400));
             return ordered_json{{"now", UtcTime::format(c.clock.now())}};
         });
     }
 
-    http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        const int s = res.status;
-        writeError(res, s,
-                   s == 404   ? "no such request"
-                   : s == 413 ? "the request body is larger than 1 MiB"
-                   : s == 400 ? "malformed request"
-                              : "the request failed");
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    http.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-        log_.message(std::string("unexpected failure on ") + req.method + " " + req.path);
-        writeError(res, 500, "internal server error");
-    });
+    http.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+            const int s = res.status;
+            writeError(res, s,
+                       s == 404   ? "no such request"
+                       : s == 413 ? "the request body is larger than 1 MiB"
+                       : s == 400 ? "malformed request"
+                                  : "the request failed");
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+    http.set_exception_handler(
+        [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+            log_.message(std::string("unexpected failure on ") + req.method + " " + req.path);
+            writeError(res, 500, "internal server error");
+        });
 }
 
-} // namespace tourney
+}  // namespace tourney

@@ -24,4 +24,4 @@ private:
     bool testApi_;
 };
 
-} // namespace tourney
+}  // namespace tourney

@@ -14,4 +14,4 @@ ScoreSubmission ScoreSubmission::read(const nlohmann::json& body, const Limits& 
     return s;
 }
 
-} // namespace tourney
+}  // namespace tourney

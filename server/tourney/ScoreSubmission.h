@@ -21,4 +21,4 @@ struct ScoreSubmission {
     static ScoreSubmission read(const nlohmann::json& body, const Limits& limits);
 };
 
-} // namespace tourney
+}  // namespace tourney

@@ -19,20 +19,23 @@ namespace tourney {
 namespace {
 thread_local std::chrono::steady_clock::time_point requestStart;
 thread_local bool requestTimed = false;
-} // namespace
+}  // namespace
 
 Server::Server(ServerOptions options) : options_(std::move(options)) {
-    if (options_.config.games.empty()) throw std::runtime_error("the service needs at least one configured game");
+    if (options_.config.games.empty())
+        throw std::runtime_error("the service needs at least one configured game");
     db_ = std::make_unique<Database>(options_.dbPath);
     Migrations::apply(*db_);
     sessions_ = std::make_unique<SessionStore>(*db_, clock_, options_.config.session);
     store_ = std::make_unique<TournamentStore>(options_.config);
     log_ = std::make_unique<RequestLog>(options_.log);
-    routes_ = std::make_unique<Routes>(ServiceContext{*db_, clock_, options_.config, *sessions_, *store_}, *log_,
-                                       options_.testApi);
+    routes_ = std::make_unique<Routes>(ServiceContext{*db_, clock_, options_.config, *sessions_, *store_},
+                                       *log_, options_.testApi);
 }
 
-Server::~Server() { stop(); }
+Server::~Server() {
+    stop();
+}
 
 void Server::start(const std::string& host, int port) {
     if (http_) throw std::runtime_error("the service is already started");
@@ -68,13 +71,15 @@ void Server::start(const std::string& host, int port) {
     http_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
         double ms = 0;
         if (requestTimed)
-            ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart).count();
+            ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - requestStart)
+                     .count();
         requestTimed = false;
         log_->request(req.remote_addr, req.method, req.path, res.status, ms);
     });
     routes_->install(*http_);
 
-    const bool bound = port == 0 ? (port_ = http_->bind_to_any_port(host)) > 0 : http_->bind_to_port(host, port);
+    const bool bound =
+        port == 0 ? (port_ = http_->bind_to_any_port(host)) > 0 : http_->bind_to_port(host, port);
     if (!bound) {
         http_.reset();
         throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
@@ -95,6 +100,8 @@ void Server::stop() {
     http_.reset();
 }
 
-bool Server::running() const { return http_ && http_->is_running(); }
+bool Server::running() const {
+    return http_ && http_->is_running();
+}
 
-} // namespace tourney
+}  // namespace tourney

@@ -22,8 +22,8 @@ class Routes;
 
 struct ServerOptions {
     std::string dbPath = "tourney.db";
-    Config config;             // must list at least one game
-    std::string tlsCert;       // both set: HTTPS
+    Config config;        // must list at least one game
+    std::string tlsCert;  // both set: HTTPS
     std::string tlsKey;
     int threads = 64;          // request threads; each kept-alive connection holds one
     int keepAliveSeconds = 5;  // idle time before a kept-alive connection is closed (stop() waits for it)
@@ -65,4 +65,4 @@ private:
     int port_ = 0;
 };
 
-} // namespace tourney
+}  // namespace tourney

@@ -17,4 +17,4 @@ struct ServiceContext {
     TournamentStore& store;
 };
 
-} // namespace tourney
+}  // namespace tourney

@@ -15,11 +15,15 @@ SessionStore::SessionStore(Database& db, const Clock& clock, const SessionSettin
 SessionTokens SessionStore::create(Database& db, std::int64_t playerId) {
     const std::int64_t now = clock_.now();
     SessionTokens t{Crypto::randomToken(), Crypto::randomToken()};
-    db.query("DELETE FROM sessions WHERE player_id = ?1 AND refresh_expires_at <= ?2").bind(1, playerId).bind(2, now).run();
+    db.query("DELETE FROM sessions WHERE player_id = ?1 AND refresh_expires_at <= ?2")
+        .bind(1, playerId)
+        .bind(2, now)
+        .run();
     const std::string hash = Crypto::sha256(t.token);
     const std::int64_t expires = now + settings_.tokenTtlSeconds;
-    db.query("INSERT INTO sessions (token_hash, refresh_hash, player_id, expires_at, refresh_expires_at) "
-             "VALUES (?1, ?2, ?3, ?4, ?5)")
+    db.query(
+          "INSERT INTO sessions (token_hash, refresh_hash, player_id, expires_at, refresh_expires_at) "
+          "VALUES (?1, ?2, ?3, ?4, ?5)")
         .bindBlob(1, hash)
         .bindBlob(2, Crypto::sha256(t.refreshToken))
         .bind(3, playerId)
@@ -70,8 +74,9 @@ std::optional<std::pair<std::int64_t, SessionTokens>> SessionStore::refresh(cons
     const std::int64_t now = clock_.now();
     std::string oldHash;
     auto result = db_.write([&](Database& db) -> std::optional<std::pair<std::int64_t, SessionTokens>> {
-        auto q = db.query("SELECT s.token_hash, s.player_id, s.refresh_expires_at, p.game_id FROM sessions s "
-                          "JOIN players p ON p.id = s.player_id WHERE s.refresh_hash = ?1");
+        auto q = db.query(
+            "SELECT s.token_hash, s.player_id, s.refresh_expires_at, p.game_id FROM sessions s "
+            "JOIN players p ON p.id = s.player_id WHERE s.refresh_hash = ?1");
         q.bindBlob(1, rhash);
         if (!q.next()) return std::nullopt;
         oldHash = q.text(0);
@@ -94,7 +99,8 @@ void SessionStore::logout(const std::string& token, const std::string& refreshTo
         const std::int64_t player = owner.integer(0);
         db.query("DELETE FROM sessions WHERE token_hash = ?1").bindBlob(1, hash).run();
         if (!refreshToken.empty()) {
-            auto other = db.query("SELECT token_hash FROM sessions WHERE refresh_hash = ?1 AND player_id = ?2");
+            auto other =
+                db.query("SELECT token_hash FROM sessions WHERE refresh_hash = ?1 AND player_id = ?2");
             other.bindBlob(1, Crypto::sha256(refreshToken)).bind(2, player);
             if (other.next()) {
                 otherHash = other.text(0);
@@ -112,4 +118,4 @@ void SessionStore::forget(const std::string& hash) {
     cache_.erase(hash);
 }
 
-} // namespace tourney
+}  // namespace tourney

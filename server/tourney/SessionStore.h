@@ -46,7 +46,7 @@ private:
     const SessionSettings& settings_;
     std::shared_mutex mutex_;
     std::unordered_map<std::string, Cached> cache_;
-    std::uint64_t revocations_ = 0; // sessions ended so far (under mutex_)
+    std::uint64_t revocations_ = 0;  // sessions ended so far (under mutex_)
 };
 
-} // namespace tourney
+}  // namespace tourney

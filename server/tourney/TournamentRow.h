@@ -27,7 +27,7 @@ struct TournamentRow {
     bool playWithAds = false;
     int sortOrder = 0;
     int scoringOperator = 1;
-    std::string metadata; // JSON object text
+    std::string metadata;  // JSON object text
     std::vector<RewardTier> rewards;
     std::string scoreHeader;
     int playerCount = 0;
@@ -52,4 +52,4 @@ struct EntryRow {
     int plays() const { return freeUsed + advUsed; }
 };
 
-} // namespace tourney
+}  // namespace tourney

@@ -39,7 +39,7 @@ void checkUserLevel(const json& body) {
     (void)Validation::optionalText(body, "user_level", 64);
 }
 
-} // namespace
+}  // namespace
 
 ordered_json TournamentService::list(std::int64_t playerId) {
     const std::int64_t now = ctx_.clock.now();
@@ -56,26 +56,29 @@ ordered_json TournamentService::list(std::int64_t playerId) {
             return item;
         };
         ordered_json tourneys = ordered_json::array();
-        for (auto id : ids(db,
-                           "SELECT id FROM tournaments WHERE category = ?1 AND start_time <= ?2 AND end_time > ?2 "
-                           "ORDER BY end_time, id",
-                           1, now))
+        for (auto id :
+             ids(db,
+                 "SELECT id FROM tournaments WHERE category = ?1 AND start_time <= ?2 AND end_time > ?2 "
+                 "ORDER BY end_time, id",
+                 1, now))
             if (auto t = ctx_.store.byId(db, id)) tourneys.push_back(full(*t));
         ordered_json duels = ordered_json::array();
-        for (auto id : ids(db,
-                           "SELECT id FROM tournaments WHERE category = ?1 AND start_time <= ?2 AND end_time > ?2 "
-                           "ORDER BY end_time, id",
-                           2, now))
+        for (auto id :
+             ids(db,
+                 "SELECT id FROM tournaments WHERE category = ?1 AND start_time <= ?2 AND end_time > ?2 "
+                 "ORDER BY end_time, id",
+                 2, now))
             if (auto t = ctx_.store.byId(db, id)) duels.push_back(TournamentStore::detail(*t, now));
         ordered_json priv = ordered_json::array();
         // The same friendly tournaments as short rows (the friendly-details reading of this
         // request): name under "reward_amt", end time under "reward_currency", as in the
         // join-by-code reply.
         ordered_json friendlyRows = ordered_json::array();
-        for (auto id : ids(db,
-                           "SELECT t.id FROM tournaments t JOIN entries e ON e.tournament_id = t.id "
-                           "WHERE t.category = 3 AND e.player_id = ?1 AND t.end_time > ?2 ORDER BY t.end_time, t.id",
-                           playerId, now))
+        for (auto id :
+             ids(db,
+                 "SELECT t.id FROM tournaments t JOIN entries e ON e.tournament_id = t.id "
+                 "WHERE t.category = 3 AND e.player_id = ?1 AND t.end_time > ?2 ORDER BY t.end_time, t.id",
+                 playerId, now))
             if (auto t = ctx_.store.byId(db, id)) {
                 priv.push_back(full(*t));
                 ordered_json row;
@@ -100,7 +103,8 @@ ordered_json TournamentService::join(std::int64_t playerId, const std::string& t
         if (t.category == 3) throw ApiError::forbidden("friendly tournaments are joined with their code");
         if (now < t.startTime) throw ApiError::conflict("the tournament has not started yet");
         if (now >= t.endTime) throw ApiError::conflict("the tournament has ended");
-        if (ctx_.store.entry(db, t.id, playerId)) throw ApiError::conflict("you have already joined this tournament");
+        if (ctx_.store.entry(db, t.id, playerId))
+            throw ApiError::conflict("you have already joined this tournament");
         if (t.playerCount >= t.maxPlayers) throw ApiError::conflict("the tournament is full");
         db.query("INSERT INTO entries (tournament_id, player_id, joined_at) VALUES (?1, ?2, ?3)")
             .bind(1, t.id)
@@ -119,7 +123,8 @@ ordered_json TournamentService::join(std::int64_t playerId, const std::string& t
 
 ordered_json TournamentService::play(std::int64_t playerId, const std::string& tourneyId, const json& body) {
     const std::string kind = Validation::optionalText(body, "buy_type", 16).value_or("free");
-    if (kind != "free" && kind != "adv") throw ApiError::badRequest("\"buy_type\" must be \"free\" or \"adv\"");
+    if (kind != "free" && kind != "adv")
+        throw ApiError::badRequest("\"buy_type\" must be \"free\" or \"adv\"");
     const std::int64_t now = ctx_.clock.now();
     return ctx_.db.write([&](Database& db) {
         TournamentRow t = requireTournament(ctx_.store, db, tourneyId);
@@ -132,7 +137,8 @@ ordered_json TournamentService::play(std::int64_t playerId, const std::string& t
         int total = 0;
         if (kind == "free") {
             if (e->freeUsed >= t.maxEntry) throw ApiError::conflict("no attempts left in this tournament");
-            db.query("UPDATE entries SET free_used = free_used + 1 WHERE tournament_id = ?1 AND player_id = ?2")
+            db.query(
+                  "UPDATE entries SET free_used = free_used + 1 WHERE tournament_id = ?1 AND player_id = ?2")
                 .bind(1, t.id)
                 .bind(2, playerId)
                 .run();
@@ -140,7 +146,8 @@ ordered_json TournamentService::play(std::int64_t playerId, const std::string& t
             total = t.maxEntry;
         } else {
             if (!t.playWithAds) throw ApiError::conflict("this tournament has no advert plays");
-            if (t.adPlays > 0 && e->advUsed >= t.adPlays) throw ApiError::conflict("no advert plays left in this tournament");
+            if (t.adPlays > 0 && e->advUsed >= t.adPlays)
+                throw ApiError::conflict("no advert plays left in this tournament");
             db.query("UPDATE entries SET adv_used = adv_used + 1 WHERE tournament_id = ?1 AND player_id = ?2")
                 .bind(1, t.id)
                 .bind(2, playerId)
@@ -159,12 +166,14 @@ ordered_json TournamentService::play(std::int64_t playerId, const std::string& t
         r["attempt_type"] = kind;
         r["attempt_done"] = std::to_string(done);
         r["total_attempt"] = std::to_string(total);
-        r["leaderboard"] = ctx_.store.leaderboard(db, t, ctx_.config.limits.leaderboardSize, playerId, t.category == 1);
+        r["leaderboard"] =
+            ctx_.store.leaderboard(db, t, ctx_.config.limits.leaderboardSize, playerId, t.category == 1);
         return r;
     });
 }
 
-ordered_json TournamentService::submit(std::int64_t playerId, const std::string& leaderboardId, const json& body) {
+ordered_json TournamentService::submit(std::int64_t playerId, const std::string& leaderboardId,
+                                       const json& body) {
     const ScoreSubmission sub = ScoreSubmission::read(body, ctx_.config.limits);
     const std::int64_t score = sub.score;
     const std::string& display = sub.displayScore;
@@ -188,14 +197,18 @@ ordered_json TournamentService::submit(std::int64_t playerId, const std::string&
             throw ApiError::conflict("the tournament has ended");
         std::int64_t attempt = 0;
         {
-            auto q = db.query("SELECT id FROM attempts WHERE tournament_id = ?1 AND player_id = ?2 AND score_seq IS NULL "
-                              "ORDER BY id LIMIT 1");
+            auto q = db.query(
+                "SELECT id FROM attempts WHERE tournament_id = ?1 AND player_id = ?2 AND score_seq IS NULL "
+                "ORDER BY id LIMIT 1");
             q.bind(1, t->id).bind(2, playerId);
-            if (!q.next()) throw ApiError::conflict("no open attempt: start a play before submitting a score");
+            if (!q.next())
+                throw ApiError::conflict("no open attempt: start a play before submitting a score");
             attempt = q.integer(0);
         }
         const std::int64_t seq = ctx_.store.nextScoreSeq(db);
-        db.query("UPDATE attempts SET score_seq = ?1, score = ?2, display_score = ?3, scored_at = ?4 WHERE id = ?5")
+        db.query(
+              "UPDATE attempts SET score_seq = ?1, score = ?2, display_score = ?3, scored_at = ?4 WHERE id = "
+              "?5")
             .bind(1, seq)
             .bind(2, score)
             .bind(3, display)
@@ -207,28 +220,29 @@ ordered_json TournamentService::submit(std::int64_t playerId, const std::string&
         next.entryCount += 1;
         const bool better = !e->score || (t->sortOrder == 1 ? score < *e->score : score > *e->score);
         switch (t->scoringOperator) {
-        case 2: { // sum of all runs
-            const std::int64_t total =
-                std::min<std::int64_t>(e->score.value_or(0) + score, std::numeric_limits<std::int32_t>::max());
-            next.score = total;
-            next.displayScore = "";
-            next.scoreSeq = seq;
-            break;
-        }
-        case 3: // latest run
-            next.score = score;
-            next.displayScore = display;
-            next.scoreSeq = seq;
-            break;
-        default: // best run; an equal score keeps the earlier one
-            if (better) {
+            case 2: {  // sum of all runs
+                const std::int64_t total = std::min<std::int64_t>(e->score.value_or(0) + score,
+                                                                  std::numeric_limits<std::int32_t>::max());
+                next.score = total;
+                next.displayScore = "";
+                next.scoreSeq = seq;
+                break;
+            }
+            case 3:  // latest run
                 next.score = score;
                 next.displayScore = display;
                 next.scoreSeq = seq;
-            }
+                break;
+            default:  // best run; an equal score keeps the earlier one
+                if (better) {
+                    next.score = score;
+                    next.displayScore = display;
+                    next.scoreSeq = seq;
+                }
         }
-        db.query("UPDATE entries SET score = ?1, display_score = ?2, score_seq = ?3, entry_count = ?4 "
-                 "WHERE tournament_id = ?5 AND player_id = ?6")
+        db.query(
+              "UPDATE entries SET score = ?1, display_score = ?2, score_seq = ?3, entry_count = ?4 "
+              "WHERE tournament_id = ?5 AND player_id = ?6")
             .bind(1, *next.score)
             .bind(2, next.displayScore)
             .bind(3, next.scoreSeq)
@@ -236,8 +250,8 @@ ordered_json TournamentService::submit(std::int64_t playerId, const std::string&
             .bind(5, t->id)
             .bind(6, playerId)
             .run();
-        return Submitted{*next.score, t->scoringOperator, ctx_.store.rankOf(db, *t, next), t->playerCount,
-                         t->leaderboardId(), next.plays()};
+        return Submitted{*next.score,    t->scoringOperator, ctx_.store.rankOf(db, *t, next),
+                         t->playerCount, t->leaderboardId(), next.plays()};
     });
     ordered_json r;
     r["curr_score"] = score;
@@ -264,7 +278,8 @@ ordered_json TournamentService::leaderboard(std::int64_t playerId, const std::st
         r["refresh_time"] = UtcTime::format(now);
         r["leaderboard_id"] = t->leaderboardId();
         r["headers"] = ordered_json{{"score", t->scoreHeader}, {"rank", "Rank"}, {"name", "Name"}};
-        r["leaderboard"] = ctx_.store.leaderboard(db, *t, ctx_.config.limits.leaderboardSize, playerId, t->category == 1);
+        r["leaderboard"] =
+            ctx_.store.leaderboard(db, *t, ctx_.config.limits.leaderboardSize, playerId, t->category == 1);
         return r;
     });
 }
@@ -277,10 +292,13 @@ ordered_json TournamentService::completed(std::int64_t playerId, const std::stri
     const auto& limits = ctx_.config.limits;
     return ctx_.db.read([&](Database& db) {
         ordered_json list = ordered_json::array();
-        auto q = db.query("SELECT t.id FROM tournaments t JOIN entries e ON e.tournament_id = t.id "
-                          "WHERE e.player_id = ?1 AND t.category = ?2 AND t.end_time <= ?3 AND t.end_time > ?4 "
-                          "ORDER BY t.end_time DESC, t.id DESC LIMIT 50");
-        q.bind(1, playerId).bind(2, static_cast<std::int64_t>(std::stoll(cat))).bind(3, now - limits.submitGraceSeconds)
+        auto q = db.query(
+            "SELECT t.id FROM tournaments t JOIN entries e ON e.tournament_id = t.id "
+            "WHERE e.player_id = ?1 AND t.category = ?2 AND t.end_time <= ?3 AND t.end_time > ?4 "
+            "ORDER BY t.end_time DESC, t.id DESC LIMIT 50");
+        q.bind(1, playerId)
+            .bind(2, static_cast<std::int64_t>(std::stoll(cat)))
+            .bind(3, now - limits.submitGraceSeconds)
             .bind(4, now - limits.completedHistorySeconds);
         std::vector<std::int64_t> found;
         while (q.next()) found.push_back(q.integer(0));
@@ -312,8 +330,9 @@ ordered_json TournamentService::completed(std::int64_t playerId, const std::stri
 
 ordered_json TournamentService::currencies() {
     ordered_json list = ordered_json::array();
-    for (const auto& c : ctx_.config.currencies) list.push_back(ordered_json{{"name", c.name}, {"key", c.key}});
+    for (const auto& c : ctx_.config.currencies)
+        list.push_back(ordered_json{{"name", c.name}, {"key", c.key}});
     return ordered_json{{"currencylist", std::move(list)}};
 }
 
-} // namespace tourney
+}  // namespace tourney

@@ -16,9 +16,12 @@ public:
     explicit TournamentService(ServiceContext ctx) : ctx_(ctx) {}
 
     nlohmann::ordered_json list(std::int64_t playerId);
-    nlohmann::ordered_json join(std::int64_t playerId, const std::string& tourneyId, const nlohmann::json& body);
-    nlohmann::ordered_json play(std::int64_t playerId, const std::string& tourneyId, const nlohmann::json& body);
-    nlohmann::ordered_json submit(std::int64_t playerId, const std::string& leaderboardId, const nlohmann::json& body);
+    nlohmann::ordered_json join(std::int64_t playerId, const std::string& tourneyId,
+                                const nlohmann::json& body);
+    nlohmann::ordered_json play(std::int64_t playerId, const std::string& tourneyId,
+                                const nlohmann::json& body);
+    nlohmann::ordered_json submit(std::int64_t playerId, const std::string& leaderboardId,
+                                  const nlohmann::json& body);
     nlohmann::ordered_json leaderboard(std::int64_t playerId, const std::string& leaderboardId);
     nlohmann::ordered_json completed(std::int64_t playerId, const std::string& category);
     nlohmann::ordered_json currencies();
@@ -27,4 +30,4 @@ private:
     ServiceContext ctx_;
 };
 
-} // namespace tourney
+}  // namespace tourney

@@ -14,7 +14,8 @@ namespace {
 const char* kSelect =
     "SELECT id, template_key, category, name, description, start_time, end_time, entry_fee, currency, "
     "max_players, max_entry, ad_plays, entry_type, play_with_ads, sort_order, operator, metadata, rewards, "
-    "score_header, player_count, COALESCE(join_code, ''), COALESCE(creator_id, 0) FROM tournaments WHERE id = ?1";
+    "score_header, player_count, COALESCE(join_code, ''), COALESCE(creator_id, 0) FROM tournaments WHERE id "
+    "= ?1";
 
 std::optional<std::int64_t> digitsAfter(const std::string& s, std::size_t prefix) {
     if (s.size() <= prefix || s.size() > prefix + 18) return std::nullopt;
@@ -26,7 +27,7 @@ std::optional<std::int64_t> digitsAfter(const std::string& s, std::size_t prefix
     return v;
 }
 
-} // namespace
+}  // namespace
 
 std::string TournamentRow::publicId() const {
     const char* prefix = category == 2 ? "d" : category == 3 ? "f" : "t";
@@ -36,9 +37,9 @@ std::string TournamentRow::publicId() const {
 TournamentStore::TournamentStore(const Config& config) : config_(config) {}
 
 std::optional<std::int64_t> TournamentStore::currentStart(const TournamentTemplate& t, std::int64_t now) {
-    if (now < t.anchor) return std::nullopt; // the first instance starts at the anchor
+    if (now < t.anchor) return std::nullopt;  // the first instance starts at the anchor
     const std::int64_t start = t.anchor + (now - t.anchor) / t.periodSeconds * t.periodSeconds;
-    if (now >= start + t.durationSeconds) return std::nullopt; // between instances
+    if (now >= start + t.durationSeconds) return std::nullopt;  // between instances
     return start;
 }
 
@@ -91,12 +92,14 @@ void TournamentStore::ensureInstances(Database& db, std::int64_t now) {
 }
 
 std::int64_t TournamentStore::insert(Database& db, const TournamentRow& t, std::int64_t now, bool onlyNew) {
-    const std::string sql =
-        std::string(onlyNew ? "INSERT OR IGNORE" : "INSERT") +
-        " INTO tournaments (template_key, category, name, description, start_time, end_time, entry_fee, currency, "
-        "max_players, max_entry, ad_plays, entry_type, play_with_ads, sort_order, operator, metadata, rewards, "
-        "score_header, player_count, join_code, creator_id, created_at) VALUES "
-        "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22)";
+    const std::string sql = std::string(onlyNew ? "INSERT OR IGNORE" : "INSERT") +
+                            " INTO tournaments (template_key, category, name, description, start_time, "
+                            "end_time, entry_fee, currency, "
+                            "max_players, max_entry, ad_plays, entry_type, play_with_ads, sort_order, "
+                            "operator, metadata, rewards, "
+                            "score_header, player_count, join_code, creator_id, created_at) VALUES "
+                            "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+                            "?18, ?19, ?20, ?21, ?22)";
     db.query(sql)
         .bind(1, t.templateKey)
         .bind(2, t.category)
@@ -174,9 +177,11 @@ std::optional<std::int64_t> TournamentStore::parseLeaderboardId(const std::strin
     return digitsAfter(s, 2);
 }
 
-std::optional<EntryRow> TournamentStore::entry(Database& db, std::int64_t tournamentId, std::int64_t playerId) {
-    auto q = db.query("SELECT free_used, adv_used, score, display_score, score_seq, entry_count, claimed_at "
-                      "FROM entries WHERE tournament_id = ?1 AND player_id = ?2");
+std::optional<EntryRow> TournamentStore::entry(Database& db, std::int64_t tournamentId,
+                                               std::int64_t playerId) {
+    auto q = db.query(
+        "SELECT free_used, adv_used, score, display_score, score_seq, entry_count, claimed_at "
+        "FROM entries WHERE tournament_id = ?1 AND player_id = ?2");
     q.bind(1, tournamentId).bind(2, playerId);
     if (!q.next()) return std::nullopt;
     EntryRow e;
@@ -213,14 +218,16 @@ int TournamentStore::rankOf(Database& db, const TournamentRow& t, const EntryRow
     return static_cast<int>(q.integer(0)) + 1;
 }
 
-ordered_json TournamentStore::leaderboard(Database& db, const TournamentRow& t, int limit, std::int64_t playerId,
-                                          bool withRewards) {
+ordered_json TournamentStore::leaderboard(Database& db, const TournamentRow& t, int limit,
+                                          std::int64_t playerId, bool withRewards) {
     const char* sql =
         t.sortOrder == 1
-            ? "SELECT e.player_id, e.score, e.display_score, e.entry_count, p.name, p.avatar_url FROM entries e "
+            ? "SELECT e.player_id, e.score, e.display_score, e.entry_count, p.name, p.avatar_url FROM "
+              "entries e "
               "JOIN players p ON p.id = e.player_id WHERE e.tournament_id = ?1 AND e.score IS NOT NULL "
               "ORDER BY e.score ASC, e.score_seq ASC LIMIT ?2"
-            : "SELECT e.player_id, e.score, e.display_score, e.entry_count, p.name, p.avatar_url FROM entries e "
+            : "SELECT e.player_id, e.score, e.display_score, e.entry_count, p.name, p.avatar_url FROM "
+              "entries e "
               "JOIN players p ON p.id = e.player_id WHERE e.tournament_id = ?1 AND e.score IS NOT NULL "
               "ORDER BY e.score DESC, e.score_seq ASC LIMIT ?2";
     ordered_json rows = ordered_json::array();
@@ -239,7 +246,7 @@ ordered_json TournamentStore::leaderboard(Database& db, const TournamentRow& t, 
             const std::int64_t pid = q.integer(0);
             sawPlayer = sawPlayer || pid == playerId;
             rows.push_back(row(pid, rank, q.integer(1), q.text(2), static_cast<int>(q.integer(3)), q.text(4),
-                                  q.text(5)));
+                               q.text(5)));
         }
     }
     if (!sawPlayer && playerId > 0) {
@@ -251,15 +258,16 @@ ordered_json TournamentStore::leaderboard(Database& db, const TournamentRow& t, 
                 name = p.text(0);
                 url = p.text(1);
             }
-            rows.push_back(row(playerId, rankOf(db, t, *e), *e->score, e->displayScore, e->entryCount, name, url));
+            rows.push_back(
+                row(playerId, rankOf(db, t, *e), *e->score, e->displayScore, e->entryCount, name, url));
         }
     }
     return rows;
 }
 
-ordered_json TournamentStore::record(const std::string& playerId, int rank, std::int64_t score, const std::string& display,
-                                     int entryCount, const std::string& name, const std::string& url,
-                                     const ordered_json& reward) {
+ordered_json TournamentStore::record(const std::string& playerId, int rank, std::int64_t score,
+                                     const std::string& display, int entryCount, const std::string& name,
+                                     const std::string& url, const ordered_json& reward) {
     ordered_json r;
     r["score_entry_count"] = entryCount;
     r["player_id"] = playerId;
@@ -279,8 +287,8 @@ const RewardTier* TournamentStore::rewardFor(const TournamentRow& t, int rank) {
     return nullptr;
 }
 
-ordered_json TournamentStore::rewardObject(const std::string& key, std::int64_t value, const std::string& ingameKey,
-                                           std::int64_t ingameValue) {
+ordered_json TournamentStore::rewardObject(const std::string& key, std::int64_t value,
+                                           const std::string& ingameKey, std::int64_t ingameValue) {
     ordered_json o;
     o["virtual"] = ordered_json{{"key", key}, {"value", value}};
     o["ingame"] = ordered_json{{"key", ingameKey}, {"value", ingameValue}};
@@ -305,7 +313,9 @@ ordered_json TournamentStore::distribution(const std::vector<RewardTier>& tiers)
     return list;
 }
 
-std::string TournamentStore::rewardsToText(const std::vector<RewardTier>& tiers) { return distribution(tiers).dump(); }
+std::string TournamentStore::rewardsToText(const std::vector<RewardTier>& tiers) {
+    return distribution(tiers).dump();
+}
 
 std::vector<RewardTier> TournamentStore::rewardsFromText(const std::string& text) {
     std::vector<RewardTier> out;
@@ -373,4 +383,4 @@ ordered_json TournamentStore::joined(Database& db, const TournamentRow& t, const
     return j;
 }
 
-} // namespace tourney
+}  // namespace tourney

@@ -52,8 +52,8 @@ public:
                                          const std::string& url, const nlohmann::ordered_json& reward);
     static const RewardTier* rewardFor(const TournamentRow& t, int rank);
     static nlohmann::ordered_json rewardObject(const RewardTier* tier);
-    static nlohmann::ordered_json rewardObject(const std::string& key, std::int64_t value, const std::string& ingameKey,
-                                               std::int64_t ingameValue);
+    static nlohmann::ordered_json rewardObject(const std::string& key, std::int64_t value,
+                                               const std::string& ingameKey, std::int64_t ingameValue);
     static nlohmann::ordered_json distribution(const std::vector<RewardTier>& tiers);
     static std::string rewardsToText(const std::vector<RewardTier>& tiers);
     static std::vector<RewardTier> rewardsFromText(const std::string& text);
@@ -70,9 +70,10 @@ private:
     static std::optional<std::int64_t> currentStart(const TournamentTemplate& t, std::int64_t now);
 
     std::mutex ensuredMutex_;
-    std::map<std::string, std::int64_t> ensured_; // template key -> start time of the stored current instance
+    std::map<std::string, std::int64_t>
+        ensured_;  // template key -> start time of the stored current instance
     std::map<std::int64_t, TournamentRow> rows_;
     std::int64_t lastSeq_ = -1;  // instances never change but for their player count
 };
 
-} // namespace tourney
+}  // namespace tourney

@@ -28,7 +28,7 @@ struct ReferenceRun {
 // A recurring tournament or duel: instance k runs from anchor + k * period for duration.
 struct TournamentTemplate {
     std::string key;
-    int category = 1; // 1 tournament, 2 duel
+    int category = 1;  // 1 tournament, 2 duel
     std::string name;
     std::string description;
     std::int64_t anchor = 0;
@@ -39,13 +39,13 @@ struct TournamentTemplate {
     int maxPlayers = 1000;
     int maxEntry = 5;
     int adPlays = 0;
-    std::string entryType = "free"; // "free", "paid" or "adv"
-    int sortOrder = 0;              // 0 higher is better, 1 lower is better
-    int scoringOperator = 1;        // 1 best, 2 sum, 3 latest
+    std::string entryType = "free";  // "free", "paid" or "adv"
+    int sortOrder = 0;               // 0 higher is better, 1 lower is better
+    int scoringOperator = 1;         // 1 best, 2 sum, 3 latest
     std::map<std::string, std::string> metadata;
     std::vector<RewardTier> rewards;
-    std::string scoreHeader; // "Time" or "Points" when empty, by sort order
-    ReferenceRun reference;  // duels only
+    std::string scoreHeader;  // "Time" or "Points" when empty, by sort order
+    ReferenceRun reference;   // duels only
 };
 
-} // namespace tourney
+}  // namespace tourney

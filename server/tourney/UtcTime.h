@@ -13,4 +13,4 @@ struct UtcTime {
     static std::optional<std::int64_t> parse(const std::string& text);
 };
 
-} // namespace tourney
+}  // namespace tourney

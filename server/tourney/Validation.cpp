@@ -16,7 +16,8 @@ json Validation::bodyObject(const std::string& body, bool allowEmpty) {
     return j;
 }
 
-std::optional<std::string> Validation::optionalText(const json& body, const std::string& key, std::size_t maxBytes) {
+std::optional<std::string> Validation::optionalText(const json& body, const std::string& key,
+                                                    std::size_t maxBytes) {
     auto it = body.find(key);
     if (it == body.end() || it->is_null()) return std::nullopt;
     if (!it->is_string()) throw ApiError::badRequest("\"" + key + "\" must be text");
@@ -31,7 +32,8 @@ std::string Validation::requiredText(const json& body, const std::string& key, s
     return *v;
 }
 
-std::int64_t Validation::requiredInteger(const json& body, const std::string& key, std::int64_t lo, std::int64_t hi) {
+std::int64_t Validation::requiredInteger(const json& body, const std::string& key, std::int64_t lo,
+                                         std::int64_t hi) {
     auto it = body.find(key);
     if (it == body.end() || it->is_null()) throw ApiError::badRequest("\"" + key + "\" is required");
     if (!it->is_number_integer()) throw ApiError::badRequest("\"" + key + "\" must be an integer");
@@ -90,7 +92,8 @@ std::string Validation::displayName(const std::string& raw, int maxChars, const 
     const int len = printableLength(name);
     if (len < 0) throw ApiError::badRequest("\"" + field + "\" must be printable text");
     if (len < 1 || len > maxChars)
-        throw ApiError::badRequest("\"" + field + "\" must be 1 to " + std::to_string(maxChars) + " characters");
+        throw ApiError::badRequest("\"" + field + "\" must be 1 to " + std::to_string(maxChars) +
+                                   " characters");
     return name;
 }
 
@@ -106,7 +109,8 @@ bool Validation::isHttpUrl(const std::string& s) {
     if (s.size() <= rest) return false;
     for (char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\') return false;
+        if (c <= 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '<' || c == '>' || c == '\\')
+            return false;
     }
     return s[rest] != '/';
 }
@@ -121,7 +125,7 @@ std::int64_t Validation::score(const json& body) {
             throw ApiError::badRequest("\"score\" must be a whole number written in decimal digits");
         for (char c : s) {
             v = v * 10 + (c - '0');
-            if (v > 2147483647) break; // out of range; stops before a 64-bit overflow
+            if (v > 2147483647) break;  // out of range; stops before a 64-bit overflow
         }
     } else if (it->is_number_integer()) {
         v = it->get<std::int64_t>();
@@ -142,9 +146,10 @@ std::string Validation::displayScore(const json& body) {
 bool Validation::isIdentifier(const std::string& s) {
     if (s.empty() || s.size() > 64) return false;
     for (char c : s)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '-'))
             return false;
     return true;
 }
 
-} // namespace tourney
+}  // namespace tourney

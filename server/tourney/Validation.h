@@ -36,4 +36,4 @@ struct Validation {
     static bool isIdentifier(const std::string& s);
 };
 
-} // namespace tourney
+}  // namespace tourney

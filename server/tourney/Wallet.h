@@ -13,4 +13,4 @@ struct Wallet {
     static void credit(Database& db, std::int64_t playerId, const std::string& currency, std::int64_t value);
 };
 
-} // namespace tourney
+}  // namespace tourney

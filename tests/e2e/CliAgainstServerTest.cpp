@@ -54,8 +54,8 @@ protected:
     }
     void startService(ServiceProcess& s, const std::string& now) {
         ASSERT_TRUE(s.start(TOURNEY_SERVER,
-                            {"--db", (dir / "tourney.db").string(), "--config", (dir / "config.json").string(),
-                             "--fake-now", now, "--threads", "8"},
+                            {"--db", (dir / "tourney.db").string(), "--config",
+                             (dir / "config.json").string(), "--fake-now", now, "--threads", "8"},
                             (dir / "server.log").string()))
             << slurp(dir / "server.log");
     }
@@ -64,9 +64,9 @@ protected:
     CliResult cli(const std::string& user, const std::string& args, const std::string& secret = kSecret) {
         const auto out = dir / "out", err = dir / "err";
         const std::string cmd = "TOURNEY_APP_SECRET='" + secret + "' " + std::string(TOURNEY_CLI) +
-                                " --scheme http --host 127.0.0.1:" + std::to_string(service.port()) + " --game-id " +
-                                kGameId + " --user-id " + user + " --user-name " + user + " " + args + " >" +
-                                out.string() + " 2>" + err.string() + " </dev/null";
+                                " --scheme http --host 127.0.0.1:" + std::to_string(service.port()) +
+                                " --game-id " + kGameId + " --user-id " + user + " --user-name " + user +
+                                " " + args + " >" + out.string() + " 2>" + err.string() + " </dev/null";
         const int rc = std::system(cmd.c_str());
         CliResult r;
         r.exitCode = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -116,20 +116,23 @@ TEST_F(CliAgainstServerTest, PlaysATournamentFromTheCommandLine) {
     // The service's refusals: exit code 2 with the code and the service's words.
     auto again = cli("cli-a", "join " + tid);
     EXPECT_EQ(again.exitCode, 2);
-    EXPECT_NE(again.err.find("error 409: you have already joined this tournament"), std::string::npos) << again.err;
+    EXPECT_NE(again.err.find("error 409: you have already joined this tournament"), std::string::npos)
+        << again.err;
     auto missing = cli("cli-a", "leaderboard lb999999");
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("error 404: "), std::string::npos) << missing.err;
     auto badSecret = cli("cli-a", "list", "not-the-secret-0123456789");
     EXPECT_EQ(badSecret.exitCode, 4);
-    EXPECT_NE(badSecret.err.find("error 401: invalid game id or app secret"), std::string::npos) << badSecret.err;
+    EXPECT_NE(badSecret.err.find("error 401: invalid game id or app secret"), std::string::npos)
+        << badSecret.err;
 
     // A friendly tournament: created by one, joined by code by the other.
     auto created = cli("cli-a", "create-friendly 'Shell Cup' 2 5");
     ASSERT_EQ(created.exitCode, 0) << created.err;
     const std::string fid = created.record().value("tourney_id", "");
     std::string code;
-    for (const auto& t : json::parse(cli("cli-a", "list").out, nullptr, false).value("privatelist", json::array()))
+    for (const auto& t :
+         json::parse(cli("cli-a", "list").out, nullptr, false).value("privatelist", json::array()))
         if (t["detail"].value("tourney_id", "") == fid) code = t["joined"].value("join_code", "");
     ASSERT_EQ(code.size(), 6u);
     auto joined = cli("cli-b", "join-friendly " + code);

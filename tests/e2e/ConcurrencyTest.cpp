@@ -14,7 +14,8 @@ class ConcurrencyTest : public EndToEndFixture {};
 TEST_F(ConcurrencyTest, FiftyPlayersSubmittingAtTheSameMomentAreAllCounted) {
     constexpr int kPlayers = 50;
     std::vector<Player> players;
-    for (int k = 0; k < kPlayers; ++k) players.push_back(signIn("crowd-" + std::to_string(k), "P" + std::to_string(k)));
+    for (int k = 0; k < kPlayers; ++k)
+        players.push_back(signIn("crowd-" + std::to_string(k), "P" + std::to_string(k)));
     auto t = findTournament(players[0], templateName(2, 0));
     ASSERT_TRUE(t);
     const std::string tid = t->TourneyDetail()->Tourneyid();
@@ -34,7 +35,8 @@ TEST_F(ConcurrencyTest, FiftyPlayersSubmittingAtTheSameMomentAreAllCounted) {
     // All submissions leave before any reply is read.
     std::vector<Tolvyn::Tourney::Server::Result<IApiSubmitScore>> submits;
     for (int k = 0; k < kPlayers; ++k)
-        submits.push_back(client->SubmitScore(players[k].token, lb, 1000 + k, std::to_string(1000 + k), std::nullopt));
+        submits.push_back(
+            client->SubmitScore(players[k].token, lb, 1000 + k, std::to_string(1000 + k), std::nullopt));
     for (const auto& s : submits) {
         auto r = ok(s);
         ASSERT_TRUE(r);

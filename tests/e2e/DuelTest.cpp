@@ -14,9 +14,10 @@ ordered_json replayOf(int score, int durationMs) {
     ordered_json r;
     r["game_data"] = ordered_json{{"game_type", "timedrace"}};
     r["time_type"] = true;
-    r["interval_data"] = ordered_json::array({ordered_json{{"i", "0"}, {"d", nullptr}},
-                                              ordered_json{{"i", std::to_string(durationMs / 2)}, {"d", "1"}},
-                                              ordered_json{{"i", std::to_string(durationMs)}, {"d", std::to_string(score)}}});
+    r["interval_data"] =
+        ordered_json::array({ordered_json{{"i", "0"}, {"d", nullptr}},
+                             ordered_json{{"i", std::to_string(durationMs / 2)}, {"d", "1"}},
+                             ordered_json{{"i", std::to_string(durationMs)}, {"d", std::to_string(score)}}});
     return r;
 }
 
@@ -64,7 +65,8 @@ TEST_F(DuelTest, LaterPlayersMeetTheRecordedRunsOfEarlierOnes) {
     EXPECT_EQ(ra->result()->replayData()->interval(), "95000");
     EXPECT_EQ(ra->delayInResultDisplay(), 5) << "the reference run lasts 5 s longer";
     EXPECT_EQ(ra->LeaderRecords().size(), 2u);
-    auto again = serviceError(client->SubmitDuelScore(a.token, ja->LeaderBoardID(), 80, "01:20", replayOf(80, 80000)));
+    auto again =
+        serviceError(client->SubmitDuelScore(a.token, ja->LeaderBoardID(), 80, "01:20", replayOf(80, 80000)));
     ASSERT_TRUE(again);
     EXPECT_EQ(again->ErrorCode, 409);
 

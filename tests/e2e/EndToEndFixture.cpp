@@ -23,7 +23,8 @@ const std::int64_t kNoon = *tourney::UtcTime::parse("2026-03-10T12:00:00Z");
 const std::int64_t kPastDayEnd = 12 * 3600 + 300 + 1;
 
 EndToEndFixture::EndToEndFixture() {
-    previousSink = engine::Log::setSink([this](engine::LogType, const std::string& s) { logLines.push_back(s); });
+    previousSink =
+        engine::Log::setSink([this](engine::LogType, const std::string& s) { logLines.push_back(s); });
     engine::SystemInfo::SetDeviceUniqueIdentifier("e2e-device");
     engine::SystemInfo::SetDeviceName("e2e-pc");
     engine::SystemInfo::SetDeviceModel("Linux x86_64");
@@ -85,17 +86,19 @@ json EndToEndFixture::configOverlay() {
                 {"sort_order", so},
                 {"operator", op},
                 {"metadata", json{{"Race", so == 1 ? "RaceOne" : "DriftOne"}}},
-                {"rewards", json::array({
-                                json{{"start", 1}, {"end", 1}, {"virtual", json{{"key", "key_gems"}, {"value", 100}}}},
-                                json{{"start", 2}, {"end", 2}, {"virtual", json{{"key", "key_gems"}, {"value", 50}}}},
-                                json{{"start", 3}, {"end", 3}, {"virtual", json{{"key", "key_stars"}, {"value", 7}}}},
-                            })},
+                {"rewards",
+                 json::array({
+                     json{{"start", 1}, {"end", 1}, {"virtual", json{{"key", "key_gems"}, {"value", 100}}}},
+                     json{{"start", 2}, {"end", 2}, {"virtual", json{{"key", "key_gems"}, {"value", 50}}}},
+                     json{{"start", 3}, {"end", 3}, {"virtual", json{{"key", "key_stars"}, {"value", 7}}}},
+                 })},
             });
         }
     }
     json overlay = {
         {"games", json::array({json{{"id", kGameId}, {"app_secret", kSecret}}})},
-        {"currencies", json::array({json{{"key", "key_gems"}, {"name", "Coins"}}, json{{"key", "key_stars"}, {"name", "Stars"}}})},
+        {"currencies", json::array({json{{"key", "key_gems"}, {"name", "Coins"}},
+                                    json{{"key", "key_stars"}, {"name", "Stars"}}})},
         {"tournaments", tournaments},
     };
     return overlay;
@@ -153,7 +156,8 @@ std::string EndToEndFixture::describe(const std::exception_ptr& e) {
     }
 }
 
-std::shared_ptr<IApiFullTourneyData> EndToEndFixture::findTournament(const Player& p, const std::string& name) {
+std::shared_ptr<IApiFullTourneyData> EndToEndFixture::findTournament(const Player& p,
+                                                                     const std::string& name) {
     auto list = ok(client->GetTourneyList(p.token, std::string("7")));
     if (!list) return nullptr;
     for (const auto& t : list->Tournaments())

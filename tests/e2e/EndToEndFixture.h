@@ -68,7 +68,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-
     /// Starts the service on `onPort` (0: any free port) over dbPath, its clock fixed at `now`.
     void startService(int onPort, std::int64_t now);
     void stopService();
@@ -81,7 +80,8 @@ protected:
     /// Steps frames until the task completes (fails the test after `cap` seconds of real time).
     template <class T>
     bool await(const engine::Task<T>& t, double cap = 10.0) {
-        const bool done = testnet::stepUntil(engine, [&] { return t.ready(); }, cap);
+        const bool done = testnet::stepUntil(
+            engine, [&] { return t.ready(); }, cap);
         EXPECT_TRUE(done) << "the request did not complete within " << cap << " s";
         return done;
     }
@@ -115,7 +115,8 @@ protected:
     static std::string describe(const std::exception_ptr& e);
 
     /// The live tournament whose name is `name` in the player's list (null when absent).
-    std::shared_ptr<Tolvyn::Tourney::Data::IApiFullTourneyData> findTournament(const Player& p, const std::string& name);
+    std::shared_ptr<Tolvyn::Tourney::Data::IApiFullTourneyData> findTournament(const Player& p,
+                                                                               const std::string& name);
 };
 
 }  // namespace e2e

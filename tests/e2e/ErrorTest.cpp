@@ -48,20 +48,23 @@ TEST_F(ErrorTest, EveryErrorClassReachesTheClientWithCodeAndMessage) {
     const std::vector<std::pair<Refusal, Op>> cases = {
         {{"list, unknown token", 401, "the session token is unknown or has expired"},
          [&] { return run(client->GetTourneyList(bad, std::string("1"))); }},
-        {{"leaderboard, no token", 401, "a bearer token is required"}, [&] { return run(client->getLeaderBoard("", lb)); }},
+        {{"leaderboard, no token", 401, "a bearer token is required"},
+         [&] { return run(client->getLeaderBoard("", lb)); }},
         {{"unclaimed, unknown token", 401, "the session token is unknown or has expired"},
          [&] { return run(client->UnclaimedRewards(bad)); }},
         {{"join an unknown tournament", 404, "no tournament with id t999999"},
          [&] { return run(client->JoinTournament(a.token, "t999999")); }},
         {{"leaderboard of nothing", 404, "no leaderboard with id lb999999"},
          [&] { return run(client->getLeaderBoard(a.token, "lb999999")); }},
-        {{"an id with a slash and a space", 404, ""}, [&] { return run(client->JoinTournament(a.token, "t1/x y")); }},
+        {{"an id with a slash and a space", 404, ""},
+         [&] { return run(client->JoinTournament(a.token, "t1/x y")); }},
         {{"claim of nothing", 404, ""}, [&] { return run(client->GetClaimData(a.token, "lb999999")); }},
         {{"join twice", 409, "you have already joined this tournament"},
          [&] { return run(client->JoinTournament(a.token, tid)); }},
         {{"score without a play", 409, "no open attempt: start a play before submitting a score"},
          [&] { return run(client->SubmitScore(a.token, lb, 10, "10", std::nullopt)); }},
-        {{"negative score", 400, ""}, [&] { return run(client->SubmitScore(a.token, lb, -5, "-5", std::nullopt)); }},
+        {{"negative score", 400, ""},
+         [&] { return run(client->SubmitScore(a.token, lb, -5, "-5", std::nullopt)); }},
         {{"score beyond 32 bits", 400, ""},
          [&] { return run(client->SubmitScore(a.token, lb, 1LL << 40, "big", std::nullopt)); }},
         {{"unknown attempt type", 400, "\"buy_type\" must be \"free\" or \"adv\""},
@@ -72,20 +75,25 @@ TEST_F(ErrorTest, EveryErrorClassReachesTheClientWithCodeAndMessage) {
          [&] { return run(client->getCompletedTourneyData(a.token, "9")); }},
         {{"replay time keys going back", 400, "replay time keys must not decrease"},
          [&] {
-             nlohmann::ordered_json r = {{"game_data", nlohmann::ordered_json::object()},
-                                         {"time_type", true},
-                                         {"interval_data", {{{"i", "500"}, {"d", "1"}}, {{"i", "100"}, {"d", "2"}}}}};
+             nlohmann::ordered_json r = {
+                 {"game_data", nlohmann::ordered_json::object()},
+                 {"time_type", true},
+                 {"interval_data", {{{"i", "500"}, {"d", "1"}}, {{"i", "100"}, {"d", "2"}}}}};
              return run(client->SubmitScore(a.token, lb, 10, "10", r));
          }},
         {{"a body over 1 MiB", 413, ""},
          [&] {
              nlohmann::ordered_json r = {{"game_data", {{"game_type", "timedrace"}}}, {"time_type", true}};
-             r["interval_data"] = nlohmann::ordered_json::array({{{"i", "0"}, {"d", std::string(1200 * 1024, 'x')}}});
+             r["interval_data"] =
+                 nlohmann::ordered_json::array({{{"i", "0"}, {"d", std::string(1200 * 1024, 'x')}}});
              return run(client->SubmitScore(a.token, lb, 10, "10", r));
          }},
-        {{"friendly without a name", 400, ""}, [&] { return run(client->CreateFriendly(a.token, "   ", 2, 3)); }},
-        {{"friendly with no attempts", 400, ""}, [&] { return run(client->CreateFriendly(a.token, "Cup", 0, 3)); }},
-        {{"friendly for a month", 400, ""}, [&] { return run(client->CreateFriendly(a.token, "Cup", 2, 720)); }},
+        {{"friendly without a name", 400, ""},
+         [&] { return run(client->CreateFriendly(a.token, "   ", 2, 3)); }},
+        {{"friendly with no attempts", 400, ""},
+         [&] { return run(client->CreateFriendly(a.token, "Cup", 0, 3)); }},
+        {{"friendly for a month", 400, ""},
+         [&] { return run(client->CreateFriendly(a.token, "Cup", 2, 720)); }},
         {{"empty friendly code", 400, ""}, [&] { return run(client->JoinFriendly(a.token, "  ")); }},
         {{"play without a join", 403, "join the tournament before playing"},
          [&] { return run(client->PlayTourney(signIn("err-b", "Bruno").token, tid, "free")); }},
@@ -97,15 +105,17 @@ TEST_F(ErrorTest, EveryErrorClassReachesTheClientWithCodeAndMessage) {
         auto e = serviceError(op());
         ASSERT_TRUE(e);
         EXPECT_EQ(e->ErrorCode, want.code);
-        if (*want.message) EXPECT_EQ(e->ErrorMsg, want.message);
-        else EXPECT_FALSE(e->ErrorMsg.empty());
+        if (*want.message)
+            EXPECT_EQ(e->ErrorMsg, want.message);
+        else
+            EXPECT_FALSE(e->ErrorMsg.empty());
         EXPECT_EQ(std::string(e->what()), TolvynException::DefaultMessage);
     }
 }
 
 TEST_F(ErrorTest, AWrongAppSecretGetsNoSession) {
-    auto direct = serviceError(controller->BaseClient()->AuthenticateUser(kGameId, "err-c", "Chen",
-                                                                          "wrong-secret-0123456789", "", false));
+    auto direct = serviceError(controller->BaseClient()->AuthenticateUser(
+        kGameId, "err-c", "Chen", "wrong-secret-0123456789", "", false));
     ASSERT_TRUE(direct);
     EXPECT_EQ(direct->ErrorCode, 401);
     EXPECT_EQ(direct->ErrorMsg, "invalid game id or app secret");

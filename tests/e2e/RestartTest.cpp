@@ -43,9 +43,11 @@ TEST_F(RestartTest, ARestartInTheMiddleKeepsEverything) {
     ASSERT_FALSE(duel.empty());
     auto m = ok(client->JoinDuel(a.token, duel));
     ASSERT_TRUE(m);
-    nlohmann::ordered_json replay = {{"game_data", {{"game_type", "timedrace"}}},
-                                     {"time_type", true},
-                                     {"interval_data", nlohmann::ordered_json::array({{{"i", "0"}, {"d", "0"}}, {{"i", "60000"}, {"d", "4100"}}})}};
+    nlohmann::ordered_json replay = {
+        {"game_data", {{"game_type", "timedrace"}}},
+        {"time_type", true},
+        {"interval_data",
+         nlohmann::ordered_json::array({{{"i", "0"}, {"d", "0"}}, {{"i", "60000"}, {"d", "4100"}}})}};
     ASSERT_TRUE(ok(client->SubmitDuelScore(a.token, m->LeaderBoardID(), 4100, "4100", replay)));
 
     ASSERT_NO_FATAL_FAILURE(restart(kNoon + 600));

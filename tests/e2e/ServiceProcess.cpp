@@ -35,8 +35,8 @@ ServiceProcess::~ServiceProcess() {
     }
 }
 
-bool ServiceProcess::start(const std::string& binary, const std::vector<std::string>& args, const std::string& errFile,
-                           double capSeconds) {
+bool ServiceProcess::start(const std::string& binary, const std::vector<std::string>& args,
+                           const std::string& errFile, double capSeconds) {
     std::vector<std::string> all{binary};
     all.insert(all.end(), args.begin(), args.end());
     all.push_back("--listen");
@@ -49,7 +49,8 @@ bool ServiceProcess::start(const std::string& binary, const std::vector<std::str
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     const int rc = ::posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {

@@ -43,7 +43,8 @@ TEST_F(SessionTest, FirstContactCreatesThePlayerAndTheProfileIsKept) {
 
     // The address form: the stored address replaces the avatar group.
     std::shared_ptr<Tolvyn::Common::IAPIUpdateUserData> byUrl;
-    auto u = controller->UpdateUserDetails("Alicia", "https://avatars.invalid/alicia.png", [&](auto r) { byUrl = r; });
+    auto u = controller->UpdateUserDetails("Alicia", "https://avatars.invalid/alicia.png",
+                                           [&](auto r) { byUrl = r; });
     ASSERT_TRUE(await(u));
     ASSERT_TRUE(byUrl);
     signIn("sess-a", "Ignored");
@@ -56,13 +57,16 @@ TEST_F(SessionTest, FirstContactCreatesThePlayerAndTheProfileIsKept) {
         message = m;
         code = c;
     });
-    auto bad = controller->UpdateUserDetails("Alicia", 3, "alien", [&](auto) { ADD_FAILURE() << "accepted"; });
+    auto bad =
+        controller->UpdateUserDetails("Alicia", 3, "alien", [&](auto) { ADD_FAILURE() << "accepted"; });
     ASSERT_TRUE(await(bad));
     EXPECT_EQ(code, -1);
     EXPECT_EQ(message, Tolvyn::Server::TolvynException::DefaultMessage);
-    EXPECT_NE(std::find(logLines.begin(), logLines.end(),
-                        "Exception caught Hit >>>> Message : Our servers are not responding. Please try after sometime."),
-              logLines.end());
+    EXPECT_NE(
+        std::find(
+            logLines.begin(), logLines.end(),
+            "Exception caught Hit >>>> Message : Our servers are not responding. Please try after sometime."),
+        logLines.end());
 }
 
 TEST_F(SessionTest, RefreshReplacesTheSessionAndLogoutEndsIt) {

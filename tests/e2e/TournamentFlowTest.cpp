@@ -20,11 +20,10 @@ struct Case {
     int rank[3];
 };
 const Case kCases[] = {
-    {1, 0, {30, 20, 35}, {2, 3, 1}},  // best, higher is better
-    {1, 1, {10, 20, 5}, {2, 3, 1}},   // best, lower is better
-    {2, 0, {40, 20, 40}, {1, 3, 2}},  // sum: A reached 40 before C
-    {2, 1, {40, 20, 40}, {2, 1, 3}},
-    {3, 0, {10, 20, 35}, {3, 2, 1}},  // latest
+    {1, 0, {30, 20, 35}, {2, 3, 1}},                                   // best, higher is better
+    {1, 1, {10, 20, 5}, {2, 3, 1}},                                    // best, lower is better
+    {2, 0, {40, 20, 40}, {1, 3, 2}},                                   // sum: A reached 40 before C
+    {2, 1, {40, 20, 40}, {2, 1, 3}}, {3, 0, {10, 20, 35}, {3, 2, 1}},  // latest
     {3, 1, {10, 20, 35}, {1, 2, 3}},
 };
 const struct {
@@ -32,8 +31,12 @@ const struct {
     int score;
 } kRuns[] = {{0, 30}, {1, 20}, {2, 5}, {0, 10}, {2, 35}};
 
-int rewardOf(int rank) { return rank == 1 ? 100 : rank == 2 ? 50 : 7; }
-const char* currencyOf(int rank) { return rank == 3 ? "key_stars" : "key_gems"; }
+int rewardOf(int rank) {
+    return rank == 1 ? 100 : rank == 2 ? 50 : 7;
+}
+const char* currencyOf(int rank) {
+    return rank == 3 ? "key_stars" : "key_gems";
+}
 
 class TournamentFlowTest : public EndToEndFixture {
 protected:
@@ -62,7 +65,8 @@ protected:
             EXPECT_EQ(d->MaxEntry(), 3);
             EXPECT_EQ(d->StartTime(), "2026-03-10T00:00:00Z");
             EXPECT_EQ(d->EndTime(), "2026-03-11T00:00:00Z");
-            EXPECT_NE(d->MetaData().find(c.so == 1 ? "RaceOne" : "DriftOne"), std::string::npos) << d->MetaData();
+            EXPECT_NE(d->MetaData().find(c.so == 1 ? "RaceOne" : "DriftOne"), std::string::npos)
+                << d->MetaData();
             ASSERT_EQ(d->RewardList()->RewardsDistribution().size(), 3u);
             EXPECT_EQ(d->RewardList()->RewardsDistribution()[0]->VirtualRewards()->Value(), 100);
             EXPECT_EQ(d->RewardList()->RewardsDistribution()[2]->VirtualRewards()->Key(), "key_stars");
@@ -88,7 +92,8 @@ protected:
                 EXPECT_EQ(play->AttemptType(), "free");
                 EXPECT_EQ(play->AttemptDone(), std::to_string(plays[run.player]));
                 EXPECT_EQ(play->TotalAttempt(), "3");
-                last = ok(client->SubmitScore(pl.token, lbOf[name], run.score, std::to_string(run.score), std::nullopt));
+                last = ok(client->SubmitScore(pl.token, lbOf[name], run.score, std::to_string(run.score),
+                                              std::nullopt));
                 ASSERT_TRUE(last);
                 EXPECT_EQ(last->CurrentScore(), run.score);
                 EXPECT_EQ(last->Operator(), c.op);
@@ -263,9 +268,11 @@ TEST_F(TournamentFlowTest, AdvertPlaysFollowTheFreeAttempts) {
     EXPECT_EQ(adv->TotalAttempt(), "1");
     ASSERT_EQ(adv->LeaderRecords().size(), 1u);
     EXPECT_EQ(adv->LeaderRecords()[0]->Score(), 58);
-    nlohmann::ordered_json replay = {{"game_data", {{"game_type", "timedrace"}}},
-                                     {"time_type", true},
-                                     {"interval_data", nlohmann::ordered_json::array({{{"i", "0"}, {"d", "0"}}, {{"i", "41000"}, {"d", "41"}}})}};
+    nlohmann::ordered_json replay = {
+        {"game_data", {{"game_type", "timedrace"}}},
+        {"time_type", true},
+        {"interval_data",
+         nlohmann::ordered_json::array({{{"i", "0"}, {"d", "0"}}, {{"i", "41000"}, {"d", "41"}}})}};
     auto s = ok(client->SubmitScore(a.token, j->LeaderBoardID(), 41, "00:41", replay));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->BestScore(), 41);

@@ -80,10 +80,11 @@ TEST_F(AppTest, FirstStartCreatesAPrivateSecretAndSigtermStopsCleanly) {
     const int port = freePort();
     const std::string db = dir_ + "/app.db";
     const std::string listen = "127.0.0.1:" + std::to_string(port);
-    pid_t pid = spawn({"--db", db, "--listen", listen, "--fake-now", "2030-01-01T10:00:00Z"}, dir_ + "/out1.txt");
+    pid_t pid =
+        spawn({"--db", db, "--listen", listen, "--fake-now", "2030-01-01T10:00:00Z"}, dir_ + "/out1.txt");
     ASSERT_TRUE(waitUntilServing(port));
     const std::string secretFile = db + ".games.json";
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(secretFile.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     const json games = json::parse(slurp(secretFile));
@@ -91,8 +92,8 @@ TEST_F(AppTest, FirstStartCreatesAPrivateSecretAndSigtermStopsCleanly) {
     EXPECT_EQ(games["games"][0]["id"], "local");
     {
         httplib::Client c("127.0.0.1", port);
-        const json body = {{"gameid", "local"}, {"gameuserid", "dev"}, {"username", "A"}, {"appsecret", secret},
-                           {"logindata", "{}"}, {"test_user", "false"}};
+        const json body = {{"gameid", "local"},   {"gameuserid", "dev"}, {"username", "A"},
+                           {"appsecret", secret}, {"logindata", "{}"},   {"test_user", "false"}};
         auto r = c.Post("/v1/authenticate", body.dump(), "application/json");
         ASSERT_TRUE(r);
         ASSERT_EQ(r->status, 200);
@@ -135,8 +136,8 @@ TEST_F(AppTest, AnAddressInUseIsReported) {
 
 TEST_F(AppTest, ServesHttpsWithACertificateAndKey) {
     const std::string cert = dir_ + "/cert.pem", key = dir_ + "/key.pem";
-    const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " + key +
-                            " -out " + cert + " > /dev/null 2>&1";
+    const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -days 1 -keyout " +
+                            key + " -out " + cert + " > /dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "openssl is not available to make a certificate";
     ServerOptions o;
     o.dbPath = dbPath_;
@@ -163,5 +164,5 @@ TEST_F(AppTest, ServesHttpsWithACertificateAndKey) {
     EXPECT_THROW(broken.start("127.0.0.1", 0), std::runtime_error);
 }
 
-} // namespace
-} // namespace tourney::test
+}  // namespace
+}  // namespace tourney::test

@@ -29,8 +29,8 @@ TEST(UtcTimeTest, FormatsAndParsesTheWireForm) {
     EXPECT_EQ(UtcTime::format(951782400), "2000-02-29T00:00:00Z");
     for (const char* t : {"2026-03-10T12:00:00Z", "2024-02-29T23:59:59Z", "1999-12-31T00:00:01Z"})
         EXPECT_EQ(UtcTime::format(*UtcTime::parse(t)), t);
-    for (const char* bad : {"2026-03-10 12:00:00Z", "2026-03-10T12:00:00", "2026-02-29T00:00:00Z", "2026-13-01T00:00:00Z",
-                            "2026-03-10T24:00:00Z", "2026-03-10T12:00:00+01:00", ""})
+    for (const char* bad : {"2026-03-10 12:00:00Z", "2026-03-10T12:00:00", "2026-02-29T00:00:00Z",
+                            "2026-13-01T00:00:00Z", "2026-03-10T24:00:00Z", "2026-03-10T12:00:00+01:00", ""})
         EXPECT_FALSE(UtcTime::parse(bad)) << bad;
 }
 
@@ -44,7 +44,8 @@ TEST(ReplayTimeKeyTest, DecimalKeysInAnyMark) {
 
 TEST(ConfigTest, AGivenFileLaysOverTheDefaults) {
     const json base = Config::readFile(std::string(TOURNEY_TEST_ASSETS_DIR) + "/config.json");
-    const json merged = Config::merge(base, json::parse(R"({"games":[{"id":"g","app_secret":"0123456789abcdef"}],
+    const json merged =
+        Config::merge(base, json::parse(R"({"games":[{"id":"g","app_secret":"0123456789abcdef"}],
                                                              "limits":{"leaderboard_size":7}})"));
     const Config c = Config::fromJson(merged);
     ASSERT_EQ(c.games.size(), 1u);
@@ -58,7 +59,8 @@ TEST(ConfigTest, AGivenFileLaysOverTheDefaults) {
 TEST(ConfigTest, MistakesAreNamed) {
     const std::vector<std::pair<const char*, const char*>> cases = {
         {R"({"games":[{"id":"g","app_secret":"short"}]})", "16 characters"},
-        {R"({"games":[{"id":"g","app_secret":"0123456789abcdef"},{"id":"g","app_secret":"0123456789abcdef"}]})", "twice"},
+        {R"({"games":[{"id":"g","app_secret":"0123456789abcdef"},{"id":"g","app_secret":"0123456789abcdef"}]})",
+         "twice"},
         {R"({"tournaments":[{"key":"a","sort_order":2}]})", "sort_order"},
         {R"({"tournaments":[{"key":"a","operator":4}]})", "operator"},
         {R"({"tournaments":[{"key":"a","anchor":"yesterday"}]})", "anchor"},
@@ -85,7 +87,7 @@ TEST(GameSecretFileTest, CreatedOnceReadableByItsOwnerOnly) {
     EXPECT_TRUE(created);
     EXPECT_EQ(first.id, "local");
     EXPECT_GE(first.appSecret.size(), 43u);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     const GameCredentials again = GameSecretFile::loadOrCreate(path, "local", created);
@@ -109,7 +111,8 @@ TEST(CryptoTest, TokensAreLongAndDistinct) {
 TEST(RequestLogTest, SecretsAreMasked) {
     EXPECT_EQ(RequestLog::mask(R"({"appsecret": "s3cr3t", "token":"abc","x":"y"})"),
               R"({"appsecret": "***", "token":"***","x":"y"})");
-    EXPECT_EQ(RequestLog::mask("/v1/x?token=abc&refresh_token=def&a=1"), "/v1/x?token=***&refresh_token=***&a=1");
+    EXPECT_EQ(RequestLog::mask("/v1/x?token=abc&refresh_token=def&a=1"),
+              "/v1/x?token=***&refresh_token=***&a=1");
 }
 
 TEST(MigrationsTest, ADatabaseOfANewerServiceIsRefused) {
@@ -117,7 +120,7 @@ TEST(MigrationsTest, ADatabaseOfANewerServiceIsRefused) {
     {
         Database db(dir + "/t.db");
         Migrations::apply(db);
-        Migrations::apply(db); // nothing to do the second time
+        Migrations::apply(db);  // nothing to do the second time
         db.exec("PRAGMA user_version = " + std::to_string(Migrations::latestVersion() + 1));
     }
     Database db(dir + "/t.db");
@@ -125,5 +128,5 @@ TEST(MigrationsTest, ADatabaseOfANewerServiceIsRefused) {
     std::filesystem::remove_all(dir);
 }
 
-} // namespace
-} // namespace tourney
+}  // namespace
+}  // namespace tourney

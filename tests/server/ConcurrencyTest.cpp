@@ -25,7 +25,8 @@ TEST_F(ConcurrencyTest, FiftyPlayersJoiningAndSubmittingAtOnceAreAllCounted) {
     constexpr int kPlayers = 50;
     startService(config());
     std::vector<std::unique_ptr<Player>> players(kPlayers);
-    together(kPlayers, [&](int i) { players[static_cast<std::size_t>(i)] = player("device-" + std::to_string(i)); });
+    together(kPlayers,
+             [&](int i) { players[static_cast<std::size_t>(i)] = player("device-" + std::to_string(i)); });
     const std::string id = idOf(players[0]->list().body, "Daily Drift Masters");
     std::vector<int> joinStatus(kPlayers), playStatus(kPlayers), submitStatus(kPlayers);
     std::string lb;
@@ -34,9 +35,12 @@ TEST_F(ConcurrencyTest, FiftyPlayersJoiningAndSubmittingAtOnceAreAllCounted) {
         joinStatus[static_cast<std::size_t>(i)] = r.status;
         if (i == 0) lb = r.body["lb_id"];
     });
-    together(kPlayers, [&](int i) { playStatus[static_cast<std::size_t>(i)] = players[static_cast<std::size_t>(i)]->play(id).status; });
     together(kPlayers, [&](int i) {
-        submitStatus[static_cast<std::size_t>(i)] = players[static_cast<std::size_t>(i)]->submit(lb, 1000 + i).status;
+        playStatus[static_cast<std::size_t>(i)] = players[static_cast<std::size_t>(i)]->play(id).status;
+    });
+    together(kPlayers, [&](int i) {
+        submitStatus[static_cast<std::size_t>(i)] =
+            players[static_cast<std::size_t>(i)]->submit(lb, 1000 + i).status;
     });
     for (int i = 0; i < kPlayers; ++i) {
         EXPECT_EQ(joinStatus[static_cast<std::size_t>(i)], 200);
@@ -61,7 +65,7 @@ TEST_F(ConcurrencyTest, ParallelRunsOfOnePlayerAllAddUp) {
     constexpr int kRuns = 20;
     startService(config());
     auto owner = player("device-a");
-    const std::string id = idOf(owner->list().body, "Weekly Drift Marathon"); // sum of all runs
+    const std::string id = idOf(owner->list().body, "Weekly Drift Marathon");  // sum of all runs
     const std::string lb = owner->join(id).body["lb_id"];
     for (int i = 0; i < kRuns; ++i) ASSERT_EQ(owner->play(id).status, 200);
     // The same session on twenty connections.
@@ -71,7 +75,9 @@ TEST_F(ConcurrencyTest, ParallelRunsOfOnePlayerAllAddUp) {
         lanes.back()->setToken(owner->token());
     }
     std::vector<int> status(kRuns);
-    together(kRuns, [&](int i) { status[static_cast<std::size_t>(i)] = lanes[static_cast<std::size_t>(i)]->submit(lb, i + 1).status; });
+    together(kRuns, [&](int i) {
+        status[static_cast<std::size_t>(i)] = lanes[static_cast<std::size_t>(i)]->submit(lb, i + 1).status;
+    });
     for (int s : status) EXPECT_EQ(s, 200);
     const json rows = owner->leaderboard(lb).body["leaderboard"];
     ASSERT_EQ(rows.size(), 1u);
@@ -97,7 +103,9 @@ TEST_F(ConcurrencyTest, ClaimingAllFromManyConnectionsPaysOnce) {
         lanes.back()->setToken(p->token());
     }
     std::vector<Reply> replies(kLanes);
-    together(kLanes, [&](int i) { replies[static_cast<std::size_t>(i)] = lanes[static_cast<std::size_t>(i)]->claim("all"); });
+    together(kLanes, [&](int i) {
+        replies[static_cast<std::size_t>(i)] = lanes[static_cast<std::size_t>(i)]->claim("all");
+    });
     std::int64_t paid = 0;
     int ok = 0;
     for (const auto& r : replies) {
@@ -113,5 +121,5 @@ TEST_F(ConcurrencyTest, ClaimingAllFromManyConnectionsPaysOnce) {
     EXPECT_EQ(json::parse(p->get("/v2/account").body["wallet"].get<std::string>())["key_gems"], 1500);
 }
 
-} // namespace
-} // namespace tourney::test
+}  // namespace
+}  // namespace tourney::test

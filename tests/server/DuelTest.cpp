@@ -8,13 +8,15 @@ protected:
     static json replay(std::int64_t endMs, std::int64_t score) {
         return json{{"game_data", {{"game_type", "timedrace"}}},
                     {"time_type", true},
-                    {"interval_data", json::array({json{{"i", "0"}, {"d", "0"}},
-                                                   json{{"i", std::to_string(endMs / 2)}, {"d", std::to_string(score / 2)}},
-                                                   json{{"i", std::to_string(endMs)}, {"d", nullptr}}})}};
+                    {"interval_data",
+                     json::array({json{{"i", "0"}, {"d", "0"}},
+                                  json{{"i", std::to_string(endMs / 2)}, {"d", std::to_string(score / 2)}},
+                                  json{{"i", std::to_string(endMs)}, {"d", nullptr}}})}};
     }
     static Reply submitDuel(Player& p, const std::string& match, std::int64_t score, const json& rep) {
-        return p.post("/v1/submitduelscore/" + match,
-                      json{{"score", std::to_string(score)}, {"displayscore", std::to_string(score)}, {"replay_data", rep}});
+        return p.post("/v1/submitduelscore/" + match, json{{"score", std::to_string(score)},
+                                                           {"displayscore", std::to_string(score)},
+                                                           {"replay_data", rep}});
     }
     static Reply joinDuel(Player& p, const std::string& id) {
         return p.post("/v1/joinduel/" + id, json{{"user_level", nullptr}});
@@ -46,7 +48,8 @@ TEST_F(DuelTest, ASecondPlayerMeetsTheFirstPlayersRecordedRun) {
     ASSERT_EQ(r.status, 200) << r.body.dump();
     EXPECT_EQ(r.body["game_result"]["result"], "won");
     EXPECT_EQ(r.body["game_result"]["rank"], 1);
-    EXPECT_EQ(r.body["game_result"]["reward_info"]["virtual"], json::parse(R"({"key":"key_gems","value":90})"));
+    EXPECT_EQ(r.body["game_result"]["reward_info"]["virtual"],
+              json::parse(R"({"key":"key_gems","value":90})"));
     EXPECT_EQ(r.body["delay"], 5);
     ASSERT_EQ(r.body["leaderboard"].size(), 2u);
     EXPECT_EQ(r.body["leaderboard"][0]["player_id"], alice->id());
@@ -68,7 +71,8 @@ TEST_F(DuelTest, ASecondPlayerMeetsTheFirstPlayersRecordedRun) {
     EXPECT_EQ(r.body["game_result"]["reward_info"]["virtual"]["value"], 0);
     EXPECT_EQ(r.body["delay"], 0);
     EXPECT_EQ(r.body["leaderboard"][1]["player_id"], alice->id());
-    EXPECT_EQ(r.body["leaderboard"][1]["reward_info"]["virtual"]["value"], 90) << "the loser sees the winner's prize";
+    EXPECT_EQ(r.body["leaderboard"][1]["reward_info"]["virtual"]["value"], 90)
+        << "the loser sees the winner's prize";
 
     // Cara: runs of 90 (Alice) and 100 (Bob) are equally near the reference 95; the newer one is taken.
     j = joinDuel(*cara, duel);
@@ -117,19 +121,21 @@ TEST_F(DuelTest, RecordedRunsAreChecked) {
     const std::string duel = idOf(p->list().body, "Rally Duel", "duellist");
     auto sample = [](const char* i, json d) { return json{{"i", i}, {"d", d}}; };
     auto run = [&](json samples, json timeType = true) {
-        return json{{"game_data", {{"game_type", "timedrace"}}}, {"time_type", timeType}, {"interval_data", samples}};
+        return json{
+            {"game_data", {{"game_type", "timedrace"}}}, {"time_type", timeType}, {"interval_data", samples}};
     };
     const std::vector<std::pair<json, int>> cases = {
         {run(json::array({sample("0", "0"), sample("1000", nullptr)})), 200},
-        {run(json::array({sample("1,5", "3"), sample("2/5", nullptr)}), false), 200}, // decimal marks of other cultures
+        {run(json::array({sample("1,5", "3"), sample("2/5", nullptr)}), false),
+         200},  // decimal marks of other cultures
         {run(json::array({sample("abc", "0")})), 400},
-        {run(json::array({sample("2000", "0"), sample("1000", nullptr)})), 400}, // time going back
+        {run(json::array({sample("2000", "0"), sample("1000", nullptr)})), 400},  // time going back
         {run(json::array({sample("0", 5)})), 400},                                // data must be text
         {run(json::array()), 400},
-        {run(json::array({sample("0", "0"), sample("1", "0"), sample("2", "0"), sample("3", "0"), sample("4", "0"),
-                          sample("5", nullptr)})),
-         400}, // more samples than allowed
-        {run(json::array({sample("99999999", nullptr)})), 400}, // longer than an hour
+        {run(json::array({sample("0", "0"), sample("1", "0"), sample("2", "0"), sample("3", "0"),
+                          sample("4", "0"), sample("5", nullptr)})),
+         400},                                                   // more samples than allowed
+        {run(json::array({sample("99999999", nullptr)})), 400},  // longer than an hour
         {json("not a replay"), 400},
         {json{{"interval_data", json::array({sample("0", nullptr)})}, {"game_data", {{"k", 1}}}}, 400},
     };
@@ -139,5 +145,5 @@ TEST_F(DuelTest, RecordedRunsAreChecked) {
     }
 }
 
-} // namespace
-} // namespace tourney::test
+}  // namespace
+}  // namespace tourney::test

@@ -20,14 +20,22 @@ TEST_F(ErrorTest, EveryRequestButAuthenticationNeedsALiveBearerToken) {
     auto p = player("device-a");
     const std::string good = p->token();
     const std::vector<std::pair<std::string, std::string>> requests = {
-        {"GET", "/v1/gettournamentdetails"},      {"POST", "/v1/jointournament/t1"},
-        {"POST", "/v1/joinduel/d1"},              {"POST", "/v1/playtournament/t1"},
-        {"POST", "/v1/submitscore/lb1"},          {"POST", "/v1/submitduelscore/m1"},
-        {"GET", "/v1/leaderboard/lb1"},           {"GET", "/v1/completedtournaments"},
-        {"POST", "/v1/claimreward/all"},          {"POST", "/v1/createtournament"},
-        {"POST", "/v1/joinprivatetournament"},    {"GET", "/v1/getcurrencylist"},
-        {"GET", "/v1/unclaimedrewards"},          {"GET", "/healthcheck"},
-        {"GET", "/v2/account"},                   {"POST", "/v1/updateuserinfo"},
+        {"GET", "/v1/gettournamentdetails"},
+        {"POST", "/v1/jointournament/t1"},
+        {"POST", "/v1/joinduel/d1"},
+        {"POST", "/v1/playtournament/t1"},
+        {"POST", "/v1/submitscore/lb1"},
+        {"POST", "/v1/submitduelscore/m1"},
+        {"GET", "/v1/leaderboard/lb1"},
+        {"GET", "/v1/completedtournaments"},
+        {"POST", "/v1/claimreward/all"},
+        {"POST", "/v1/createtournament"},
+        {"POST", "/v1/joinprivatetournament"},
+        {"GET", "/v1/getcurrencylist"},
+        {"GET", "/v1/unclaimedrewards"},
+        {"GET", "/healthcheck"},
+        {"GET", "/v2/account"},
+        {"POST", "/v1/updateuserinfo"},
         {"POST", "/v1/session/logout"},
     };
     for (const std::string& token : {std::string(), std::string("not-a-token"), good + "x"}) {
@@ -40,7 +48,7 @@ TEST_F(ErrorTest, EveryRequestButAuthenticationNeedsALiveBearerToken) {
     p->setToken(good);
     EXPECT_EQ(p->get("/healthcheck").status, 200);
     server_->clock().advance(24 * 3600);
-    expectError(p->get("/healthcheck"), 401); // expired
+    expectError(p->get("/healthcheck"), 401);  // expired
 }
 
 TEST_F(ErrorTest, BadInputGets400) {
@@ -53,9 +61,10 @@ TEST_F(ErrorTest, BadInputGets400) {
     expectError(p->postRaw("/v1/submitscore/" + lb, "[1,2]"), 400);
     expectError(p->postRaw("/v1/submitscore/" + lb, ""), 400);
     for (const json& score : {json("abc"), json("-5"), json(-5), json(3.5), json("99999999999"),
-                            json("9999999999999999999"), json("2147483648"), json(nullptr), json("")})
+                              json("9999999999999999999"), json("2147483648"), json(nullptr), json("")})
         expectError(p->post("/v1/submitscore/" + lb, json{{"score", score}}), 400);
-    expectError(p->post("/v1/submitscore/" + lb, json{{"score", "5"}, {"displayscore", std::string(65, 'x')}}), 400);
+    expectError(
+        p->post("/v1/submitscore/" + lb, json{{"score", "5"}, {"displayscore", std::string(65, 'x')}}), 400);
     expectError(p->post("/v1/submitscore/" + lb, json{{"score", "5"}, {"displayscore", 5}}), 400);
     expectError(p->post("/v1/jointournament/" + id, json{{"user_level", 3}}), 400);
     expectError(p->completed("7"), 400);
@@ -74,7 +83,9 @@ TEST_F(ErrorTest, ProfileUpdatesAreValidated) {
     };
     const std::vector<Case> cases = {
         {{{"username", "  Alice  "}, {"avatar_group_id", "robot"}, {"avatar_index_id", 3}}, 200, "Alice"},
-        {{{"username", std::string(24, 'n')}, {"avatar_group_id", "human"}, {"avatar_index_id", 1}}, 200, std::string(24, 'n')},
+        {{{"username", std::string(24, 'n')}, {"avatar_group_id", "human"}, {"avatar_index_id", 1}},
+         200,
+         std::string(24, 'n')},
         {{{"username", "Zo\xc3\xab"}, {"avatar_url", "https://img.example.org/a.png"}}, 200, "Zo\xc3\xab"},
         {{{"username", "Bob'); DROP TABLE x;--"}}, 200, "Bob'); DROP TABLE x;--"},
         {{{"username", std::string(25, 'n')}}, 400, ""},
@@ -91,7 +102,12 @@ TEST_F(ErrorTest, ProfileUpdatesAreValidated) {
         {{{"username", "A"}, {"avatar_url", "https://x.org/a b"}}, 400, ""},
         {{{"username", "A"}, {"avatar_url", "https://x.org/a'b"}}, 400, ""},
         {{{"username", "A"}, {"avatar_url", "https://x.org/a\"b"}}, 400, ""},
-        {{{"username", "A"}, {"avatar_url", "https://x.org"}, {"avatar_group_id", "robot"}, {"avatar_index_id", 1}}, 400, ""},
+        {{{"username", "A"},
+          {"avatar_url", "https://x.org"},
+          {"avatar_group_id", "robot"},
+          {"avatar_index_id", 1}},
+         400,
+         ""},
     };
     for (const auto& c : cases) {
         Reply r = p->post("/v1/updateuserinfo", c.body);
@@ -204,5 +220,5 @@ TEST_F(ErrorTest, AFailingHandlerAnswers500AndTheServiceGoesOn) {
         }
 }
 
-} // namespace
-} // namespace tourney::test
+}  // namespace
+}  // namespace tourney::test

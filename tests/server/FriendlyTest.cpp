@@ -8,7 +8,8 @@ namespace {
 class FriendlyTest : public ServiceFixture {
 protected:
     static Reply create(Player& p, const json& name, const json& attempts, const json& duration) {
-        return p.post("/v1/createtournament", json{{"name", name}, {"duration", duration}, {"attempts", attempts}});
+        return p.post("/v1/createtournament",
+                      json{{"name", name}, {"duration", duration}, {"attempts", attempts}});
     }
 };
 
@@ -69,7 +70,8 @@ TEST_F(FriendlyTest, CreatedByOneJoinedByCodeByAnotherPlayedByBoth) {
     EXPECT_EQ(cara->leaderboard(lb).status, 403);
 
     server_->clock().advance(24 * 3600 + 301);
-    for (auto* p : {alice.get(), cara.get()}) ASSERT_EQ(p->authenticate().status, 200); // day-old sessions expired
+    for (auto* p : {alice.get(), cara.get()})
+        ASSERT_EQ(p->authenticate().status, 200);  // day-old sessions expired
     EXPECT_EQ(cara->post("/v1/joinprivatetournament", json{{"code", code}}).status, 409);
     EXPECT_TRUE(alice->list().body["privatelist"].empty());
     const json done = alice->completed("3").body["tourneylist"];
@@ -104,5 +106,5 @@ TEST(FriendlyCodeTest, TypedCodesAreNormalized) {
     EXPECT_EQ(FriendlyService::normalizeCode("' OR 1=1 --"), "");
 }
 
-} // namespace
-} // namespace tourney::test
+}  // namespace
+}  // namespace tourney::test

@@ -16,15 +16,21 @@ TEST_F(RestartTest, ARestartInTheMiddleKeepsPlayersScoresClaimsAndReplays) {
     bob->join(sprint);
     alice->play(sprint);
     alice->submit(lb, 80);
-    alice->play(sprint); // left open across the restart
+    alice->play(sprint);  // left open across the restart
     const std::string duel = idOf(list, "Rally Duel", "duellist");
     const std::string match = alice->post("/v1/joinduel/" + duel, json::object()).body["leaderboard_id"];
-    const json run = {{"game_data", {{"game_type", "timedrace"}}}, {"time_type", true},
-                      {"interval_data", json::array({json{{"i", "0"}, {"d", "0"}}, json{{"i", "70000"}, {"d", nullptr}}})}};
-    ASSERT_EQ(alice->post("/v1/submitduelscore/" + match, json{{"score", "70"}, {"displayscore", "70"}, {"replay_data", run}}).status,
+    const json run = {
+        {"game_data", {{"game_type", "timedrace"}}},
+        {"time_type", true},
+        {"interval_data", json::array({json{{"i", "0"}, {"d", "0"}}, json{{"i", "70000"}, {"d", nullptr}}})}};
+    ASSERT_EQ(alice
+                  ->post("/v1/submitduelscore/" + match,
+                         json{{"score", "70"}, {"displayscore", "70"}, {"replay_data", run}})
+                  .status,
               200);
-    const std::string code = alice->post("/v1/createtournament", json{{"name", "Cup"}, {"duration", 48}, {"attempts", 3}})
-                                 .body["join_code"];
+    const std::string code =
+        alice->post("/v1/createtournament", json{{"name", "Cup"}, {"duration", 48}, {"attempts", 3}})
+            .body["join_code"];
 
     stopService();
     startService(c);
@@ -63,5 +69,5 @@ TEST_F(RestartTest, ARestartInTheMiddleKeepsPlayersScoresClaimsAndReplays) {
     EXPECT_EQ(json::parse(alice->get("/v2/account").body["wallet"].get<std::string>())["key_gems"], 1090);
 }
 
-} // namespace
-} // namespace tourney::test
+}  // namespace
+}  // namespace tourney::test

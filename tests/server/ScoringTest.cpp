@@ -6,21 +6,27 @@ namespace {
 struct ScoringCase {
     int scoringOperator;
     int sortOrder;
-    std::vector<std::pair<int, std::int64_t>> runs; // (player, score) in the order they are sent
-    std::vector<int> order;                         // players by rank
-    std::vector<std::int64_t> scores;               // their leaderboard scores
+    std::vector<std::pair<int, std::int64_t>> runs;  // (player, score) in the order they are sent
+    std::vector<int> order;                          // players by rank
+    std::vector<std::int64_t> scores;                // their leaderboard scores
 };
 
 class ScoringTest : public ServiceFixture, public ::testing::WithParamInterface<ScoringCase> {};
 
 TEST_P(ScoringTest, OperatorAndSortOrderDecideScoresAndRanks) {
     const ScoringCase& c = GetParam();
-    json tmpl = {{"key", "t"}, {"name", "T"}, {"max_entry_count", 10}, {"operator", c.scoringOperator},
-                 {"sort_order", c.sortOrder}, {"metadata", {{"Race", "RaceOne"}}},
-                 {"rewards", json::parse(R"([{"start":1,"end":1,"virtual":{"key":"key_gems","value":10}}])")}};
+    json tmpl = {
+        {"key", "t"},
+        {"name", "T"},
+        {"max_entry_count", 10},
+        {"operator", c.scoringOperator},
+        {"sort_order", c.sortOrder},
+        {"metadata", {{"Race", "RaceOne"}}},
+        {"rewards", json::parse(R"([{"start":1,"end":1,"virtual":{"key":"key_gems","value":10}}])")}};
     startService(config(json{{"tournaments", json::array({tmpl})}}));
     std::vector<std::unique_ptr<Player>> players;
-    for (int i = 0; i < 3; ++i) players.push_back(player("device-" + std::to_string(i), "P" + std::to_string(i)));
+    for (int i = 0; i < 3; ++i)
+        players.push_back(player("device-" + std::to_string(i), "P" + std::to_string(i)));
     const std::string id = idOf(players[0]->list().body, "T");
     std::string lb;
     for (auto& p : players) lb = p->join(id).body["lb_id"];
@@ -34,7 +40,8 @@ TEST_P(ScoringTest, OperatorAndSortOrderDecideScoresAndRanks) {
     const json rows = players[0]->leaderboard(lb).body["leaderboard"];
     ASSERT_EQ(rows.size(), c.order.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i]["player_id"], players[static_cast<std::size_t>(c.order[i])]->id()) << "rank " << i + 1;
+        EXPECT_EQ(rows[i]["player_id"], players[static_cast<std::size_t>(c.order[i])]->id())
+            << "rank " << i + 1;
         EXPECT_EQ(rows[i]["rank"], static_cast<int>(i) + 1);
         EXPECT_EQ(rows[i]["score"], c.scores[i]) << "rank " << i + 1;
     }
@@ -45,21 +52,21 @@ TEST_P(ScoringTest, OperatorAndSortOrderDecideScoresAndRanks) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllOperators, ScoringTest,
-    ::testing::Values(
-        // best, higher is better: an equal later score does not pass the earlier one
-        ScoringCase{1, 0, {{0, 50}, {1, 70}, {0, 80}, {2, 80}}, {0, 2, 1}, {80, 80, 70}},
-        // best, lower is better (times)
-        ScoringCase{1, 1, {{0, 50}, {1, 40}, {0, 60}, {2, 40}}, {1, 2, 0}, {40, 40, 50}},
-        // sum of all runs, higher is better: P0 reaches 80 before P2 does
-        ScoringCase{2, 0, {{0, 50}, {1, 70}, {0, 30}, {2, 80}}, {0, 2, 1}, {80, 80, 70}},
-        // sum, lower is better
-        ScoringCase{2, 1, {{0, 10}, {1, 15}, {0, 10}, {2, 20}}, {1, 0, 2}, {15, 20, 20}},
-        // latest run, higher is better: P0's worse last run counts
-        ScoringCase{3, 0, {{0, 90}, {1, 70}, {0, 40}, {2, 60}}, {1, 2, 0}, {70, 60, 40}},
-        // latest run, lower is better
-        ScoringCase{3, 1, {{0, 30}, {1, 50}, {0, 60}, {2, 50}}, {1, 2, 0}, {50, 50, 60}}));
+INSTANTIATE_TEST_SUITE_P(AllOperators, ScoringTest,
+                         ::testing::Values(
+                             // best, higher is better: an equal later score does not pass the earlier one
+                             ScoringCase{1, 0, {{0, 50}, {1, 70}, {0, 80}, {2, 80}}, {0, 2, 1}, {80, 80, 70}},
+                             // best, lower is better (times)
+                             ScoringCase{1, 1, {{0, 50}, {1, 40}, {0, 60}, {2, 40}}, {1, 2, 0}, {40, 40, 50}},
+                             // sum of all runs, higher is better: P0 reaches 80 before P2 does
+                             ScoringCase{2, 0, {{0, 50}, {1, 70}, {0, 30}, {2, 80}}, {0, 2, 1}, {80, 80, 70}},
+                             // sum, lower is better
+                             ScoringCase{2, 1, {{0, 10}, {1, 15}, {0, 10}, {2, 20}}, {1, 0, 2}, {15, 20, 20}},
+                             // latest run, higher is better: P0's worse last run counts
+                             ScoringCase{3, 0, {{0, 90}, {1, 70}, {0, 40}, {2, 60}}, {1, 2, 0}, {70, 60, 40}},
+                             // latest run, lower is better
+                             ScoringCase{
+                                 3, 1, {{0, 30}, {1, 50}, {0, 60}, {2, 50}}, {1, 2, 0}, {50, 50, 60}}));
 
 class SumLimitTest : public ServiceFixture {};
 
@@ -75,5 +82,5 @@ TEST_F(SumLimitTest, ASumStopsAtTheLargestWireInteger) {
     EXPECT_EQ(p->submit(lb, 2000000000).body["best_score"], 2147483647);
 }
 
-} // namespace
-} // namespace tourney::test
+}  // namespace
+}  // namespace tourney::test

@@ -11,8 +11,11 @@ const char* const kSecret = "test-secret-0123456789abcdef";
 const std::int64_t kNoon = *UtcTime::parse("2026-03-10T12:00:00Z");
 
 httplib::Headers Player::headers(httplib::Headers extra) const {
-    httplib::Headers h{{"Authorization", "Bearer " + token_}, {"userid", token_}, {"version", "1.0"},
-                       {"platform", "Android"}, {"Accept", "application/json"}};
+    httplib::Headers h{{"Authorization", "Bearer " + token_},
+                       {"userid", token_},
+                       {"version", "1.0"},
+                       {"platform", "Android"},
+                       {"Accept", "application/json"}};
     for (auto& e : extra) h.insert(e);
     return h;
 }
@@ -29,11 +32,13 @@ Reply Player::toReply(const httplib::Result& r) {
 }
 
 Reply Player::authenticate(const std::string& name, const std::string& secret) {
-    json login = {{"platform", "Android"}, {"version", "1.0"}, {"country", "UTC"}, {"android_id", userId_},
-                  {"advd_id", ""}, {"timezone", "00:00:00"}, {"device_name", "test"}, {"device_manufacturer", "x"},
+    json login = {{"platform", "Android"}, {"version", "1.0"},
+                  {"country", "UTC"},      {"android_id", userId_},
+                  {"advd_id", ""},         {"timezone", "00:00:00"},
+                  {"device_name", "test"}, {"device_manufacturer", "x"},
                   {"SDK_Version", "2.2.7"}};
-    json body = {{"gameid", kGameId}, {"gameuserid", userId_}, {"username", name}, {"appsecret", secret},
-                 {"logindata", login.dump()}, {"test_user", "false"}};
+    json body = {{"gameid", kGameId},   {"gameuserid", userId_},     {"username", name},
+                 {"appsecret", secret}, {"logindata", login.dump()}, {"test_user", "false"}};
     httplib::Headers h{{"Authorization", "Bearer " + userId_}, {"version", "1.0"}, {"platform", "Android"}};
     Reply r = toReply(http_.Post("/v1/authenticate", h, body.dump(), "application/json"));
     if (r.status == 200) {
@@ -43,7 +48,9 @@ Reply Player::authenticate(const std::string& name, const std::string& secret) {
     return r;
 }
 
-Reply Player::get(const std::string& path, httplib::Headers extra) { return toReply(http_.Get(path, headers(extra))); }
+Reply Player::get(const std::string& path, httplib::Headers extra) {
+    return toReply(http_.Get(path, headers(extra)));
+}
 
 Reply Player::post(const std::string& path, const json* body, httplib::Headers extra) {
     if (!body) return toReply(http_.Post(path, headers(extra), "", "application/json"));
@@ -108,4 +115,4 @@ std::string ServiceFixture::idOf(const json& list, const std::string& name, cons
     return "";
 }
 
-} // namespace tourney::test
+}  // namespace tourney::test

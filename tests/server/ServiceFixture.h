@@ -46,11 +46,14 @@ public:
         return post("/v1/playtournament/" + id, json{{"buy_type", kind}});
     }
     Reply submit(const std::string& lb, std::int64_t score, const json& replay = nullptr) {
-        return post("/v1/submitscore/" + lb,
-                    json{{"score", std::to_string(score)}, {"displayscore", std::to_string(score)}, {"replay_data", replay}});
+        return post("/v1/submitscore/" + lb, json{{"score", std::to_string(score)},
+                                                  {"displayscore", std::to_string(score)},
+                                                  {"replay_data", replay}});
     }
     Reply leaderboard(const std::string& lb) { return get("/v1/leaderboard/" + lb, {{"LeaderBoardId", lb}}); }
-    Reply claim(const std::string& lb) { return post("/v1/claimreward/" + lb, nullptr, {{"LeaderBoardId", lb}}); }
+    Reply claim(const std::string& lb) {
+        return post("/v1/claimreward/" + lb, nullptr, {{"LeaderBoardId", lb}});
+    }
     Reply completed(const std::string& cat) { return get("/v1/completedtournaments", {{"category", cat}}); }
 
     const std::string& token() const { return token_; }
@@ -88,4 +91,4 @@ protected:
     int port_ = 0;
 };
 
-} // namespace tourney::test
+}  // namespace tourney::test

@@ -8,8 +8,9 @@ namespace {
 std::string basic(const std::string& user, const std::string& password) {
     const std::string raw = user + ":" + password;
     std::string out(4 * ((raw.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(raw.data()), static_cast<int>(raw.size()));
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(raw.data()), static_cast<int>(raw.size()));
     out.resize(static_cast<std::size_t>(n));
     return "Basic " + out;
 }
@@ -24,20 +25,20 @@ TEST_F(SessionTest, RefreshReplacesTheSessionAndLogoutEndsIt) {
     const std::string refresh = auth.body["refresh_token"];
     httplib::Client http("127.0.0.1", port_);
     const json body = {{"token", refresh}, {"vars", json::object()}};
-    auto wrong = http.Post("/v1/account/session/refresh", {{"Authorization", basic(kGameId, "nope")}}, body.dump(),
-                           "application/json");
+    auto wrong = http.Post("/v1/account/session/refresh", {{"Authorization", basic(kGameId, "nope")}},
+                           body.dump(), "application/json");
     ASSERT_TRUE(wrong);
     EXPECT_EQ(wrong->status, 401);
-    auto ok = http.Post("/v1/account/session/refresh", {{"Authorization", basic(kGameId, kSecret)}}, body.dump(),
-                        "application/json");
+    auto ok = http.Post("/v1/account/session/refresh", {{"Authorization", basic(kGameId, kSecret)}},
+                        body.dump(), "application/json");
     ASSERT_TRUE(ok);
     ASSERT_EQ(ok->status, 200) << ok->body;
     const json renewed = json::parse(ok->body);
     EXPECT_EQ(renewed["player_id"], auth.body["player_id"]);
     EXPECT_EQ(renewed["userName"], "Alice");
     EXPECT_EQ(p.get("/healthcheck").status, 401) << "the refreshed session's token is gone";
-    auto again = http.Post("/v1/account/session/refresh", {{"Authorization", basic(kGameId, kSecret)}}, body.dump(),
-                           "application/json");
+    auto again = http.Post("/v1/account/session/refresh", {{"Authorization", basic(kGameId, kSecret)}},
+                           body.dump(), "application/json");
     EXPECT_EQ(again->status, 401) << "a refresh token works once";
 
     p.setToken(renewed["token"]);
@@ -46,8 +47,10 @@ TEST_F(SessionTest, RefreshReplacesTheSessionAndLogoutEndsIt) {
     EXPECT_EQ(account.body["custom_id"], "device-a");
     EXPECT_EQ(account.body["user"]["display_name"], "Alice");
     EXPECT_EQ(account.body["user"]["id"], auth.body["player_id"]);
-    EXPECT_EQ(p.post("/v1/session/logout", json{{"token", p.token()}, {"refresh_token", renewed["refresh_token"]}}).status,
-              200);
+    EXPECT_EQ(
+        p.post("/v1/session/logout", json{{"token", p.token()}, {"refresh_token", renewed["refresh_token"]}})
+            .status,
+        200);
     EXPECT_EQ(p.get("/healthcheck").status, 401);
     auto afterLogout = http.Post("/v1/account/session/refresh", {{"Authorization", basic(kGameId, kSecret)}},
                                  json{{"token", renewed["refresh_token"]}}.dump(), "application/json");
@@ -56,5 +59,5 @@ TEST_F(SessionTest, RefreshReplacesTheSessionAndLogoutEndsIt) {
     EXPECT_EQ(p.get("/healthcheck").status, 401);
 }
 
-} // namespace
-} // namespace tourney::test
+}  // namespace
+}  // namespace tourney::test

@@ -14,12 +14,12 @@ TEST_F(TournamentFlowTest, AuthenticateCreatesThePlayerOnceAndReturnsFreshTokens
     EXPECT_EQ(first.body["userName"], "Alice");
     EXPECT_EQ(first.body["avatar_group_id"], "robot");
     EXPECT_EQ(first.body["avatar_index_id"], 1);
-    EXPECT_GE(first.body["token"].get<std::string>().size(), 22u); // at least 128 bits of base64url
+    EXPECT_GE(first.body["token"].get<std::string>().size(), 22u);  // at least 128 bits of base64url
     Reply second = p.authenticate("Other");
     ASSERT_EQ(second.status, 200);
     EXPECT_FALSE(second.body["created"]);
     EXPECT_EQ(second.body["player_id"], first.body["player_id"]);
-    EXPECT_EQ(second.body["userName"], "Alice"); // a stored name is not replaced by signing in
+    EXPECT_EQ(second.body["userName"], "Alice");  // a stored name is not replaced by signing in
     EXPECT_NE(second.body["token"], first.body["token"]);
     EXPECT_NE(second.body["refresh_token"], first.body["refresh_token"]);
     EXPECT_EQ(p.authenticate("", "wrong-secret-0123456789").status, 401);
@@ -222,7 +222,7 @@ TEST_F(TournamentFlowTest, JoinRefusesFullUpcomingAndUnknownTournaments) {
     EXPECT_EQ(a->join(small).status, 200);
     EXPECT_EQ(b->join(small).status, 200);
     EXPECT_EQ(c->join(small).status, 409);
-    server_->clock().advance(6 * 3600 + 60); // 18:01: "Later" runs until 20:00
+    server_->clock().advance(6 * 3600 + 60);  // 18:01: "Later" runs until 20:00
     const std::string later = idOf(c->list().body, "Later");
     EXPECT_EQ(c->join(later).status, 200);
     server_->clock().advance(2 * 3600);
@@ -234,9 +234,9 @@ TEST_F(TournamentFlowTest, AttemptsAndAdvertPlaysAreCounted) {
     startService(config());
     auto p = player("device-a");
     const json list = p->list().body;
-    const std::string sprint = idOf(list, "Daily Rally Sprint"); // 5 free, 3 advert plays
-    const std::string open = idOf(list, "Rally Two Open");       // 3 free, no advert plays
-    const std::string advert = idOf(list, "Drift Showdown");     // advert entry: 10 advert plays, no free
+    const std::string sprint = idOf(list, "Daily Rally Sprint");  // 5 free, 3 advert plays
+    const std::string open = idOf(list, "Rally Two Open");        // 3 free, no advert plays
+    const std::string advert = idOf(list, "Drift Showdown");      // advert entry: 10 advert plays, no free
     EXPECT_EQ(p->play(sprint).status, 403) << "play needs a join";
     p->join(sprint);
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(p->play(sprint).body["attempt_done"], std::to_string(i));
@@ -272,7 +272,7 @@ TEST_F(TournamentFlowTest, ARunStartedBeforeTheEndMayBeSubmittedWithinTheGracePe
     const std::string lb = p->join(sprint).body["lb_id"];
     ASSERT_EQ(p->play(sprint).status, 200);
     ASSERT_EQ(p->play(sprint).status, 200);
-    server_->clock().advance(12 * 3600 + 10); // ended 10 s ago
+    server_->clock().advance(12 * 3600 + 10);  // ended 10 s ago
     EXPECT_EQ(p->play(sprint).status, 409);
     EXPECT_EQ(p->submit(lb, 70).status, 200);
     EXPECT_EQ(p->claim(lb).status, 409) << "rewards wait until late runs are in";
@@ -313,5 +313,5 @@ TEST_F(TournamentFlowTest, ClaimAllPaysOneCurrencyPerReplyAndKeepsTheOthers) {
               json::parse(R"({"key_gems":150,"key_stars":7})"));
 }
 
-} // namespace
-} // namespace tourney::test
+}  // namespace
+}  // namespace tourney::test

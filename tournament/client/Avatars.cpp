@@ -8,6 +8,8 @@ AvatarType AvatarTypeFromText(const std::string& text) {
     return AvatarType::robot;
 }
 
-const char* AvatarTypeName(AvatarType t) { return t == AvatarType::human ? "human" : "robot"; }
+const char* AvatarTypeName(AvatarType t) {
+    return t == AvatarType::human ? "human" : "robot";
+}
 
 }  // namespace Tolvyn::Common

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tournament/client/Debug.h"
 #include "platform/core/Application.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/core/TimeZoneInfo.h"
+#include "tournament/client/Debug.h"
 #include "tournament/client/SecretMask.h"
 
 namespace Tolvyn::Common {
@@ -20,17 +20,20 @@ std::string ComposeAddress(const std::string& baseUri, const std::string& path) 
     return base + (path.empty() || path[0] != '/' ? "/" : "") + path;
 }
 
-CommonAPIClient::CommonAPIClient(std::string baseUri, std::shared_ptr<Server::IHttpAdapter> adapter, int timeout)
+CommonAPIClient::CommonAPIClient(std::string baseUri, std::shared_ptr<Server::IHttpAdapter> adapter,
+                                 int timeout)
     : HttpAdapter(std::move(adapter)), Timeout(timeout), _baseUri(std::move(baseUri)) {
     appVersion = engine::Application::version();
     _platform = engine::Application::platformName();
 }
 
-std::string CommonAPIClient::Address(const std::string& path) const { return ComposeAddress(_baseUri, path); }
+std::string CommonAPIClient::Address(const std::string& path) const {
+    return ComposeAddress(_baseUri, path);
+}
 
-engine::Task<std::shared_ptr<IApiSession>> CommonAPIClient::AuthenticateUser(std::string GameID, std::string UserID,
-                                                                            std::string UserName, std::string AppSecret,
-                                                                            std::string Ad_ID, bool isDebug) {
+engine::Task<std::shared_ptr<IApiSession>> CommonAPIClient::AuthenticateUser(
+    std::string GameID, std::string UserID, std::string UserName, std::string AppSecret, std::string Ad_ID,
+    bool isDebug) {
     if (appVersion.empty()) appVersion = engine::Application::version();
     const std::string deviceId = engine::SystemInfo::deviceUniqueIdentifier();
     const std::string deviceName = engine::SystemInfo::deviceName();
@@ -40,8 +43,8 @@ engine::Task<std::shared_ptr<IApiSession>> CommonAPIClient::AuthenticateUser(std
 
     Debug::LogInfo("Time Zone Info : DisplayName : " + zone.displayName + "  BaseUtcOffset : " + offset +
                    " Id : " + zone.id + "   StandardName : " + zone.standardName);
-    Debug::LogInfo("AppVersion : " + appVersion + "  AndroidID : " + deviceId + "  Advertising id : " + Ad_ID +
-                   " Timezone : " + offset + " DeviceName : " + deviceName +
+    Debug::LogInfo("AppVersion : " + appVersion + "  AndroidID : " + deviceId +
+                   "  Advertising id : " + Ad_ID + " Timezone : " + offset + " DeviceName : " + deviceName +
                    " DeviceManufacturer : " + deviceModel + " Country : " + zone.standardName);
 
     const std::string uri = Address("/v1/authenticate");
@@ -74,12 +77,14 @@ engine::Task<std::shared_ptr<IApiSession>> CommonAPIClient::AuthenticateUser(std
     if (Debug::DebugEnabled()) Debug::Log("=======>  " + MaskSecrets(text));
 
     auto adapter = HttpAdapter;
-    std::string reply = co_await adapter->SendAsync("POST", uri, std::move(headers), std::move(text), Timeout);
+    std::string reply =
+        co_await adapter->SendAsync("POST", uri, std::move(headers), std::move(text), Timeout);
     if (Debug::DebugEnabled()) Debug::Log("Contents From server in authenticate : " + MaskSecrets(reply));
     co_return Wire::Read<ApiSession>(reply);
 }
 
-engine::Task<std::shared_ptr<IAPIUpdateUserData>> CommonAPIClient::sendProfile(std::string authToken, std::string body) {
+engine::Task<std::shared_ptr<IAPIUpdateUserData>> CommonAPIClient::sendProfile(std::string authToken,
+                                                                               std::string body) {
     const std::string uri = Address("/v1/updateuserinfo");
     Server::HeaderMap headers = {
         {"Authorization", "Bearer " + authToken},
@@ -88,13 +93,13 @@ engine::Task<std::shared_ptr<IAPIUpdateUserData>> CommonAPIClient::sendProfile(s
         {"platform", _platform},
     };
     auto adapter = HttpAdapter;
-    std::string reply = co_await adapter->SendAsync("POST", uri, std::move(headers), std::move(body), Timeout);
+    std::string reply =
+        co_await adapter->SendAsync("POST", uri, std::move(headers), std::move(body), Timeout);
     co_return Wire::Read<APIUpdateUserData>(reply);
 }
 
-engine::Task<std::shared_ptr<IAPIUpdateUserData>> CommonAPIClient::updateUserDetailsOnServer(std::string authToken,
-                                                                                            std::string name, int avatarId,
-                                                                                            std::string avatarGroup) {
+engine::Task<std::shared_ptr<IAPIUpdateUserData>> CommonAPIClient::updateUserDetailsOnServer(
+    std::string authToken, std::string name, int avatarId, std::string avatarGroup) {
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["username"] = name;
     body["avatar_group_id"] = avatarGroup;
@@ -102,9 +107,8 @@ engine::Task<std::shared_ptr<IAPIUpdateUserData>> CommonAPIClient::updateUserDet
     return sendProfile(std::move(authToken), JsonText(body));
 }
 
-engine::Task<std::shared_ptr<IAPIUpdateUserData>> CommonAPIClient::updateUserDetailsOnServer(std::string authToken,
-                                                                                            std::string name,
-                                                                                            std::string avatarUrl) {
+engine::Task<std::shared_ptr<IAPIUpdateUserData>> CommonAPIClient::updateUserDetailsOnServer(
+    std::string authToken, std::string name, std::string avatarUrl) {
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["username"] = name;
     body["avatar_url"] = avatarUrl;

@@ -22,9 +22,12 @@ public:
     engine::Task<std::shared_ptr<IApiSession>> AuthenticateUser(std::string GameID, std::string UserID,
                                                                 std::string UserName, std::string AppSecret,
                                                                 std::string Ad_ID, bool isDebug);
-    engine::Task<std::shared_ptr<IAPIUpdateUserData>> updateUserDetailsOnServer(std::string authToken, std::string name,
-                                                                                int avatarId, std::string avatarGroup);
-    engine::Task<std::shared_ptr<IAPIUpdateUserData>> updateUserDetailsOnServer(std::string authToken, std::string name,
+    engine::Task<std::shared_ptr<IAPIUpdateUserData>> updateUserDetailsOnServer(std::string authToken,
+                                                                                std::string name,
+                                                                                int avatarId,
+                                                                                std::string avatarGroup);
+    engine::Task<std::shared_ptr<IAPIUpdateUserData>> updateUserDetailsOnServer(std::string authToken,
+                                                                                std::string name,
                                                                                 std::string avatarUrl);
 
     const std::string& baseUri() const { return _baseUri; }

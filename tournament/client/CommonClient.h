@@ -22,8 +22,10 @@ public:
 
     CommonClient(std::string scheme, std::string host, int port, std::string serverKey,
                  std::shared_ptr<Server::IHttpAdapter> adapter, bool autoRefreshSession = true);
-    CommonClient(std::string scheme, std::string host, int port, std::string serverKey, bool autoRefreshSession = true);
-    CommonClient(std::string serverKey, std::shared_ptr<Server::IHttpAdapter> adapter, bool autoRefreshSession = true);
+    CommonClient(std::string scheme, std::string host, int port, std::string serverKey,
+                 bool autoRefreshSession = true);
+    CommonClient(std::string serverKey, std::shared_ptr<Server::IHttpAdapter> adapter,
+                 bool autoRefreshSession = true);
     CommonClient(std::string serverKey, bool autoRefreshSession);
 
     bool AutoRefreshSession() const override { return autoRefreshSession_; }
@@ -37,12 +39,14 @@ public:
     std::shared_ptr<Server::ILogger> Logger() const { return _logger; }
     void Logger(std::shared_ptr<Server::ILogger> logger);
 
-    engine::Task<std::shared_ptr<IApiSession>> AuthenticateUser(std::string GameID, std::string UserID, std::string UserName,
-                                                                std::string AppSecret, std::string Ad_ID,
-                                                                bool isDebug) override;
-    engine::Task<std::shared_ptr<IAPIUpdateUserData>> UpdateUserDetails(std::string authToken, std::string name, int avatarId,
+    engine::Task<std::shared_ptr<IApiSession>> AuthenticateUser(std::string GameID, std::string UserID,
+                                                                std::string UserName, std::string AppSecret,
+                                                                std::string Ad_ID, bool isDebug) override;
+    engine::Task<std::shared_ptr<IAPIUpdateUserData>> UpdateUserDetails(std::string authToken,
+                                                                        std::string name, int avatarId,
                                                                         std::string avatarGroup) override;
-    engine::Task<std::shared_ptr<IAPIUpdateUserData>> UpdateUserDetails(std::string authToken, std::string name,
+    engine::Task<std::shared_ptr<IAPIUpdateUserData>> UpdateUserDetails(std::string authToken,
+                                                                        std::string name,
                                                                         std::string avatar) override;
 
     const std::string& BaseAddress() const { return _comApiClient->baseUri(); }

@@ -20,12 +20,17 @@ public:
     virtual const std::string& ServerKey() const = 0;
     virtual int Timeout() const = 0;
     virtual void Timeout(int seconds) = 0;
-    virtual engine::Task<std::shared_ptr<IApiSession>> AuthenticateUser(std::string GameID, std::string UserID,
-                                                                        std::string UserName, std::string AppSecret,
+    virtual engine::Task<std::shared_ptr<IApiSession>> AuthenticateUser(std::string GameID,
+                                                                        std::string UserID,
+                                                                        std::string UserName,
+                                                                        std::string AppSecret,
                                                                         std::string Ad_ID, bool isDebug) = 0;
-    virtual engine::Task<std::shared_ptr<IAPIUpdateUserData>> UpdateUserDetails(std::string authToken, std::string name,
-                                                                                int avatarId, std::string avatarGroup) = 0;
-    virtual engine::Task<std::shared_ptr<IAPIUpdateUserData>> UpdateUserDetails(std::string authToken, std::string name,
+    virtual engine::Task<std::shared_ptr<IAPIUpdateUserData>> UpdateUserDetails(std::string authToken,
+                                                                                std::string name,
+                                                                                int avatarId,
+                                                                                std::string avatarGroup) = 0;
+    virtual engine::Task<std::shared_ptr<IAPIUpdateUserData>> UpdateUserDetails(std::string authToken,
+                                                                                std::string name,
                                                                                 std::string avatar) = 0;
 };
 

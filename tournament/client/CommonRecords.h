@@ -15,9 +15,11 @@ namespace Tolvyn::Common {
     INT(AvatarIndex, "avatar_index_id")                           \
     TEXT(Token, "token")                                          \
     TEXT(Name, "userName")
-TOLVYN_WIRE_INTERFACE(IApiSession, TOLVYN_FIELDS_ApiSession, virtual void SetToken(const std::string& token) = 0;)
-TOLVYN_WIRE_RECORD(ApiSession, IApiSession, TOLVYN_FIELDS_ApiSession,
-                   void SetToken(const std::string& token) override { fields.Token = token; })
+TOLVYN_WIRE_INTERFACE(IApiSession, TOLVYN_FIELDS_ApiSession,
+                      virtual void SetToken(const std::string& token) = 0;)
+TOLVYN_WIRE_RECORD(
+    ApiSession, IApiSession, TOLVYN_FIELDS_ApiSession,
+    void SetToken(const std::string& token) override { fields.Token = token; })
 
 #define TOLVYN_FIELDS_APIUpdateUserData(TEXT, INT, BOOL, MAP, REC, LIST) \
     TEXT(Name, "name")                                                   \

@@ -21,7 +21,9 @@ bool ParseLogLevel(const std::string& text, ::Tolvyn::Common::LogLevel& out) {
     return false;
 }
 
-bool Debug::DebugEnabled() { return lets(::Tolvyn::Common::LogLevel::Debug); }
+bool Debug::DebugEnabled() {
+    return lets(::Tolvyn::Common::LogLevel::Debug);
+}
 
 void Debug::Log(const std::string& message, const engine::Object*) {
     if (lets(::Tolvyn::Common::LogLevel::Debug)) engine::Log::Info(message);
@@ -35,7 +37,9 @@ void Debug::LogWarning(const std::string& message, const engine::Object*) {
 void Debug::LogError(const std::string& message) {
     if (lets(::Tolvyn::Common::LogLevel::Error)) engine::Log::Error(message);
 }
-void Debug::LogMessage(const std::string& message) { engine::Log::Info(message); }
+void Debug::LogMessage(const std::string& message) {
+    engine::Log::Info(message);
+}
 void Debug::LogFormat(const std::string& format, const std::string& arg) {
     std::string out = format;
     for (size_t pos = out.find("{0}"); pos != std::string::npos; pos = out.find("{0}", pos + arg.size()))

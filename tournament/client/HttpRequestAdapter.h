@@ -22,9 +22,9 @@ public:
 
 /// The adapter's view of the platform HTTP client: its settings and the transport.
 struct AdapterHttpClient {
-    double Timeout = 20;                 // seconds, client-wide
-    bool AutomaticDecompression = false; // gzip and deflate replies are decoded
-    bool Compression = false;            // request bodies are gzipped
+    double Timeout = 20;                      // seconds, client-wide
+    bool AutomaticDecompression = false;      // gzip and deflate replies are decoded
+    bool Compression = false;                 // request bodies are gzipped
     engine::HttpClient* transport = nullptr;  // null: the engine's client
 };
 

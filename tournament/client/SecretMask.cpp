@@ -19,7 +19,8 @@ size_t valueStart(const std::string& t, size_t pos, bool escaped) {
     } else if (pos < t.size() && t[pos] == '"') {
         return pos;
     }
-    if (pos < t.size() && (t[pos] == '-' || t[pos] == 't' || t[pos] == 'f' || (t[pos] >= '0' && t[pos] <= '9')))
+    if (pos < t.size() &&
+        (t[pos] == '-' || t[pos] == 't' || t[pos] == 'f' || (t[pos] >= '0' && t[pos] <= '9')))
         return pos;
     return std::string::npos;
 }
@@ -46,7 +47,8 @@ std::string MaskSecrets(const std::string& text) {
                 const size_t n = std::strlen(key);
                 if (text.compare(keyStart, n, key) != 0) continue;
                 const size_t after = keyStart + n;
-                const bool closes = escaped ? text.compare(after, 2, "\\\"") == 0 : (after < text.size() && text[after] == '"');
+                const bool closes = escaped ? text.compare(after, 2, "\\\"") == 0
+                                            : (after < text.size() && text[after] == '"');
                 if (!closes) continue;
                 const size_t keyEnd = after + (escaped ? 2 : 1);
                 const size_t v = valueStart(text, keyEnd, escaped);

@@ -1,17 +1,18 @@
 #include "tournament/client/TolvynController.h"
 
+#include "platform/core/Application.h"
 #include "platform/core/Log.h"
+#include "platform/core/SystemInfo.h"
 #include "tournament/client/CommonUserData.h"
 #include "tournament/client/Debug.h"
-#include "platform/core/Application.h"
-#include "platform/core/SystemInfo.h"
 #include "tournament/client/HttpRequestAdapter.h"
 
 namespace Tolvyn::Common {
 
 TolvynController::TolvynController() : _productionServerIP(CommonClient::DefaultHost()) {}
 
-void TolvynController::SetupSDKVariable(const std::string& gameID, const std::string& appSecret, const std::string& adID) {
+void TolvynController::SetupSDKVariable(const std::string& gameID, const std::string& appSecret,
+                                        const std::string& adID) {
     if (gameID.empty() || appSecret.empty()) {
         engine::Log::Error("Game initialization parameters empty");
         return;
@@ -19,7 +20,8 @@ void TolvynController::SetupSDKVariable(const std::string& gameID, const std::st
     Init(gameID, appSecret, adID);
 }
 
-void TolvynController::Init(const std::string& gameID, const std::string& appSecret, const std::string& adID) {
+void TolvynController::Init(const std::string& gameID, const std::string& appSecret,
+                            const std::string& adID) {
     _gameID = gameID;
     _appSecret = appSecret;
     _adID = adID;
@@ -37,7 +39,9 @@ void TolvynController::setAuthToken(const std::string& token) {
     if (shared.CurrentSession) shared.CurrentSession->SetToken(token);
 }
 
-std::string TolvynController::getAuthToken() const { return CurrentSession ? CurrentSession->Token() : std::string(); }
+std::string TolvynController::getAuthToken() const {
+    return CurrentSession ? CurrentSession->Token() : std::string();
+}
 
 bool TolvynController::CheckForNetwork() {
     return engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
@@ -56,7 +60,8 @@ void TolvynController::copyProfile(const IApiSession& s) {
     data.AvatarGroup = AvatarTypeFromText(s.AvatarType());
 }
 
-engine::Task<void> TolvynController::StartSession(std::string UserName, std::optional<std::string> UserID, bool isDebug) {
+engine::Task<void> TolvynController::StartSession(std::string UserName, std::optional<std::string> UserID,
+                                                  bool isDebug) {
     _userName = UserName;
     _userID = UserID ? *UserID : engine::SystemInfo::deviceUniqueIdentifier();
     _isDebug = isDebug;
@@ -97,7 +102,8 @@ engine::Task<void> TolvynController::RefreshSession() {
 }
 
 engine::Task<void> TolvynController::updateProfile(
-    std::function<engine::Task<std::shared_ptr<IAPIUpdateUserData>>(const std::string&)> send, OnReceivedHandler OnReceived) {
+    std::function<engine::Task<std::shared_ptr<IAPIUpdateUserData>>(const std::string&)> send,
+    OnReceivedHandler OnReceived) {
     engine::Ref<TolvynController> self(this);
     if (!ChechkForSession()) {
         try {
@@ -123,8 +129,9 @@ engine::Task<void> TolvynController::updateProfile(
     ErrorFromServer.Invoke(general, -1);
 }
 
-engine::Task<void> TolvynController::UpdateUserDetails(std::string name, int avatarId, std::string avatarGroup,
-                                                       OnReceivedHandler OnReceived, OnErrorHandler) {
+engine::Task<void> TolvynController::UpdateUserDetails(std::string name, int avatarId,
+                                                       std::string avatarGroup, OnReceivedHandler OnReceived,
+                                                       OnErrorHandler) {
     return updateProfile(
         [this, name, avatarId, avatarGroup](const std::string& token) {
             if (!_client) throw std::runtime_error("the common client is not set up");
@@ -133,8 +140,8 @@ engine::Task<void> TolvynController::UpdateUserDetails(std::string name, int ava
         std::move(OnReceived));
 }
 
-engine::Task<void> TolvynController::UpdateUserDetails(std::string name, std::string avatar, OnReceivedHandler OnReceived,
-                                                       OnErrorHandler) {
+engine::Task<void> TolvynController::UpdateUserDetails(std::string name, std::string avatar,
+                                                       OnReceivedHandler OnReceived, OnErrorHandler) {
     return updateProfile(
         [this, name, avatar](const std::string& token) {
             if (!_client) throw std::runtime_error("the common client is not set up");

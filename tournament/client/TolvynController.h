@@ -24,15 +24,18 @@ public:
 
     TolvynController();
 
-    void SetupSDKVariable(const std::string& _gameID, const std::string& _AppSecret, const std::string& Ad_ID);
+    void SetupSDKVariable(const std::string& _gameID, const std::string& _AppSecret,
+                          const std::string& Ad_ID);
     void Init(const std::string& gameID, const std::string& AppSecret, const std::string& Ad_ID);
 
     /// A null UserID (not an empty one) authenticates with the device's unique identifier.
     engine::Task<void> StartSession(std::string UserName, std::optional<std::string> UserID, bool isDebug);
     engine::Task<void> RefreshSession();
     engine::Task<void> UpdateUserDetails(std::string name, int avatarId, std::string avatarGroup,
-                                         OnReceivedHandler OnReceived = nullptr, OnErrorHandler OnError = nullptr);
-    engine::Task<void> UpdateUserDetails(std::string name, std::string avatar, OnReceivedHandler OnReceived = nullptr,
+                                         OnReceivedHandler OnReceived = nullptr,
+                                         OnErrorHandler OnError = nullptr);
+    engine::Task<void> UpdateUserDetails(std::string name, std::string avatar,
+                                         OnReceivedHandler OnReceived = nullptr,
                                          OnErrorHandler OnError = nullptr);
 
     void SetUserLevel(const std::string& _userLvl) { UserLevel = _userLvl; }
@@ -60,8 +63,9 @@ public:
 
 private:
     void copyProfile(const IApiSession& session);
-    engine::Task<void> updateProfile(std::function<engine::Task<std::shared_ptr<IAPIUpdateUserData>>(const std::string&)> send,
-                                     OnReceivedHandler OnReceived);
+    engine::Task<void> updateProfile(
+        std::function<engine::Task<std::shared_ptr<IAPIUpdateUserData>>(const std::string&)> send,
+        OnReceivedHandler OnReceived);
 
     std::shared_ptr<CommonClient> _client;
     std::string _gameID, _appSecret, _adID;

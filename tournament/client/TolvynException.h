@@ -11,7 +11,8 @@ namespace Tolvyn::Server {
 
 class TolvynException : public std::runtime_error {
 public:
-    static inline const std::string DefaultMessage = "Our servers are not responding. Please try after sometime.";
+    static inline const std::string DefaultMessage =
+        "Our servers are not responding. Please try after sometime.";
 
     TolvynException() : std::runtime_error(DefaultMessage) {}
     explicit TolvynException(const std::string& message) : std::runtime_error(message), ErrorMsg(message) {}
@@ -29,7 +30,10 @@ public:
 class ApiResponseException : public std::runtime_error {
 public:
     ApiResponseException(long statusCode, int grpcStatusCode, const std::string& errorMessage)
-        : std::runtime_error(errorMessage), StatusCode(statusCode), GrpcStatusCode(grpcStatusCode), ErrorMessage(errorMessage) {}
+        : std::runtime_error(errorMessage),
+          StatusCode(statusCode),
+          GrpcStatusCode(grpcStatusCode),
+          ErrorMessage(errorMessage) {}
     long StatusCode;
     int GrpcStatusCode;
     std::string ErrorMessage;

@@ -9,8 +9,14 @@
 namespace Tolvyn::Common {
 
 bool ParseThemeType(const std::string& text, ThemeType& out) {
-    if (text == "ArenaTheme" || text == "0") { out = ThemeType::ArenaTheme; return true; }
-    if (text == "CustomTheme" || text == "1") { out = ThemeType::CustomTheme; return true; }
+    if (text == "ArenaTheme" || text == "0") {
+        out = ThemeType::ArenaTheme;
+        return true;
+    }
+    if (text == "CustomTheme" || text == "1") {
+        out = ThemeType::CustomTheme;
+        return true;
+    }
     return false;
 }
 
@@ -48,14 +54,16 @@ void TolvynSettings::LoadText(const std::string& text, const std::string& origin
         const std::string t = level->is_number_integer() ? std::to_string(level->get<int>())
                               : level->is_string()       ? level->get<std::string>()
                                                          : std::string("?");
-        if (!ParseLogLevel(t, LogLevel)) throw SettingsError(origin + ": unknown \"tournament.LogLevel\" " + level->dump());
+        if (!ParseLogLevel(t, LogLevel))
+            throw SettingsError(origin + ": unknown \"tournament.LogLevel\" " + level->dump());
     }
     auto theme = sec->find("ActiveTheme");
     if (theme != sec->end() && !theme->is_null()) {
         const std::string t = theme->is_number_integer() ? std::to_string(theme->get<int>())
                               : theme->is_string()       ? theme->get<std::string>()
                                                          : std::string("?");
-        if (!ParseThemeType(t, ActiveTheme)) throw SettingsError(origin + ": unknown \"tournament.ActiveTheme\" " + theme->dump());
+        if (!ParseThemeType(t, ActiveTheme))
+            throw SettingsError(origin + ": unknown \"tournament.ActiveTheme\" " + theme->dump());
     }
 }
 

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
+#include "platform/core/Application.h"
 #include "tournament/client/CommonAPIClient.h"
 #include "tournament/client/Debug.h"
-#include "platform/core/Application.h"
 #include "tournament/client/SecretMask.h"
 
 namespace Tolvyn::Tourney::Server {
@@ -18,8 +18,8 @@ std::string EscapePathSegment(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -36,7 +36,8 @@ std::string base64(const std::string& in) {
     std::string out;
     size_t i = 0;
     for (; i + 2 < in.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8) |
+        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) |
+                           (static_cast<unsigned char>(in[i + 1]) << 8) |
                            static_cast<unsigned char>(in[i + 2]);
         out += tbl[(v >> 18) & 63];
         out += tbl[(v >> 12) & 63];
@@ -49,7 +50,8 @@ std::string base64(const std::string& in) {
         out += tbl[(v >> 12) & 63];
         out += "==";
     } else if (i + 2 == in.size()) {
-        const unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8);
+        const unsigned v =
+            (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8);
         out += tbl[(v >> 18) & 63];
         out += tbl[(v >> 12) & 63];
         out += tbl[(v >> 6) & 63];
@@ -63,14 +65,15 @@ nlohmann::ordered_json levelValue(const std::optional<std::string>& level) {
 }
 }  // namespace
 
-TournamentApiClient::TournamentApiClient(std::string baseUri, std::shared_ptr<Tolvyn::Server::IHttpAdapter> adapter,
-                                         int timeout)
+TournamentApiClient::TournamentApiClient(std::string baseUri,
+                                         std::shared_ptr<Tolvyn::Server::IHttpAdapter> adapter, int timeout)
     : HttpAdapter(std::move(adapter)), Timeout(timeout), _baseUri(std::move(baseUri)) {
     appVersion = engine::Application::version();
     _platform = engine::Application::platformName();
 }
 
-HeaderMap TournamentApiClient::headers(const std::string& token, const char* extraName, const std::string& extraValue) const {
+HeaderMap TournamentApiClient::headers(const std::string& token, const char* extraName,
+                                       const std::string& extraValue) const {
     HeaderMap h;
     h.reserve(5);
     h.emplace_back("Authorization", "Bearer " + token);
@@ -83,11 +86,12 @@ HeaderMap TournamentApiClient::headers(const std::string& token, const char* ext
 
 engine::Task<std::string> TournamentApiClient::send(std::string method, std::string path, HeaderMap h,
                                                     std::optional<std::string> body) {
-    return HttpAdapter->SendAsync(std::move(method), Tolvyn::Common::ComposeAddress(_baseUri, path), std::move(h),
-                                  std::move(body), Timeout);
+    return HttpAdapter->SendAsync(std::move(method), Tolvyn::Common::ComposeAddress(_baseUri, path),
+                                  std::move(h), std::move(body), Timeout);
 }
 
-std::string TournamentApiClient::scoreBody(int64_t score, const std::string& displayScore, const ReplayJson& replay) {
+std::string TournamentApiClient::scoreBody(int64_t score, const std::string& displayScore,
+                                           const ReplayJson& replay) {
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["score"] = std::to_string(score);
     body["displayscore"] = displayScore;
@@ -95,7 +99,8 @@ std::string TournamentApiClient::scoreBody(int64_t score, const std::string& dis
     return JsonText(body);
 }
 
-Result<IApiTourneyList> TournamentApiClient::getTourneyDetail(std::string authtoken, std::optional<std::string> UserLevel) {
+Result<IApiTourneyList> TournamentApiClient::getTourneyDetail(std::string authtoken,
+                                                              std::optional<std::string> UserLevel) {
     _userLevel = UserLevel;
     std::string reply = co_await send("GET", "/v1/gettournamentdetails", headers(authtoken), std::nullopt);
     co_return Wire::Read<ApiTourneyList>(reply);
@@ -104,39 +109,43 @@ Result<IApiTourneyList> TournamentApiClient::getTourneyDetail(std::string authto
 Result<IAPIJoinTourney> TournamentApiClient::JoinTourney(std::string authToken, std::string tourID) {
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["user_level"] = levelValue(_userLevel);
-    std::string reply =
-        co_await send("POST", "/v1/jointournament/" + EscapePathSegment(tourID), headers(authToken), JsonText(body));
+    std::string reply = co_await send("POST", "/v1/jointournament/" + EscapePathSegment(tourID),
+                                      headers(authToken), JsonText(body));
     co_return Wire::Read<APIJoinTourney>(reply);
 }
 
 Result<IAPIJoinDuel> TournamentApiClient::JoinDuel(std::string authToken, std::string duelID) {
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["user_level"] = levelValue(_userLevel);
-    std::string reply = co_await send("POST", "/v1/joinduel/" + EscapePathSegment(duelID), headers(authToken), JsonText(body));
+    std::string reply = co_await send("POST", "/v1/joinduel/" + EscapePathSegment(duelID), headers(authToken),
+                                      JsonText(body));
     if (Debug::DebugEnabled()) Debug::Log("Content from JoinDuel -> " + Tolvyn::Common::MaskSecrets(reply));
     co_return Wire::Read<APIJoinDuel>(reply);
 }
 
-Result<IApiPlayTourney> TournamentApiClient::PlayTourney(std::string authToken, std::string tourID, std::string buy_type) {
+Result<IApiPlayTourney> TournamentApiClient::PlayTourney(std::string authToken, std::string tourID,
+                                                         std::string buy_type) {
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["buy_type"] = buy_type;
-    std::string reply =
-        co_await send("POST", "/v1/playtournament/" + EscapePathSegment(tourID), headers(authToken), JsonText(body));
+    std::string reply = co_await send("POST", "/v1/playtournament/" + EscapePathSegment(tourID),
+                                      headers(authToken), JsonText(body));
     co_return Wire::Read<ApiPlayTourney>(reply);
 }
 
-Result<IApiSubmitScore> TournamentApiClient::submitScore(std::string authToken, std::string LbID, int64_t score,
-                                                         std::string displayScore, ReplayJson replayData) {
-    std::string reply = co_await send("POST", "/v1/submitscore/" + EscapePathSegment(LbID), headers(authToken),
-                                      scoreBody(score, displayScore, replayData));
+Result<IApiSubmitScore> TournamentApiClient::submitScore(std::string authToken, std::string LbID,
+                                                         int64_t score, std::string displayScore,
+                                                         ReplayJson replayData) {
+    std::string reply = co_await send("POST", "/v1/submitscore/" + EscapePathSegment(LbID),
+                                      headers(authToken), scoreBody(score, displayScore, replayData));
     co_return Wire::Read<ApiSubmitScore>(reply);
 }
 
-Result<IApiSubmitDuelScore> TournamentApiClient::submitDuelScore(std::string authToken, std::string matchID, int64_t score,
-                                                                 std::string displayScore, ReplayJson replayData) {
+Result<IApiSubmitDuelScore> TournamentApiClient::submitDuelScore(std::string authToken, std::string matchID,
+                                                                 int64_t score, std::string displayScore,
+                                                                 ReplayJson replayData) {
     Debug::Log(std::string("userid : ") + Tolvyn::Common::kSecretMask);
-    std::string reply = co_await send("POST", "/v1/submitduelscore/" + EscapePathSegment(matchID), headers(authToken),
-                                      scoreBody(score, displayScore, replayData));
+    std::string reply = co_await send("POST", "/v1/submitduelscore/" + EscapePathSegment(matchID),
+                                      headers(authToken), scoreBody(score, displayScore, replayData));
     try {
         co_return Wire::Read<ApiSubmitDuelScore>(reply);
     } catch (const std::exception& e) {
@@ -146,13 +155,15 @@ Result<IApiSubmitDuelScore> TournamentApiClient::submitDuelScore(std::string aut
 }
 
 Result<IApiLeaderRecordList> TournamentApiClient::getLeaderBoard(std::string authToken, std::string LbId) {
-    std::string reply =
-        co_await send("GET", "/v1/leaderboard/" + EscapePathSegment(LbId), headers(authToken, "LeaderBoardId", LbId), std::nullopt);
+    std::string reply = co_await send("GET", "/v1/leaderboard/" + EscapePathSegment(LbId),
+                                      headers(authToken, "LeaderBoardId", LbId), std::nullopt);
     co_return Wire::Read<ApiLeaderRecordList>(reply);
 }
 
-Result<IAPICompTourneyList> TournamentApiClient::getCompletedTourneyData(std::string authToken, std::string Cate) {
-    std::string reply = co_await send("GET", "/v1/completedtournaments", headers(authToken, "category", Cate), std::nullopt);
+Result<IAPICompTourneyList> TournamentApiClient::getCompletedTourneyData(std::string authToken,
+                                                                         std::string Cate) {
+    std::string reply =
+        co_await send("GET", "/v1/completedtournaments", headers(authToken, "category", Cate), std::nullopt);
     try {
         co_return Wire::Read<APICompTourneyList>(reply);
     } catch (const std::exception& e) {
@@ -162,13 +173,13 @@ Result<IAPICompTourneyList> TournamentApiClient::getCompletedTourneyData(std::st
 }
 
 Result<IAPIClaimData> TournamentApiClient::getClaimData(std::string authToken, std::string lbId) {
-    std::string reply =
-        co_await send("POST", "/v1/claimreward/" + EscapePathSegment(lbId), headers(authToken, "LeaderBoardId", lbId), std::nullopt);
+    std::string reply = co_await send("POST", "/v1/claimreward/" + EscapePathSegment(lbId),
+                                      headers(authToken, "LeaderBoardId", lbId), std::nullopt);
     co_return Wire::Read<APIClaimData>(reply);
 }
 
-Result<IAPICreateFriendly> TournamentApiClient::createFriendly(std::string authToken, std::string tourneyName, int attempts,
-                                                               int duration) {
+Result<IAPICreateFriendly> TournamentApiClient::createFriendly(std::string authToken, std::string tourneyName,
+                                                               int attempts, int duration) {
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["name"] = tourneyName;
     body["duration"] = duration;
@@ -180,7 +191,8 @@ Result<IAPICreateFriendly> TournamentApiClient::createFriendly(std::string authT
 Result<IAPIJoinFriendly> TournamentApiClient::joinFriendly(std::string authToken, std::string code) {
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["code"] = code;
-    std::string reply = co_await send("POST", "/v1/joinprivatetournament", headers(authToken), JsonText(body));
+    std::string reply =
+        co_await send("POST", "/v1/joinprivatetournament", headers(authToken), JsonText(body));
     co_return Wire::Read<APIJoinFriendly>(reply);
 }
 
@@ -189,9 +201,10 @@ Result<IAPIFriendlyTourneyList> TournamentApiClient::getFriendlyDetails(std::str
     co_return Wire::Read<APIFriendlyTourneyList>(reply);
 }
 
-Result<IApiPlayFriendlyTourney> TournamentApiClient::PlayFriendlyTourney(std::string authToken, std::string tourID) {
-    std::string reply =
-        co_await send("POST", "/v1/playtournament/" + EscapePathSegment(tourID), headers(authToken), std::nullopt);
+Result<IApiPlayFriendlyTourney> TournamentApiClient::PlayFriendlyTourney(std::string authToken,
+                                                                         std::string tourID) {
+    std::string reply = co_await send("POST", "/v1/playtournament/" + EscapePathSegment(tourID),
+                                      headers(authToken), std::nullopt);
     co_return Wire::Read<ApiPlayFriendlyTourney>(reply);
 }
 
@@ -218,16 +231,18 @@ Result<IApiAccount> TournamentApiClient::GetAccountAsync(std::string bearerToken
     co_return Wire::Read<ApiAccount>(reply);
 }
 
-Result<Tolvyn::Common::IApiSession> TournamentApiClient::SessionRefreshAsync(std::string user, std::string password,
-                                                                             std::shared_ptr<ApiSessionRefreshRequest> body) {
+Result<Tolvyn::Common::IApiSession> TournamentApiClient::SessionRefreshAsync(
+    std::string user, std::string password, std::shared_ptr<ApiSessionRefreshRequest> body) {
     if (!body) throw std::invalid_argument("'body' is required but was null.");
     HeaderMap h;
     h.emplace_back("Authorization", "Basic " + base64(user + ":" + password));
-    std::string reply = co_await send("POST", "/v1/account/session/refresh", std::move(h), JsonText(Wire::Write(*body)));
+    std::string reply =
+        co_await send("POST", "/v1/account/session/refresh", std::move(h), JsonText(Wire::Write(*body)));
     co_return Wire::Read<Tolvyn::Common::ApiSession>(reply);
 }
 
-engine::Task<void> TournamentApiClient::SessionLogoutAsync(std::string bearerToken, std::shared_ptr<ApiSessionLogoutRequest> body) {
+engine::Task<void> TournamentApiClient::SessionLogoutAsync(std::string bearerToken,
+                                                           std::shared_ptr<ApiSessionLogoutRequest> body) {
     if (!body) throw std::invalid_argument("'body' is required but was null.");
     HeaderMap h;
     h.emplace_back("Authorization", "Bearer " + bearerToken);

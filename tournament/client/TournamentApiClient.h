@@ -21,7 +21,8 @@
 namespace Tolvyn::Tourney::Server {
 
 using namespace Tolvyn::Tourney::Data;
-template <class T> using Result = engine::Task<std::shared_ptr<T>>;
+template <class T>
+using Result = engine::Task<std::shared_ptr<T>>;
 /// A recorded run as a JSON object, or none (sent as JSON null).
 using ReplayJson = std::optional<nlohmann::ordered_json>;
 
@@ -33,7 +34,8 @@ public:
     static inline const std::string SDKVersion = "2.2.7";
 
     /// `baseUri` is scheme + "://" + host + "/".
-    TournamentApiClient(std::string baseUri, std::shared_ptr<Tolvyn::Server::IHttpAdapter> adapter, int timeout);
+    TournamentApiClient(std::string baseUri, std::shared_ptr<Tolvyn::Server::IHttpAdapter> adapter,
+                        int timeout);
 
     std::shared_ptr<Tolvyn::Server::IHttpAdapter> HttpAdapter;
     int Timeout;
@@ -42,8 +44,8 @@ public:
     Result<IAPIJoinTourney> JoinTourney(std::string authToken, std::string tourID);
     Result<IAPIJoinDuel> JoinDuel(std::string authToken, std::string duelID);
     Result<IApiPlayTourney> PlayTourney(std::string authToken, std::string tourID, std::string buy_type);
-    Result<IApiSubmitScore> submitScore(std::string authToken, std::string LbID, int64_t score, std::string displayScore,
-                                        ReplayJson replayData);
+    Result<IApiSubmitScore> submitScore(std::string authToken, std::string LbID, int64_t score,
+                                        std::string displayScore, ReplayJson replayData);
     /// Null when the reply does not read as its record.
     Result<IApiSubmitDuelScore> submitDuelScore(std::string authToken, std::string matchID, int64_t score,
                                                 std::string displayScore, ReplayJson replayData);
@@ -51,7 +53,8 @@ public:
     /// Null when the reply does not read as its record.
     Result<IAPICompTourneyList> getCompletedTourneyData(std::string authToken, std::string Cate);
     Result<IAPIClaimData> getClaimData(std::string authToken, std::string lbId);
-    Result<IAPICreateFriendly> createFriendly(std::string authToken, std::string tourneyName, int attempts, int duration);
+    Result<IAPICreateFriendly> createFriendly(std::string authToken, std::string tourneyName, int attempts,
+                                              int duration);
     Result<IAPIJoinFriendly> joinFriendly(std::string authToken, std::string code);
     Result<IAPIFriendlyTourneyList> getFriendlyDetails(std::string authToken);
     Result<IApiPlayFriendlyTourney> PlayFriendlyTourney(std::string authToken, std::string tourID);
@@ -61,9 +64,11 @@ public:
     // Operations no flow of the client calls.
     engine::Task<void> HealthcheckAsync(std::string bearerToken);
     Result<IApiAccount> GetAccountAsync(std::string bearerToken);
-    Result<Tolvyn::Common::IApiSession> SessionRefreshAsync(std::string basicAuthUsername, std::string basicAuthPassword,
+    Result<Tolvyn::Common::IApiSession> SessionRefreshAsync(std::string basicAuthUsername,
+                                                            std::string basicAuthPassword,
                                                             std::shared_ptr<ApiSessionRefreshRequest> body);
-    engine::Task<void> SessionLogoutAsync(std::string bearerToken, std::shared_ptr<ApiSessionLogoutRequest> body);
+    engine::Task<void> SessionLogoutAsync(std::string bearerToken,
+                                          std::shared_ptr<ApiSessionLogoutRequest> body);
 
     const std::optional<std::string>& userLevel() const { return _userLevel; }
     const std::string& baseUri() const { return _baseUri; }

@@ -10,6 +10,7 @@ TournamentClient::TournamentClient(const Tolvyn::Common::CommonClient& baseClien
 TournamentClient::TournamentClient(const Tolvyn::Common::CommonClient& baseClient,
                                    std::shared_ptr<Tolvyn::Server::IHttpAdapter> adapter)
     : _apiClient(std::make_shared<TournamentApiClient>(baseClient.Scheme() + "://" + baseClient.Host() + "/",
-                                                       std::move(adapter), Tolvyn::Common::CommonClient::DefaultTimeout)) {}
+                                                       std::move(adapter),
+                                                       Tolvyn::Common::CommonClient::DefaultTimeout)) {}
 
 }  // namespace Tolvyn::Tourney::Server

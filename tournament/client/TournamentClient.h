@@ -15,7 +15,8 @@ public:
     /// Built from the base client's scheme and host (no port) with a new adapter.
     explicit TournamentClient(const Tolvyn::Common::CommonClient& baseClient);
     /// Over a given adapter (tests and tools).
-    TournamentClient(const Tolvyn::Common::CommonClient& baseClient, std::shared_ptr<Tolvyn::Server::IHttpAdapter> adapter);
+    TournamentClient(const Tolvyn::Common::CommonClient& baseClient,
+                     std::shared_ptr<Tolvyn::Server::IHttpAdapter> adapter);
 
     Result<IApiTourneyList> GetTourneyList(std::string authToken, std::optional<std::string> UserLevel) {
         return _apiClient->getTourneyDetail(std::move(authToken), std::move(UserLevel));
@@ -26,18 +27,19 @@ public:
     Result<IAPIJoinDuel> JoinDuel(std::string authToken, std::string DuelId) {
         return _apiClient->JoinDuel(std::move(authToken), std::move(DuelId));
     }
-    Result<IApiPlayTourney> PlayTourney(std::string authToken, std::string tourneyId, std::string attemptType) {
+    Result<IApiPlayTourney> PlayTourney(std::string authToken, std::string tourneyId,
+                                        std::string attemptType) {
         return _apiClient->PlayTourney(std::move(authToken), std::move(tourneyId), std::move(attemptType));
     }
-    Result<IApiSubmitScore> SubmitScore(std::string authToken, std::string tourneyID, int64_t Score, std::string displayScore,
-                                        ReplayJson replayData) {
-        return _apiClient->submitScore(std::move(authToken), std::move(tourneyID), Score, std::move(displayScore),
-                                       std::move(replayData));
+    Result<IApiSubmitScore> SubmitScore(std::string authToken, std::string tourneyID, int64_t Score,
+                                        std::string displayScore, ReplayJson replayData) {
+        return _apiClient->submitScore(std::move(authToken), std::move(tourneyID), Score,
+                                       std::move(displayScore), std::move(replayData));
     }
     Result<IApiSubmitDuelScore> SubmitDuelScore(std::string authToken, std::string matchID, int64_t Score,
                                                 std::string displayScore, ReplayJson replayData) {
-        return _apiClient->submitDuelScore(std::move(authToken), std::move(matchID), Score, std::move(displayScore),
-                                           std::move(replayData));
+        return _apiClient->submitDuelScore(std::move(authToken), std::move(matchID), Score,
+                                           std::move(displayScore), std::move(replayData));
     }
     Result<IApiLeaderRecordList> getLeaderBoard(std::string authToken, std::string lbId) {
         return _apiClient->getLeaderBoard(std::move(authToken), std::move(lbId));
@@ -48,7 +50,8 @@ public:
     Result<IAPIClaimData> GetClaimData(std::string authToken, std::string lbId) {
         return _apiClient->getClaimData(std::move(authToken), std::move(lbId));
     }
-    Result<IAPICreateFriendly> CreateFriendly(std::string authToken, std::string tourneyName, int attempts, int duration) {
+    Result<IAPICreateFriendly> CreateFriendly(std::string authToken, std::string tourneyName, int attempts,
+                                              int duration) {
         return _apiClient->createFriendly(std::move(authToken), std::move(tourneyName), attempts, duration);
     }
     Result<IAPIJoinFriendly> JoinFriendly(std::string authToken, std::string code) {
@@ -60,7 +63,9 @@ public:
     Result<IApiPlayFriendlyTourney> PlayFriendlyTourney(std::string authToken, std::string tourneyId) {
         return _apiClient->PlayFriendlyTourney(std::move(authToken), std::move(tourneyId));
     }
-    Result<IAPICurrencyList> GetCurrencyData(std::string authToken) { return _apiClient->getCurrencyData(std::move(authToken)); }
+    Result<IAPICurrencyList> GetCurrencyData(std::string authToken) {
+        return _apiClient->getCurrencyData(std::move(authToken));
+    }
     Result<IAPIUnclaimedRewards> UnclaimedRewards(std::string authToken) {
         return _apiClient->UnclaimedRewards(std::move(authToken));
     }

@@ -46,7 +46,8 @@ void Reader::integer(const char* key, int& out) {
     }
     if (!v->is_number_integer()) fail(at(key), "32-bit integer", *v);
     const auto i = v->get<int64_t>();
-    if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) fail(at(key), "32-bit integer", *v);
+    if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
+        fail(at(key), "32-bit integer", *v);
     out = static_cast<int>(i);
 }
 

@@ -139,8 +139,10 @@ void Reader::list(const char* key, std::vector<std::shared_ptr<Element>>& out) {
 
 template <class Record, class Stored>
 void Writer::record(const char* key, const std::shared_ptr<Stored>& v) {
-    if (v) out_[key] = Write(static_cast<const Record&>(*v));
-    else out_[key] = nullptr;
+    if (v)
+        out_[key] = Write(static_cast<const Record&>(*v));
+    else
+        out_[key] = nullptr;
 }
 
 template <class Record, class Element>
@@ -177,14 +179,30 @@ void Writer::list(const char* key, const std::vector<std::shared_ptr<Element>>& 
 #define TOLVYN_F_LIST(R, I, M, K, V) std::vector<std::shared_ptr<I>> M;
 
 // Getters and views of the record.
-#define TOLVYN_G_TEXT(M, K) const std::string& M() const override { return fields.M; }
-#define TOLVYN_G_INT(M, K) int M() const override { return fields.M; }
-#define TOLVYN_G_BOOL(M, K) bool M() const override { return fields.M; }
-#define TOLVYN_G_MAP(M, K, V) const ::Tolvyn::Wire::TextMap& V() const override { return fields.M; }
-#define TOLVYN_G_REC(R, I, M, K, V) \
-    std::shared_ptr<I> V() const override { return fields.M ? fields.M : std::make_shared<R>(); }
-#define TOLVYN_G_LIST(R, I, M, K, V) \
-    const std::vector<std::shared_ptr<I>>& V() const override { return fields.M; }
+#define TOLVYN_G_TEXT(M, K)                 \
+    const std::string& M() const override { \
+        return fields.M;                    \
+    }
+#define TOLVYN_G_INT(M, K)   \
+    int M() const override { \
+        return fields.M;     \
+    }
+#define TOLVYN_G_BOOL(M, K)   \
+    bool M() const override { \
+        return fields.M;      \
+    }
+#define TOLVYN_G_MAP(M, K, V)                           \
+    const ::Tolvyn::Wire::TextMap& V() const override { \
+        return fields.M;                                \
+    }
+#define TOLVYN_G_REC(R, I, M, K, V)                         \
+    std::shared_ptr<I> V() const override {                 \
+        return fields.M ? fields.M : std::make_shared<R>(); \
+    }
+#define TOLVYN_G_LIST(R, I, M, K, V)                            \
+    const std::vector<std::shared_ptr<I>>& V() const override { \
+        return fields.M;                                        \
+    }
 
 // The binding: one call per member on a Reader or a Writer.
 #define TOLVYN_V_TEXT(M, K) v.text(K, fields.M);
@@ -196,26 +214,24 @@ void Writer::list(const char* key, const std::vector<std::shared_ptr<Element>>& 
 
 /// Declares the read-only interface `Interface` of a field table.
 /// `EXTRA` adds members to the interface (setters).
-#define TOLVYN_WIRE_INTERFACE(Interface, FIELDS, EXTRA)                                            \
-    class Interface {                                                                              \
-    public:                                                                                        \
-        virtual ~Interface() = default;                                                            \
+#define TOLVYN_WIRE_INTERFACE(Interface, FIELDS, EXTRA)                                                     \
+    class Interface {                                                                                       \
+    public:                                                                                                 \
+        virtual ~Interface() = default;                                                                     \
         FIELDS(TOLVYN_IF_TEXT, TOLVYN_IF_INT, TOLVYN_IF_BOOL, TOLVYN_IF_MAP, TOLVYN_IF_REC, TOLVYN_IF_LIST) \
-        EXTRA                                                                                      \
+        EXTRA                                                                                               \
     };
 
 /// Declares the record `Record` implementing `Interface`; its stored members are in `fields`.
 /// `EXTRA` adds members to the class body (setters of the interface).
-#define TOLVYN_WIRE_RECORD(Record, Interface, FIELDS, EXTRA)                                       \
-    class Record final : public Interface {                                                        \
-    public:                                                                                        \
-        struct Fields {                                                                            \
+#define TOLVYN_WIRE_RECORD(Record, Interface, FIELDS, EXTRA)                                              \
+    class Record final : public Interface {                                                               \
+    public:                                                                                               \
+        struct Fields {                                                                                   \
             FIELDS(TOLVYN_F_TEXT, TOLVYN_F_INT, TOLVYN_F_BOOL, TOLVYN_F_MAP, TOLVYN_F_REC, TOLVYN_F_LIST) \
-        } fields;                                                                                  \
-        FIELDS(TOLVYN_G_TEXT, TOLVYN_G_INT, TOLVYN_G_BOOL, TOLVYN_G_MAP, TOLVYN_G_REC, TOLVYN_G_LIST) \
-        template <class Visitor>                                                                   \
-        void visitFields(Visitor& v) {                                                             \
-            FIELDS(TOLVYN_V_TEXT, TOLVYN_V_INT, TOLVYN_V_BOOL, TOLVYN_V_MAP, TOLVYN_V_REC, TOLVYN_V_LIST) \
-        }                                                                                          \
-        EXTRA                                                                                      \
+        } fields;                                                                                         \
+        FIELDS(TOLVYN_G_TEXT, TOLVYN_G_INT, TOLVYN_G_BOOL, TOLVYN_G_MAP, TOLVYN_G_REC, TOLVYN_G_LIST)     \
+        template <class Visitor>                                                                          \
+        void visitFields(Visitor& v){FIELDS(TOLVYN_V_TEXT, TOLVYN_V_INT, TOLVYN_V_BOOL, TOLVYN_V_MAP,     \
+                                            TOLVYN_V_REC, TOLVYN_V_LIST)} EXTRA                           \
     };

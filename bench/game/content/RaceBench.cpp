@@ -23,7 +23,8 @@ namespace {
 
 // Level 4 (Sezon_1_RallyMap, "selectedLevel" 3): about three minutes at 100 km/h.
 std::string raceWith(const std::string& dt) {
-    return std::string(R"({"scene": "Sezon_1_RallyMap", "prefs": {"selectedLevel": 3, "first open": 1}, "seed": 7, "dt": )") +
+    return std::string(
+               R"({"scene": "Sezon_1_RallyMap", "prefs": {"selectedLevel": 3, "first open": 1}, "seed": 7, "dt": )") +
            dt + R"(, "until": 200,
   "car": [{"at": 0, "speed": 0}, {"at": 10, "speed": 100, "gas": 1}],
   "observe": [{"at": 200, "fields": ["RallyProgress.finish", "RallyProgress.raceTime", "RallyProgress.playerRank"]}]})";
@@ -41,13 +42,20 @@ void BM_RallyRace3Min(benchmark::State& state) {
         benchmark::DoNotOptimize(report);
     }
     state.counters["race_s"] = raceTime;
-    state.counters["sim_s_per_wall_s"] = benchmark::Counter(s.until * static_cast<double>(state.iterations()),
-                                                            benchmark::Counter::kIsRate);
+    state.counters["sim_s_per_wall_s"] =
+        benchmark::Counter(s.until * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double minimum(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
 // Frame lengths of 20, 50 and 100 ms; the fixed physics step stays 20 ms. With repetitions the
 // minimum is reported too (the machine may be shared).
-BENCHMARK(BM_RallyRace3Min)->Arg(20)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum);
+BENCHMARK(BM_RallyRace3Min)
+    ->Arg(20)
+    ->Arg(50)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", minimum);
 
 /// A map scene in the middle of a race, for frame measurements.
 struct MidRace {
@@ -79,7 +87,8 @@ BENCHMARK(BM_MapSceneFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("m
 std::string typeName(const engine::Component& c) {
     int status = 0;
     const char* mangled = typeid(c).name();
-    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                             std::free);
     return status == 0 ? std::string(d.get()) : std::string(mangled);
 }
 
@@ -107,7 +116,8 @@ void registerComponentBenchmarks() {
         if (c && c->isActiveAndEnabled()) ++types[typeName(*c)];
     for (const auto& [t, n] : types) {
         (void)n;
-        benchmark::RegisterBenchmark(("BM_ComponentFrame/" + t).c_str(), BM_ComponentFrame, t)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("BM_ComponentFrame/" + t).c_str(), BM_ComponentFrame, t)
+            ->Unit(benchmark::kMicrosecond);
     }
 }
 

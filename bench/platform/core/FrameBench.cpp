@@ -61,7 +61,8 @@ void BM_RoutineResume(benchmark::State& state) {
     for (auto _ : state) engine.routines().runFrameWaits(0, 0, ++frame);
     state.SetItemsProcessed(state.iterations() * routines);
     // Every routine must have resumed once per pass.
-    state.counters["resumes_per_pass"] = static_cast<double>(n - routines) / static_cast<double>(state.iterations());
+    state.counters["resumes_per_pass"] =
+        static_cast<double>(n - routines) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RoutineResume)->Arg(1000);
 

@@ -30,7 +30,8 @@ struct TempFile {
 std::vector<std::string> keys() {
     std::vector<std::string> k;
     for (int car = 0; car < 8; ++car)
-        for (int skin = 0; skin < 5; ++skin) k.push_back("car" + std::to_string(car) + "skin" + std::to_string(skin));
+        for (int skin = 0; skin < 5; ++skin)
+            k.push_back("car" + std::to_string(car) + "skin" + std::to_string(skin));
     return k;
 }
 
@@ -41,8 +42,8 @@ void BM_BareSqliteUpsert(benchmark::State& state) {
                     nullptr);
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(db, "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID",
+                 nullptr, nullptr, nullptr);
     sqlite3_stmt* up = nullptr;
     sqlite3_prepare_v3(db,
                        "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
@@ -101,7 +102,8 @@ void BM_PrefsGetInt(benchmark::State& state) {
 
 void BM_PrefsGetString(benchmark::State& state) {
     engine::PlayerPrefs::UseMemory();
-    engine::PlayerPrefs::SetString("RewardTimerClass0", R"({"targetTime":"2026-12-23T08:00:00","totalSeconds":86400})");
+    engine::PlayerPrefs::SetString("RewardTimerClass0",
+                                   R"({"targetTime":"2026-12-23T08:00:00","totalSeconds":86400})");
     for (auto _ : state) benchmark::DoNotOptimize(engine::PlayerPrefs::GetString("RewardTimerClass0"));
 }
 

@@ -22,7 +22,9 @@ public:
             ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
             listenFd = fd;
         });
-        auto h = [this](const httplib::Request&, httplib::Response& res) { res.set_content(body_, "application/json"); };
+        auto h = [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body_, "application/json");
+        };
         server_.Get(".*", h);
         server_.Post(".*", h);
         port_ = server_.bind_to_any_port("127.0.0.1");

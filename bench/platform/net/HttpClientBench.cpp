@@ -29,12 +29,14 @@ void BM_HundredRequestsMaxNetworkStep(benchmark::State& state) {
             r.headers = {{"Accept", "application/json"}};
             tasks.push_back(http.send(std::move(r)));
         }
-        const double startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double startMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         maxMs = startMs;
         while (std::any_of(tasks.begin(), tasks.end(), [](auto& t) { return !t.ready(); })) {
             const auto a = std::chrono::steady_clock::now();
             http.pump();
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
             maxMs = std::max(maxMs, ms);
             ++frames;
             std::this_thread::sleep_for(std::chrono::microseconds(state.range(0)));  // the rest of a frame
@@ -44,9 +46,14 @@ void BM_HundredRequestsMaxNetworkStep(benchmark::State& state) {
     }
     state.counters["max_step_ms"] = worstMs;
     state.counters["mean_max_step_ms"] = sumWorstMs / static_cast<double>(state.iterations());
-    state.counters["frames_per_batch"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["frames_per_batch"] =
+        static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_HundredRequestsMaxNetworkStep)->Arg(500)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_HundredRequestsMaxNetworkStep)
+    ->Arg(500)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 

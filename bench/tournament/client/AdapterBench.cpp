@@ -83,10 +83,10 @@ void BM_AdapterHundredInFlight(benchmark::State& state) {
         std::vector<engine::Task<std::string>> tasks;
         tasks.reserve(kRequests);
         for (int i = 0; i < kRequests; ++i)
-            tasks.push_back(adapter.SendAsync("GET", url,
-                                              {{"Authorization", "Bearer t"}, {"userid", "t"}, {"version", "1"},
-                                               {"platform", "Android"}},
-                                              std::nullopt, 15));
+            tasks.push_back(adapter.SendAsync(
+                "GET", url,
+                {{"Authorization", "Bearer t"}, {"userid", "t"}, {"version", "1"}, {"platform", "Android"}},
+                std::nullopt, 15));
         while (http.inFlight() > 0) {
             http.pump();
             if (http.inFlight() > 0) http.waitForActivity(1);

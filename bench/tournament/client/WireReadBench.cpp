@@ -16,23 +16,40 @@ std::string tournamentList(int n) {
     for (int i = 0; i < n; ++i) {
         nlohmann::ordered_json dist = nlohmann::ordered_json::array();
         for (int k = 0; k < 3; ++k)
-            dist.push_back({{"start", k * 10 + 1}, {"end", k * 10 + 10},
+            dist.push_back({{"start", k * 10 + 1},
+                            {"end", k * 10 + 10},
                             {"virtual", {{"key", "key_gems"}, {"value", 500 - k * 100}}},
                             {"ingame", {{"key", "coins"}, {"value", 50}}}});
-        nlohmann::ordered_json detail = {
-            {"tourney_id", "t-" + std::to_string(i)}, {"name", "Weekend Cup " + std::to_string(i)},
-            {"max_players", 100}, {"entry_fee", 25}, {"currency", "key_gems"},
-            {"start_time", "2026-12-20T10:00:00Z"}, {"end_time", "2026-12-27T10:00:00Z"}, {"status", "live"},
-            {"max_entry_count", 5}, {"description", "Drift as far as you can on the mountain road."},
-            {"current_players", i % 100}, {"category", 1}, {"entry_type", "paid"}, {"play_with_ads", i % 2 == 0},
-            {"sort_order", 0}, {"operator", 1}, {"metadata", "{\"Race\":\"3\",\"Map\":\"Sezon_1_RallyMap\"}"},
-            {"rewardlist", {{"distribution", dist}}}};
-        nlohmann::ordered_json joined = {{"tourney_id", "t-" + std::to_string(i)}, {"rank", 4}, {"curr_players", 77},
-                                         {"score", 12345}, {"subscore", 3}, {"curr_entry_count", 2},
-                                         {"leaderboard_id", "lb-" + std::to_string(i)}, {"join_code", ""}};
+        nlohmann::ordered_json detail = {{"tourney_id", "t-" + std::to_string(i)},
+                                         {"name", "Weekend Cup " + std::to_string(i)},
+                                         {"max_players", 100},
+                                         {"entry_fee", 25},
+                                         {"currency", "key_gems"},
+                                         {"start_time", "2026-12-20T10:00:00Z"},
+                                         {"end_time", "2026-12-27T10:00:00Z"},
+                                         {"status", "live"},
+                                         {"max_entry_count", 5},
+                                         {"description", "Drift as far as you can on the mountain road."},
+                                         {"current_players", i % 100},
+                                         {"category", 1},
+                                         {"entry_type", "paid"},
+                                         {"play_with_ads", i % 2 == 0},
+                                         {"sort_order", 0},
+                                         {"operator", 1},
+                                         {"metadata", "{\"Race\":\"3\",\"Map\":\"Sezon_1_RallyMap\"}"},
+                                         {"rewardlist", {{"distribution", dist}}}};
+        nlohmann::ordered_json joined = {{"tourney_id", "t-" + std::to_string(i)},
+                                         {"rank", 4},
+                                         {"curr_players", 77},
+                                         {"score", 12345},
+                                         {"subscore", 3},
+                                         {"curr_entry_count", 2},
+                                         {"leaderboard_id", "lb-" + std::to_string(i)},
+                                         {"join_code", ""}};
         list.push_back({{"detail", detail}, {"joined", joined}});
     }
-    return nlohmann::ordered_json{{"tourneylist", list}, {"duellist", nlohmann::ordered_json::array()},
+    return nlohmann::ordered_json{{"tourneylist", list},
+                                  {"duellist", nlohmann::ordered_json::array()},
                                   {"privatelist", nlohmann::ordered_json::array()}}
         .dump();
 }

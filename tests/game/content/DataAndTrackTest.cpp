@@ -39,9 +39,10 @@ TEST(GameData, MalformedRecordsAreRefusedWithTheirPlace) {
     auto level = [](int id, const std::string& extra) {
         const bool drift = id % 8 == 0;
         return std::string(R"({"id": )") + std::to_string(id) + R"(, "weather": "sunny1", "mode": ")" +
-               (drift ? "drift" : "rally") + R"(", "driftTime": 60, "checkpoints": 60, "boards": 3, "reference": 100,
-                "direction": "forward", "startPoint": 1, "track": {"seed": 1)" + (drift ? R"(, "circuit": true)" : "") +
-               "}" + extra + "}";
+               (drift ? "drift" : "rally") +
+               R"(", "driftTime": 60, "checkpoints": 60, "boards": 3, "reference": 100,
+                "direction": "forward", "startPoint": 1, "track": {"seed": 1)" +
+               (drift ? R"(, "circuit": true)" : "") + "}" + extra + "}";
     };
     auto file = [&](int badId, const std::string& badRecord) {
         std::string s = good;
@@ -49,7 +50,10 @@ TEST(GameData, MalformedRecordsAreRefusedWithTheirPlace) {
         return s + "]}";
     };
     EXPECT_NO_THROW(parseLevels(file(0, "")));
-    struct Case { std::string text; std::string message; };
+    struct Case {
+        std::string text;
+        std::string message;
+    };
     const Case cases[] = {
         {"{", "levels.json: file"},
         {R"({"levels": []})", "expected 32 levels"},
@@ -71,7 +75,8 @@ TEST(GameData, MalformedRecordsAreRefusedWithTheirPlace) {
                       "rearAxle": -1, "skins": [{"price": 0, "color": [1, 0, 0]}]}]})");
         ADD_FAILURE() << "a car with one skin was accepted";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("car 0: every car has at least 5 skins"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("car 0: every car has at least 5 skins"), std::string::npos)
+            << e.what();
     }
 }
 
@@ -104,7 +109,10 @@ TEST(TrackGenerator, CallsComeBeforeTheirBendsWithCodesFromDirectionAndSharpness
         EXPECT_GT(last.distance, t.calls[t.calls.size() - 2].distance) << r.id;
         EXPECT_LT(last.distance, t.finishDistance) << r.id;
     }
-    struct Grade { float radius; int grade; };
+    struct Grade {
+        float radius;
+        int grade;
+    };
     const Grade grades[] = {{250, 0}, {200, 0}, {150, 1}, {100, 2}, {60, 3}, {40, 4}, {20, 5}};
     for (const auto& g : grades) EXPECT_EQ(bendGrade(g.radius), g.grade) << g.radius;
     EXPECT_EQ(callCode(-1, 5), 5);

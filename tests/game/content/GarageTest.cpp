@@ -90,8 +90,10 @@ TEST_F(GarageTest, ALockedSkinOpensThePurchasePanelAndBothPurchasesRefuse) {
     EXPECT_EQ(modelName(), "c1v1");  // rebuilt, still the current selection
     for (int attempt = 0; attempt < 2; ++attempt) {
         ctl->notEnoughAnim->ClearHistory();
-        if (attempt == 0) ctl->BuyWithcoins();
-        else ctl->BuyWithadss();
+        if (attempt == 0)
+            ctl->BuyWithcoins();
+        else
+            ctl->BuyWithadss();
         ASSERT_FALSE(ctl->notEnoughAnim->history().empty());
         EXPECT_EQ(ctl->notEnoughAnim->history().back().state, "NotEnoughCoins");
         EXPECT_EQ(get(PrefKeys::carSkin(2, 1)), 0);
@@ -203,7 +205,7 @@ TEST_F(GarageTest, TheEndOfRaceOffer) {
     struct Case {
         bool won;
         std::vector<std::pair<int, int>> open, owned;  // skins by state before
-        int car, skin;                                  // offer (-1: none, panel hidden)
+        int car, skin;                                 // offer (-1: none, panel hidden)
         int stateAfter;
     };
     std::vector<std::pair<int, int>> everything;
@@ -212,11 +214,12 @@ TEST_F(GarageTest, TheEndOfRaceOffer) {
     std::vector<std::pair<int, int>> allButOneOwned = everything;
     allButOneOwned.erase(allButOneOwned.begin() + 7);
     const std::vector<Case> cases = {
-        {true, {}, {{0, 0}}, 0, 1, 1},                     // won: first locked skin opens
-        {false, {{3, 2}}, {{0, 0}}, 3, 2, 1},              // lost: first open skin
-        {false, {}, {{0, 0}}, -1, -1, 0},                  // lost, nothing open: no offer
-        {true, {everything[7]}, allButOneOwned, everything[7].first, everything[7].second, 1},  // won, none locked
-        {true, {}, everything, -1, -1, 2},                 // everything owned: panel hidden
+        {true, {}, {{0, 0}}, 0, 1, 1},         // won: first locked skin opens
+        {false, {{3, 2}}, {{0, 0}}, 3, 2, 1},  // lost: first open skin
+        {false, {}, {{0, 0}}, -1, -1, 0},      // lost, nothing open: no offer
+        {true, {everything[7]}, allButOneOwned, everything[7].first, everything[7].second, 1},  // won, none
+                                                                                                // locked
+        {true, {}, everything, -1, -1, 2},  // everything owned: panel hidden
     };
     for (size_t k = 0; k < cases.size(); ++k) {
         const Case& c = cases[k];

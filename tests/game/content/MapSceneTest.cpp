@@ -63,7 +63,8 @@ TEST_F(ContentTest, EveryLevelIsSetUpInItsMapScene) {
             EXPECT_TRUE(R.levelStartObj->activeSelf());
             EXPECT_TRUE(R.levelStartObj->transform()->GetChild(1)->gameObject()->activeSelf());
             EXPECT_TRUE(R.navgationColliders->activeSelf());
-            EXPECT_LT(glm::length(car->transform()->position() - R.spawnPoint->transform()->position()), 1e-3f);
+            EXPECT_LT(glm::length(car->transform()->position() - R.spawnPoint->transform()->position()),
+                      1e-3f);
             EXPECT_NE(engine::GameObject::Find("FinishCollider"), nullptr);
         }
         auto* wm = eng->FindObjectOfType<weatherManager>(true);
@@ -86,7 +87,11 @@ TEST_F(ContentTest, FreeRideSkipsTheCountdownAndTheStartCrowd) {
 }
 
 TEST_F(ContentTest, DrivingParametersWhenTheRaceBegins) {
-    struct Case { int selected; const char* scene; bool drift; };
+    struct Case {
+        int selected;
+        const char* scene;
+        bool drift;
+    };
     const Case cases[] = {{7, "Sezon_1_DriftMap", true}, {0, "Sezon_1_RallyMap", false}};
     for (const auto& c : cases) {
         engine::vehicle::CarSettings::Instance().resetToDefaults();

@@ -18,13 +18,15 @@ struct RaceResult {
 };
 
 RaceResult runRace(const std::string& scene, int selected, double until, const json& car) {
-    json file = {{"scene", scene},
-                 {"prefs", {{"selectedLevel", selected}, {"first open", 1}}},
-                 {"seed", 3},
-                 {"dt", 0.05},
-                 {"until", until},
-                 {"car", car},
-                 {"observe", json::array({{{"at", until}, {"fields", {"RallyProgress.finish", "RallyProgress.playerRank"}}}})}};
+    json file = {
+        {"scene", scene},
+        {"prefs", {{"selectedLevel", selected}, {"first open", 1}}},
+        {"seed", 3},
+        {"dt", 0.05},
+        {"until", until},
+        {"car", car},
+        {"observe",
+         json::array({{{"at", until}, {"fields", {"RallyProgress.finish", "RallyProgress.playerRank"}}}})}};
     const auto report = scenario::run(scenario::parseScenario(file.dump()));
     RaceResult r;
     const auto& v = report["observations"][0]["values"];
@@ -35,13 +37,20 @@ RaceResult runRace(const std::string& scene, int selected, double until, const j
 }
 
 TEST(Rivals, AGoodRallyRunWinsAndASlowOneLoses) {
-    struct Case { int id; const char* scene; };
-    const Case cases[] = {{1, "Sezon_1_RallyMap"}, {11, "Sezon_2_RallyMap"}, {20, "Sezon_3_RallyMap"}, {31, "Sezon_4_RallyMap"}};
+    struct Case {
+        int id;
+        const char* scene;
+    };
+    const Case cases[] = {{1, "Sezon_1_RallyMap"},
+                          {11, "Sezon_2_RallyMap"},
+                          {20, "Sezon_3_RallyMap"},
+                          {31, "Sezon_4_RallyMap"}};
     for (const auto& c : cases) {
         const auto* rec = game::content::levelById(c.id);
         for (float kmh : {110.0f, 60.0f}) {
             const double until = 12.0 + rec->reference * 100.0 / kmh + 10.0;
-            const json car = json::array({{{"at", 0}, {"speed", 0}}, {{"at", 10}, {"speed", kmh}, {"gas", 1}}});
+            const json car =
+                json::array({{{"at", 0}, {"speed", 0}}, {{"at", 10}, {"speed", kmh}, {"gas", 1}}});
             const RaceResult r = runRace(c.scene, c.id - 1, until, car);
             SCOPED_TRACE("level " + std::to_string(c.id) + " at " + std::to_string(kmh) + " km/h");
             ASSERT_TRUE(r.finish);
@@ -66,7 +75,10 @@ json driftTimeline(double drift, double pause, double until) {
 }
 
 TEST(Rivals, AGoodDriftRunWinsAndASlowOneLoses) {
-    struct Case { int id; const char* scene; };
+    struct Case {
+        int id;
+        const char* scene;
+    };
     const Case cases[] = {{8, "Sezon_1_DriftMap"}, {32, "Sezon_4_DriftMap"}};
     for (const auto& c : cases) {
         const auto* rec = game::content::levelById(c.id);

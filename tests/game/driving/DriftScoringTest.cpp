@@ -12,8 +12,8 @@ namespace {
 DrivingRig bankedRig(RigOptions o = {}) {
     o.drift = true;
     DrivingRig r(o);
-    r.run(1.0 / 64.0);          // Start
-    r.run(1.1);                 // not drifting for more than 1 s: banked (adds 0)
+    r.run(1.0 / 64.0);  // Start
+    r.run(1.1);         // not drifting for more than 1 s: banked (adds 0)
     EXPECT_EQ(r.rc->driftCarpan, 0);
     return r;
 }
@@ -29,11 +29,8 @@ TEST(DriftScoring, RawScoreMultiplierAndBankedValue) {
     };
     // 60 points per second; the multiplier steps each time the raw score passes 140·k².
     const Case cases[] = {
-        {1.0, 60, 1, 60},
-        {2.5, 150, 2, 300},
-        {9.0, 540, 2, 1080},
-        {10.0, 600, 3, 1800},
-        {22.0, 1320, 4, 5280},
+        {1.0, 60, 1, 60},     {2.5, 150, 2, 300},    {9.0, 540, 2, 1080},
+        {10.0, 600, 3, 1800}, {22.0, 1320, 4, 5280},
     };
     for (const Case& c : cases) {
         DrivingRig r = bankedRig();
@@ -105,9 +102,9 @@ TEST(DriftScoring, NoScoringInRallyLevelsOrAfterTheFinish) {
 TEST(DriftScoring, ColourTable) {
     const Color c0(1, 0, 0), c1(0, 1, 0), c2(0, 0, 1);
     struct Case {
-        double seconds;       // drift from a banked state
+        double seconds;  // drift from a banked state
         int multiplier;
-        Color back, fill;     // colours of the slider background and fill
+        Color back, fill;  // colours of the slider background and fill
     };
     const Color none = Color::white();
     // Step 0→1 (first frame): back gets colour[0] (0 < 2), fill colour[1].

@@ -56,12 +56,12 @@ inline Color cellBack(const Ref<Text>& t) {
 
 struct RigOptions {
     bool drift = true;
-    bool withBody = false;       // a rigid body (no gravity) on the car
-    int waypointCount = 0;       // route nodes every 50 units along +z
-    bool tournament = false;     // a TourneyManager in a tournament run
+    bool withBody = false;    // a rigid body (no gravity) on the car
+    int waypointCount = 0;    // route nodes every 50 units along +z
+    bool tournament = false;  // a TourneyManager in a tournament run
     game::EMatchType matchType = game::EMatchType::Tournament;
     std::vector<std::pair<std::string, int>> scenes;  // registered (empty builders)
-    std::string startScene;                          // loaded before the rig is built
+    std::string startScene;                           // loaded before the rig is built
 };
 
 struct DrivingRig {
@@ -168,7 +168,8 @@ struct DrivingRig {
             rc->tachoImages[k] = makeObject("tacho" + std::to_string(k), false, canvas->transform());
 
         rp->raceTimeText = GameObject::Create("raceTime", canvas->transform())->AddComponent<Text>();
-        rp->raceSplitSecondsTimeText = GameObject::Create("raceSplit", canvas->transform())->AddComponent<Text>();
+        rp->raceSplitSecondsTimeText =
+            GameObject::Create("raceSplit", canvas->transform())->AddComponent<Text>();
         GameObject* board = makeObject("timeBoard", false, canvas->transform());
         rp->timeBoardPanel = board;
         for (size_t r = 0; r < 3; ++r) {
@@ -184,7 +185,8 @@ struct DrivingRig {
         }
         rp->finalHeaderImage = GameObject::Create("header", table->transform())->AddComponent<Image>();
         rp->finalHeaderText = GameObject::Create("headerText", table->transform())->AddComponent<Text>();
-        rp->finalBackgroundImage = GameObject::Create("background", table->transform())->AddComponent<Image>();
+        rp->finalBackgroundImage =
+            GameObject::Create("background", table->transform())->AddComponent<Image>();
         rp->playButton = GameObject::Create("playButton", table->transform())->AddComponent<Text>();
         rp->retryButton = makeObject("retryButton", true, table->transform());
         rp->rankText = GameObject::Create("rankText", table->transform())->AddComponent<Text>();

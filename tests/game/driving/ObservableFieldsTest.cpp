@@ -47,7 +47,8 @@ TEST(ObservableFields, StaticFieldsNeedNoInstance) {
     Engine eng;
     game::DriftRaceController::isDriftMode = true;
     EXPECT_EQ(*game::ObservableFields::Read("DriftRaceController.isDriftMode"), true);
-    EXPECT_EQ(*game::ObservableFields::Read("DriftRaceController.driftText"), nullptr) << "no race controller";
+    EXPECT_EQ(*game::ObservableFields::Read("DriftRaceController.driftText"), nullptr)
+        << "no race controller";
     game::DriftRaceController::isDriftMode = false;
     EXPECT_EQ(*game::ObservableFields::Read("DriftRaceController.isDriftMode"), false);
 }

@@ -22,7 +22,8 @@ RigOptions rallyOpts(bool tournament = false) {
 
 /// Rank by the rule "1 + number of rivals at or below the player's time".
 int expectedRank(const std::array<float, 5>& rivals, float player) {
-    return 1 + static_cast<int>(std::count_if(rivals.begin(), rivals.end(), [&](float v) { return player >= v; }));
+    return 1 + static_cast<int>(
+                   std::count_if(rivals.begin(), rivals.end(), [&](float v) { return player >= v; }));
 }
 
 }  // namespace
@@ -33,13 +34,10 @@ TEST(RaceClock, Formats) {
         std::string clock, ms;
     };
     const Case cases[] = {
-        {0.0f, "00:00.", "000"},
-        {61.5f, "01:01.", "500"},      // whole seconds are not rounded up
-        {59.9996f, "01:00.", "000"},   // never "00:60." nor "1000" milliseconds
-        {0.7f, "00:00.", "700"},
-        {125.25f, "02:05.", "250"},
-        {3599.0f, "59:59.", "000"},
-        {600.125f, "10:00.", "125"},
+        {0.0f, "00:00.", "000"},     {61.5f, "01:01.", "500"},  // whole seconds are not rounded up
+        {59.9996f, "01:00.", "000"},                            // never "00:60." nor "1000" milliseconds
+        {0.7f, "00:00.", "700"},     {125.25f, "02:05.", "250"},
+        {3599.0f, "59:59.", "000"},  {600.125f, "10:00.", "125"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(game::RallyProgress::clockMinutesSeconds(c.t), c.clock) << c.t;
@@ -121,7 +119,8 @@ TEST(RaceClock, TournamentDriftTimeOutSubmitsThenEnds) {
     r.run(0.5 + 5.0 / 64.0);
     EXPECT_TRUE(r.rp->submittedScore);
     ASSERT_EQ(r.tm->sentCount("SubmitScore"), 1);
-    auto it = std::find_if(r.tm->sent.begin(), r.tm->sent.end(), [](const auto& s) { return s.call == "SubmitScore"; });
+    auto it = std::find_if(r.tm->sent.begin(), r.tm->sent.end(),
+                           [](const auto& s) { return s.call == "SubmitScore"; });
     EXPECT_EQ(it->score, 777);
     EXPECT_EQ(r.rp->playerDriftScore, 0);
     EXPECT_FALSE(r.ctrl->gameStarted) << "the next frame ran the end again";
@@ -136,7 +135,7 @@ TEST(Checkpoints, BoardEveryShowCountAndAtTheEnd) {
     const Case cases[] = {
         {12, 2, {6, 12}},
         {12, 3, {4, 8, 12}},
-        {12, 0, {12}},        // no show count: only the last checkpoint
+        {12, 0, {12}},  // no show count: only the last checkpoint
         {10, 4, {2, 4, 6, 8, 10}},
     };
     for (const Case& c : cases) {
@@ -165,7 +164,8 @@ TEST(Checkpoints, RivalsAndRankAtTheLastCheckpoint) {
         r.rp->raceTime = player;
         r.rp->checkPointControl();
         const auto& v = r.rp->racerfakeTime;
-        for (int i = 0; i < 5; ++i) EXPECT_NEAR(v[static_cast<size_t>(i)], 100.0f + 100.0f / 14.0f * (i + 1), 2.0f) << i;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(v[static_cast<size_t>(i)], 100.0f + 100.0f / 14.0f * (i + 1), 2.0f) << i;
         EXPECT_EQ(r.rp->playerRank, expectedRank(v, player)) << player;
         EXPECT_TRUE(r.rp->timeBoardPanel->activeSelf());
     }
@@ -185,7 +185,8 @@ TEST(Checkpoints, BoardRowsAndColoursPerRank) {
         int youRow;
         bool yellow;
     };
-    const Case cases[] = {{1, 0, false}, {2, 1, false}, {3, 1, true}, {4, 1, true}, {5, 1, false}, {6, 2, false}};
+    const Case cases[] = {{1, 0, false}, {2, 1, false}, {3, 1, true},
+                          {4, 1, true},  {5, 1, false}, {6, 2, false}};
     for (const Case& c : cases) {
         DrivingRig r(rallyOpts());
         r.rp->checkpointCount = 12;
@@ -201,11 +202,12 @@ TEST(Checkpoints, BoardRowsAndColoursPerRank) {
         ASSERT_EQ(r.rp->playerRank, c.rank);
         EXPECT_EQ(r.rp->panelPlayerName[static_cast<size_t>(c.youRow)]->text(), "YOU") << c.rank;
         EXPECT_EQ(r.rp->panelPlayerRank[static_cast<size_t>(c.youRow)]->text(), std::to_string(c.rank));
-        const Color want = c.yellow ? game::RallyProgress::kBoardYellow
-                                    : (c.rank <= 2 ? r.rp->youColor : r.rp->failColor);
+        const Color want =
+            c.yellow ? game::RallyProgress::kBoardYellow : (c.rank <= 2 ? r.rp->youColor : r.rp->failColor);
         for (size_t row = 0; row < 3; ++row) {
             const Color got = cellBack(r.rp->panelPlayerName[row]);
-            EXPECT_EQ(got, static_cast<int>(row) == c.youRow ? want : r.rp->rivalNameBack) << c.rank << " row " << row;
+            EXPECT_EQ(got, static_cast<int>(row) == c.youRow ? want : r.rp->rivalNameBack)
+                << c.rank << " row " << row;
         }
         const auto& v = r.rp->racerfakeTime;
         const float p = times[c.rank - 1];
@@ -249,7 +251,8 @@ TEST(Checkpoints, RivalNamesAreDistinctPoolNames) {
     DrivingRig r(rallyOpts());
     const auto& names = r.rp->playerNameList;
     for (size_t i = 0; i < names.size(); ++i) {
-        EXPECT_NE(std::find(r.rp->nameListMain.begin(), r.rp->nameListMain.end(), names[i]), r.rp->nameListMain.end());
+        EXPECT_NE(std::find(r.rp->nameListMain.begin(), r.rp->nameListMain.end(), names[i]),
+                  r.rp->nameListMain.end());
         for (size_t j = i + 1; j < names.size(); ++j) EXPECT_NE(names[i], names[j]);
     }
 }
@@ -280,17 +283,21 @@ TEST(FinishLine, RallyResultTable) {
         for (size_t i = 0; i < 6; ++i) {
             EXPECT_EQ(r.rp->finalListRank[i]->text(), std::to_string(i + 1));
             if (i == you) {
-                const std::string want = rank == 1 ? r.rp->minutes + ":" + r.rp->seconds + ":" + r.rp->splitSeconds
-                                                   : RaceFormat::Gap(p - v[you - 1], false);
+                const std::string want = rank == 1
+                                             ? r.rp->minutes + ":" + r.rp->seconds + ":" + r.rp->splitSeconds
+                                             : RaceFormat::Gap(p - v[you - 1], false);
                 EXPECT_EQ(r.rp->finalListTime[i]->text(), want) << rank;
                 continue;
             }
             const size_t j = i < you ? i : i - 1;
             EXPECT_EQ(r.rp->finalListName[i]->text(), r.rp->playerNameList[j]);
             std::string want;
-            if (i == 0) want = RaceFormat::MinSecMs(v[0]);
-            else if (i == you + 1) want = RaceFormat::Gap(v[j] - p, false);
-            else want = RaceFormat::Gap(static_cast<double>(v[j]) - v[j - 1], false);
+            if (i == 0)
+                want = RaceFormat::MinSecMs(v[0]);
+            else if (i == you + 1)
+                want = RaceFormat::Gap(v[j] - p, false);
+            else
+                want = RaceFormat::Gap(static_cast<double>(v[j]) - v[j - 1], false);
             EXPECT_EQ(r.rp->finalListTime[i]->text(), want) << rank << " row " << i;
         }
         const bool won = rank <= 3;
@@ -301,7 +308,10 @@ TEST(FinishLine, RallyResultTable) {
             EXPECT_EQ(r.rp->nextLevelText->text(), "5");
             EXPECT_EQ(r.rp->nextLevelText2->text(), "LEVEL");
         }
-        EXPECT_EQ(r.rp->rankText2->text(), std::string(rank == 1 ? "ST" : rank == 2 ? "ND" : rank == 3 ? "RD" : "TH"));
+        EXPECT_EQ(r.rp->rankText2->text(), std::string(rank == 1   ? "ST"
+                                                       : rank == 2 ? "ND"
+                                                       : rank == 3 ? "RD"
+                                                                   : "TH"));
         EXPECT_FALSE(r.rp->mainCam->enabled());
         EXPECT_TRUE(r.rp->finalCam->gameObject()->activeSelf());
         EXPECT_EQ(r.rp->canvasAnim->triggerCount("finish"), 1);
@@ -339,7 +349,8 @@ TEST(FinishLine, DriftFinishAddsTheUnbankedDriftAndRanks) {
     for (size_t i = 0; i < 6; ++i) {
         if (i == you) continue;
         const size_t j = i < you ? i : i - 1;
-        EXPECT_EQ(r.rp->finalListTime[i]->text(), std::to_string(static_cast<long long>(r.rp->racerfakeTime[j])));
+        EXPECT_EQ(r.rp->finalListTime[i]->text(),
+                  std::to_string(static_cast<long long>(r.rp->racerfakeTime[j])));
     }
 }
 
@@ -385,7 +396,8 @@ TEST(FinishLine, TournamentSubmissions) {
         GameObject* finishGo = GameObject::Create("FinishCollider");
         auto* zone = finishGo->AddComponent<BoxCollider>();
         r.rp->OnTriggerEnter(*zone);
-        auto it = std::find_if(r.tm->sent.begin(), r.tm->sent.end(), [](const auto& s) { return s.call == "SubmitScore"; });
+        auto it = std::find_if(r.tm->sent.begin(), r.tm->sent.end(),
+                               [](const auto& s) { return s.call == "SubmitScore"; });
         ASSERT_NE(it, r.tm->sent.end());
         EXPECT_EQ(it->score, 12);
         EXPECT_EQ(it->text, r.rp->raceTimeText->text() + r.rp->raceSplitSecondsTimeText->text());
@@ -402,7 +414,8 @@ TEST(FinishLine, TournamentSubmissions) {
         GameObject* finishGo = GameObject::Create("FinishCollider");
         auto* zone = finishGo->AddComponent<BoxCollider>();
         r.rp->OnTriggerEnter(*zone);
-        auto it = std::find_if(r.tm->sent.begin(), r.tm->sent.end(), [](const auto& s) { return s.call == "SubmitScore"; });
+        auto it = std::find_if(r.tm->sent.begin(), r.tm->sent.end(),
+                               [](const auto& s) { return s.call == "SubmitScore"; });
         ASSERT_NE(it, r.tm->sent.end());
         EXPECT_EQ(it->score, 420);
         EXPECT_EQ(r.tm->sent.back().call, "StopRecording");
@@ -514,22 +527,24 @@ TEST(StartSequence, RollOutCountdownAndLights) {
 TEST(AfterTheRace, NextRetryGarageAndTutorialButtons) {
     auto opts = [](bool tournament = false) {
         RigOptions o = rallyOpts(tournament);
-        o.scenes = {{"start", 0}, {"garage", 1}, {"Sezon_1_RallyMap", 2}, {"Sezon_1_DriftMap", 3}, {"Sezon_2_RallyMap", 4}};
+        o.scenes = {{"start", 0},
+                    {"garage", 1},
+                    {"Sezon_1_RallyMap", 2},
+                    {"Sezon_1_DriftMap", 3},
+                    {"Sezon_2_RallyMap", 4}};
         o.startScene = "Sezon_1_RallyMap";
         return o;
     };
     struct Case {
-        int selectedAfterWin;   // stored "selectedLevel" when the button is pressed
+        int selectedAfterWin;  // stored "selectedLevel" when the button is pressed
         bool won;
         int sceneIndex;
-        std::string scene;      // scene loaded ("" = none, tutorial panel)
+        std::string scene;  // scene loaded ("" = none, tutorial panel)
     };
     const Case cases[] = {
-        {3, true, 2, "Sezon_1_RallyMap"},
-        {7, true, 2, ""},                    // level id 8: the drift tutorial panel first
-        {8, true, 2, "Sezon_2_RallyMap"},
-        {8, true, 1, "garage"},              // another index loads that index
-        {3, false, 2, "Sezon_1_RallyMap"},   // a lost race retries the current map
+        {3, true, 2, "Sezon_1_RallyMap"},  {7, true, 2, ""},  // level id 8: the drift tutorial panel first
+        {8, true, 2, "Sezon_2_RallyMap"},  {8, true, 1, "garage"},  // another index loads that index
+        {3, false, 2, "Sezon_1_RallyMap"},                          // a lost race retries the current map
     };
     for (const Case& c : cases) {
         DrivingRig m(opts());

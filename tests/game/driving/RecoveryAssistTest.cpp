@@ -130,12 +130,8 @@ TEST(Recovery, AutomaticResetAfterMoreThanTwoSecondsOnItsSide) {
         bool reset;
     };
     const Case cases[] = {
-        {90, 2.1, true},
-        {90, 1.9, false},
-        {59.5f, 3.0, false},  // the range is 60..300, exclusive
-        {300.5f, 3.0, false},
-        {61, 2.1, true},
-        {299, 2.1, true},
+        {90, 2.1, true},      {90, 1.9, false}, {59.5f, 3.0, false},  // the range is 60..300, exclusive
+        {300.5f, 3.0, false}, {61, 2.1, true},  {299, 2.1, true},
     };
     for (const Case& c : cases) {
         RigOptions o = rally();
@@ -259,13 +255,14 @@ TEST(CrashDamage, CountsBumpersAndHood) {
     r.run(1.0 / 64.0);
     struct Step {
         int count;
-        float bumperY;   // local height of both bumpers
-        bool bumpers;    // shown
+        float bumperY;  // local height of both bumpers
+        bool bumpers;   // shown
         bool hoodShown;
     };
     const Step steps[] = {
-        {1, -0.04f, true, true}, {2, -0.08f, true, true}, {3, -0.08f, true, true}, {8, -0.08f, true, true},
-        {9, -0.08f, false, true}, {12, -0.08f, false, true}, {13, -0.08f, false, false}, {14, -0.08f, false, false},
+        {1, -0.04f, true, true},    {2, -0.08f, true, true},    {3, -0.08f, true, true},
+        {8, -0.08f, true, true},    {9, -0.08f, false, true},   {12, -0.08f, false, true},
+        {13, -0.08f, false, false}, {14, -0.08f, false, false},
     };
     int done = 0;
     for (const Step& s : steps) {
@@ -323,7 +320,7 @@ TEST(Displays, SpeedGearAssistsAndInterior) {
         std::string km, gearText;
     };
     const Case cases[] = {
-        {42.5f, 2, 1, "42", "3"},   // halves to the even neighbour
+        {42.5f, 2, 1, "42", "3"},  // halves to the even neighbour
         {43.5f, 0, 1, "44", "1"},
         {7.4f, 0, -1, "7", "R"},
     };

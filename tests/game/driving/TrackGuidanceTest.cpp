@@ -3,8 +3,8 @@
 
 #include "DrivingRig.h"
 #include "game/driving/FloatingOrigin.h"
-#include "game/driving/cameraOrbit.h"
 #include "game/driving/camRotDetect.h"
+#include "game/driving/cameraOrbit.h"
 #include "game/driving/driftWayFollow.h"
 #include "game/driving/mobileCameraAxisInput.h"
 #include "game/driving/navigatorColliderControl.h"
@@ -24,7 +24,9 @@ RigOptions routeOpts(int n) {
     return o;
 }
 
-void placeAt(DrivingRig& r, int node) { r.car->transform()->setPosition(r.nodes[static_cast<size_t>(node)]->position()); }
+void placeAt(DrivingRig& r, int node) {
+    r.car->transform()->setPosition(r.nodes[static_cast<size_t>(node)]->position());
+}
 
 }  // namespace
 
@@ -32,16 +34,14 @@ TEST(Route, ForwardBackwardAndWrap) {
     struct Case {
         bool backwards;
         int start;
-        int next;          // waypoint after reaching `start`
-        bool checkpoint;   // a checkpoint is counted
+        int next;         // waypoint after reaching `start`
+        bool checkpoint;  // a checkpoint is counted
     };
     const Case cases[] = {
-        {false, 0, 1, true},
-        {false, 3, 4, true},
-        {false, 4, 0, true},   // the last waypoint continues with waypoint 0
-        {true, 3, 2, true},
-        {true, 2, 1, true},
-        {true, 1, 1, true},    // a backwards route stops at waypoint 1
+        {false, 0, 1, true}, {false, 3, 4, true},
+        {false, 4, 0, true},  // the last waypoint continues with waypoint 0
+        {true, 3, 2, true},  {true, 2, 1, true},
+        {true, 1, 1, true},  // a backwards route stops at waypoint 1
     };
     for (const Case& c : cases) {
         DrivingRig r(routeOpts(5));
@@ -119,7 +119,8 @@ TEST(DriftGuide, BackAndForthAndLoop) {
             guide->pointEntered(other, *carCol);
             guide->pointEntered(guide->currentPoint, *carCol);
             EXPECT_EQ(guide->currentPoint, c.sequence[pass]) << c.flat << " pass " << pass;
-            for (int i = 0; i < 4; ++i) EXPECT_EQ(pts[static_cast<size_t>(i)]->activeSelf(), i == guide->currentPoint);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(pts[static_cast<size_t>(i)]->activeSelf(), i == guide->currentPoint);
             EXPECT_EQ(guide->finObj->activeSelf(), pass + 1 >= 10) << pass;
         }
         EXPECT_EQ(guide->finPoint, 10);
@@ -227,7 +228,8 @@ TEST(FloatingOrigin, ShiftsTheSceneParticlesAndSleep) {
     smoke->emission().rateOverTime = 0;
     smoke->Play();
     std::vector<Particle> seed(3);
-    for (int i = 0; i < 3; ++i) seed[static_cast<size_t>(i)].position = Vector3(100.0f + static_cast<float>(i), 0, 0);
+    for (int i = 0; i < 3; ++i)
+        seed[static_cast<size_t>(i)].position = Vector3(100.0f + static_cast<float>(i), 0, 0);
     smoke->SetParticles(seed, 3);
 
     GameObject* farBody = GameObject::Create("far");
@@ -298,9 +300,9 @@ TEST(CameraHelpers, RotDetectClampsYawAndRunsInDriftLevelsOnly) {
             float rtrt;
         };
         const Case cases[] = {
-            {Vector3(0, 0, -10), 0.0f},    // looking back: yaw 180 → 0
-            {Vector3(-10, 0, -10), 30.0f}, // yaw 225 → clamped to 30
-            {Vector3(10, 0, -10), -30.0f}, // yaw 135 → -45 → -30
+            {Vector3(0, 0, -10), 0.0f},     // looking back: yaw 180 → 0
+            {Vector3(-10, 0, -10), 30.0f},  // yaw 225 → clamped to 30
+            {Vector3(10, 0, -10), -30.0f},  // yaw 135 → -45 → -30
             {Vector3(1, 0, -10), -5.71f},
         };
         eng.step(1);

@@ -16,8 +16,10 @@ TEST(ScriptedCarTimeline, AppliesEntriesAtTheirTimeAndKeepsTheRest) {
     std::vector<CarState> timeline;
     timeline.push_back(CarState::FromJson(nlohmann::json::parse(
         R"({"at": 1, "speed": 50, "drifting": true, "gas": 1, "rpm": 5900, "gear": 2, "direction": 1})")));
-    timeline.push_back(CarState::FromJson(nlohmann::json::parse(R"({"at": 0.5, "steer": 0.3, "position": [1, 2, 3]})")));
-    timeline.push_back(CarState::FromJson(nlohmann::json::parse(R"({"at": 2, "speed": -5, "direction": -1})")));
+    timeline.push_back(
+        CarState::FromJson(nlohmann::json::parse(R"({"at": 0.5, "steer": 0.3, "position": [1, 2, 3]})")));
+    timeline.push_back(
+        CarState::FromJson(nlohmann::json::parse(R"({"at": 2, "speed": -5, "direction": -1})")));
     car->setTimeline(timeline);
     eng.step(1, 0.25);
     EXPECT_EQ(car->speed(), 0.0f);
@@ -119,11 +121,8 @@ TEST(CameraRig, SwitchCounterViewsAndLights) {
         bool lightsShown;
     };
     const Case cases[] = {
-        {-1, CameraMode::TPS, true},
-        {0, CameraMode::FPS, false},
-        {1, CameraMode::WHEEL, true},
-        {3, CameraMode::TOP, true},
-        {4, CameraMode::TPS, true},  // wraps after the last view
+        {-1, CameraMode::TPS, true}, {0, CameraMode::FPS, false}, {1, CameraMode::WHEEL, true},
+        {3, CameraMode::TOP, true},  {4, CameraMode::TPS, true},  // wraps after the last view
     };
     for (const Case& c : cases) {
         cam->cameraSwitchCount = c.setCounter;

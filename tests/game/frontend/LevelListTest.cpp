@@ -34,7 +34,8 @@ Strip buildStrip() {
     s.frame = frameObj->AddComponent<levelButton>();
     s.frame->isPlayButton = true;
     s.frame->levelsPanel = s.panel;
-    s.frame->selectedLevelTxt = GameObject::Create("Number", frameObj->transform())->AddComponent<engine::Text>();
+    s.frame->selectedLevelTxt =
+        GameObject::Create("Number", frameObj->transform())->AddComponent<engine::Text>();
     s.frame->driftTutorialPanel = GameObject::Create("DriftTutorial");
     s.frame->driftTutorialPanel->SetActive(false);
     for (int id = 1; id <= 32; ++id) {
@@ -51,9 +52,12 @@ Strip buildStrip() {
 }
 
 TEST_F(FrontendTest, OneTimeMigrationFromTheOldProgressValue) {
-    struct Case { int lastLevel; int s1, s2, s3, s4; };  // -1: "lastLevel" absent
-    const Case cases[] = {{-1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {5, 5, 0, 0, 0},   {7, 7, 0, 0, 0},
-                          {8, 7, 8, 0, 0},  {15, 7, 15, 0, 0}, {16, 7, 15, 16, 0}, {23, 7, 15, 23, 0},
+    struct Case {
+        int lastLevel;
+        int s1, s2, s3, s4;
+    };  // -1: "lastLevel" absent
+    const Case cases[] = {{-1, 0, 0, 0, 0},    {0, 0, 0, 0, 0},    {5, 5, 0, 0, 0},    {7, 7, 0, 0, 0},
+                          {8, 7, 8, 0, 0},     {15, 7, 15, 0, 0},  {16, 7, 15, 16, 0}, {23, 7, 15, 23, 0},
                           {24, 7, 15, 23, 24}, {30, 7, 15, 23, 30}};
     for (const auto& c : cases) {
         PlayerPrefs::UseMemory();
@@ -78,17 +82,17 @@ TEST_F(FrontendTest, OneTimeMigrationFromTheOldProgressValue) {
 TEST_F(FrontendTest, UnlockingFollowsTheSeasonKeysInTheirBands) {
     struct Case {
         int s1, s2, s3, s4;
-        int lastUnlocked;              // LastUnlockedLvl after the build
-        std::vector<int> unlocked;     // ids that take the unlocked colour
+        int lastUnlocked;           // LastUnlockedLvl after the build
+        std::vector<int> unlocked;  // ids that take the unlocked colour
     };
     const std::vector<Case> cases = {
-        {0, 0, 0, 0, 0, {}},                       // fresh install: nothing unlocked
-        {1, 0, 0, 0, 1, {1, 2}},                   // level 1 won
+        {0, 0, 0, 0, 0, {}},      // fresh install: nothing unlocked
+        {1, 0, 0, 0, 1, {1, 2}},  // level 1 won
         {7, 8, 0, 0, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
         {7, 15, 16, 0, 16, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}},
         {7, 3, 0, 0, 7, {1, 2, 3, 4, 5, 6, 7, 8}},  // season 2 value outside its band: untouched
-        {9, 0, 0, 0, 0, {}},                       // season 1 outside its band
-        {7, 15, 23, 31, 31, {}},                   // everything (checked below)
+        {9, 0, 0, 0, 0, {}},                        // season 1 outside its band
+        {7, 15, 23, 31, 31, {}},                    // everything (checked below)
     };
     for (size_t k = 0; k < cases.size(); ++k) {
         const Case& c = cases[k];
@@ -116,13 +120,18 @@ TEST_F(FrontendTest, UnlockingFollowsTheSeasonKeysInTheirBands) {
             const int season = (b->lvlId - 1) / 8 + 1;
             const int key = get(PrefKeys::seasonLevel(season));
             const bool listed = s.selector->contains(b->lvlId);
-            EXPECT_EQ(listed, LevelProgress::inSeasonBand(season, key) && !shouldUnlock) << "case " << k << " id " << b->lvlId;
+            EXPECT_EQ(listed, LevelProgress::inSeasonBand(season, key) && !shouldUnlock)
+                << "case " << k << " id " << b->lvlId;
         }
     }
 }
 
 TEST_F(FrontendTest, FrameSettlesOnTheLevelAfterTheHighestUnlocked) {
-    struct Case { int s1; int id; float x; };
+    struct Case {
+        int s1;
+        int id;
+        float x;
+    };
     const Case cases[] = {{0, 1, 0.0f}, {1, 2, -80.0f}, {5, 6, -400.0f}};
     for (const auto& c : cases) {
         freshEngine();
@@ -184,9 +193,14 @@ TEST_F(FrontendTest, SelectionRulesOfThePlayFrame) {
 }
 
 TEST_F(FrontendTest, PlayLoadsTheSeasonMapOrShowsTheDriftTutorial) {
-    struct Case { int id; const char* scene; bool tutorial; };
-    const Case cases[] = {{1, "Sezon_1_RallyMap", false}, {9, "Sezon_2_RallyMap", false}, {31, "Sezon_4_RallyMap", false},
-                          {8, "Sezon_1_DriftMap", true}, {32, "Sezon_4_DriftMap", true}, {33, "Test", false}};
+    struct Case {
+        int id;
+        const char* scene;
+        bool tutorial;
+    };
+    const Case cases[] = {{1, "Sezon_1_RallyMap", false},  {9, "Sezon_2_RallyMap", false},
+                          {31, "Sezon_4_RallyMap", false}, {8, "Sezon_1_DriftMap", true},
+                          {32, "Sezon_4_DriftMap", true},  {33, "Test", false}};
     for (const auto& c : cases) {
         eng->loadSceneNow("Test");
         PlayerPrefs::UseMemory();

@@ -89,7 +89,11 @@ TEST_F(TourneyTest, OpeningTheScreensGivesAFreshInstall250Coins) {
 }
 
 TEST_F(TourneyTest, MoneyUpdatesAreNotClamped) {
-    struct Case { int start, amount; bool increase; int after; };
+    struct Case {
+        int start, amount;
+        bool increase;
+        int after;
+    };
     const Case cases[] = {{50, 100, false, -50}, {50, 100, true, 150}, {0, 1, true, 1}};
     for (const auto& c : cases) {
         set(PrefKeys::kMyCoins, c.start);
@@ -99,10 +103,16 @@ TEST_F(TourneyTest, MoneyUpdatesAreNotClamped) {
 }
 
 TEST_F(TourneyTest, MatchesLaunchTheirLevels) {
-    struct Case { const char* race; int selected; bool drift; const char* scene; };
-    const Case cases[] = {{"RaceOne", 0, false, "Sezon_1_RallyMap"},  {"RaceTwo", 9, false, "Sezon_2_RallyMap"},
-                          {"RaceDuel", 25, false, "Sezon_4_RallyMap"}, {"DriftDuel", 15, true, "Sezon_2_DriftMap"},
-                          {"DriftOne", 23, true, "Sezon_3_DriftMap"},  {"DriftTwo", 31, true, "Sezon_4_DriftMap"}};
+    struct Case {
+        const char* race;
+        int selected;
+        bool drift;
+        const char* scene;
+    };
+    const Case cases[] = {
+        {"RaceOne", 0, false, "Sezon_1_RallyMap"},   {"RaceTwo", 9, false, "Sezon_2_RallyMap"},
+        {"RaceDuel", 25, false, "Sezon_4_RallyMap"}, {"DriftDuel", 15, true, "Sezon_2_DriftMap"},
+        {"DriftOne", 23, true, "Sezon_3_DriftMap"},  {"DriftTwo", 31, true, "Sezon_4_DriftMap"}};
     for (const auto& c : cases) {
         eng->loadSceneNow("Test");
         GameObject::Create("Loader")->AddComponent<LoadTheLevel>();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 
+#include "ServicesTestSupport.h"
 #include "platform/core/Application.h"
 #include "platform/core/Clipboard.h"
 #include "platform/core/DeviceServices.h"
@@ -13,7 +14,6 @@
 #include "platform/core/PlayerPrefs.h"
 #include "platform/core/Screen.h"
 #include "platform/core/SystemInfo.h"
-#include "ServicesTestSupport.h"
 
 using namespace engine;
 using servicestest::LogCapture;
@@ -30,7 +30,8 @@ protected:
 bool isLowerHex32(const std::string& s) {
     if (s.size() != 32) return false;
     for (char c : s)
-        if (!std::isxdigit(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c))) return false;
+        if (!std::isxdigit(static_cast<unsigned char>(c)) || std::isupper(static_cast<unsigned char>(c)))
+            return false;
     return true;
 }
 
@@ -141,10 +142,14 @@ TEST_F(DeviceServicesTest, DefaultDataPathFollowsXdgThenHome) {
     setenv("XDG_DATA_HOME", "relative/ignored", 1);
     setenv("HOME", "/home/player", 1);
     EXPECT_EQ(Application::persistentDataPath(), "/home/player/.local/share/rallydrift");
-    if (xdg) setenv("XDG_DATA_HOME", xdg->c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
-    if (home) setenv("HOME", home->c_str(), 1);
-    else unsetenv("HOME");
+    if (xdg)
+        setenv("XDG_DATA_HOME", xdg->c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    if (home)
+        setenv("HOME", home->c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 struct QuitProbe : Component {

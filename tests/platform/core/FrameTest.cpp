@@ -31,11 +31,11 @@ TEST(FrameTest, FixedStepAccumulatesScaledTime) {
         int expectedFixed;
     };
     const Case cases[] = {
-        {1.0f, 0.02, 50, 50},     // one step per 0.02 s frame
-        {1.0f, 0.01, 100, 50},    // one step every second frame
-        {1.0f, 0.05, 20, 50},     // 2 or 3 steps per frame
-        {0.5f, 0.02, 100, 50},    // half the game time
-        {0.0f, 0.02, 100, 0},     // paused: no fixed steps
+        {1.0f, 0.02, 50, 50},   // one step per 0.02 s frame
+        {1.0f, 0.01, 100, 50},  // one step every second frame
+        {1.0f, 0.05, 20, 50},   // 2 or 3 steps per frame
+        {0.5f, 0.02, 100, 50},  // half the game time
+        {0.0f, 0.02, 100, 0},   // paused: no fixed steps
     };
     for (const Case& c : cases) {
         Engine e;

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
+#include "TestRecorder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
-#include "TestRecorder.h"
 
 using namespace engine;
 using enginetest::Journal;
@@ -125,7 +125,8 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtEndOfFrameChildrenFirstAndHandlesTurnN
     killer->victim = parent->gameObject();
     engine.step(1, 0.02);  // killer starts
     EXPECT_TRUE(killer->stillThereAfterDestroy);
-    EXPECT_EQ(j.lines, (std::vector<std::string>{"c.OnDisable", "c.OnDestroy", "p.OnDisable", "p.OnDestroy"}));
+    EXPECT_EQ(j.lines,
+              (std::vector<std::string>{"c.OnDisable", "c.OnDestroy", "p.OnDisable", "p.OnDestroy"}));
     EXPECT_FALSE(parentRef);
     EXPECT_FALSE(childRef);
     EXPECT_EQ(childRef.get(), nullptr);
@@ -253,7 +254,9 @@ TEST_F(LifecycleTest, PrefabsRegisteredByPathInstantiateUnderParent) {
 }
 
 TEST_F(LifecycleTest, AssetsByPathAndType) {
-    struct Sprite { std::string name; };
+    struct Sprite {
+        std::string name;
+    };
     Resources::RegisterAsset("carIcons/c1v1", std::make_shared<Sprite>(Sprite{"c1v1"}));
     EXPECT_EQ(Resources::Load<Sprite>("carIcons/c1v1")->name, "c1v1");
     EXPECT_EQ(Resources::Load<int>("carIcons/c1v1"), nullptr);

@@ -10,8 +10,8 @@
 #include <iterator>
 #include <random>
 
-#include "platform/core/PlayerPrefs.h"
 #include "ServicesTestSupport.h"
+#include "platform/core/PlayerPrefs.h"
 
 using namespace engine;
 using servicestest::LogCapture;
@@ -201,7 +201,8 @@ TEST_F(PlayerPrefsTest, UnreadableFileIsMovedAsideAndFreshStoreStarts) {
          [](const std::string& p) {
              PlayerPrefs::UseFile(p);
              for (int i = 0; i < 3000; ++i)
-                 PlayerPrefs::SetString("key" + std::to_string(i), std::string(100, static_cast<char>('a' + i % 26)));
+                 PlayerPrefs::SetString("key" + std::to_string(i),
+                                        std::string(100, static_cast<char>('a' + i % 26)));
              PlayerPrefs::UseMemory();
              std::filesystem::resize_file(p, std::filesystem::file_size(p) / 2);
          }},
@@ -209,10 +210,12 @@ TEST_F(PlayerPrefsTest, UnreadableFileIsMovedAsideAndFreshStoreStarts) {
          [](const std::string& p) {
              sqlite3* db = nullptr;
              sqlite3_open(p.c_str(), &db);
-             sqlite3_exec(db, "CREATE TABLE prefs(a, b); INSERT INTO prefs VALUES(1, 2)", nullptr, nullptr, nullptr);
+             sqlite3_exec(db, "CREATE TABLE prefs(a, b); INSERT INTO prefs VALUES(1, 2)", nullptr, nullptr,
+                          nullptr);
              sqlite3_close(db);
          }},
-        {"folder in the way", [](const std::string& p) { std::filesystem::create_directories(p + "/inner"); }},
+        {"folder in the way",
+         [](const std::string& p) { std::filesystem::create_directories(p + "/inner"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,8 +231,10 @@ TEST_F(PlayerPrefsTest, UnreadableFileIsMovedAsideAndFreshStoreStarts) {
 
         const auto aside = filesStartingWith(caseDir.path(), "prefs.sqlite.corrupt-");
         ASSERT_EQ(aside.size(), 1u);
-        if (wasDirectory) EXPECT_TRUE(std::filesystem::is_directory(aside[0]));
-        else EXPECT_TRUE(readAll(aside[0]) == before) << "the moved file differs from the original";
+        if (wasDirectory)
+            EXPECT_TRUE(std::filesystem::is_directory(aside[0]));
+        else
+            EXPECT_TRUE(readAll(aside[0]) == before) << "the moved file differs from the original";
 
         ASSERT_EQ(log.count(LogType::Error), 1u);
         const std::string& line = log.lines.back().text;

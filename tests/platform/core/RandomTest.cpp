@@ -38,11 +38,8 @@ TEST_F(RandomTest, IntegerRangeExcludesTheUpperBound) {
         std::set<int> expected;  // every value that may come out, all of which must
     };
     const Case cases[] = {
-        {0, 3, {0, 1, 2}},
-        {-2, 1, {-2, -1, 0}},
-        {5, 6, {5}},
-        {5, 5, {5}},        // empty range: min
-        {3, 0, {1, 2, 3}},  // reversed: (max, min]
+        {0, 3, {0, 1, 2}}, {-2, 1, {-2, -1, 0}}, {5, 6, {5}}, {5, 5, {5}},  // empty range: min
+        {3, 0, {1, 2, 3}},                                                  // reversed: (max, min]
     };
     for (const Case& c : cases) {
         std::set<int> seen;

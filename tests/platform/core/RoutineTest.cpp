@@ -169,9 +169,12 @@ TEST_F(RoutineTest, ExceptionEndsOnlyThatRoutine) {
 
 TEST_F(RoutineTest, InvokeAndCancelInvokeOnGameTime) {
     int a = 0, b = 0, rep = 0;
-    host->Invoke("a", [&] { ++a; }, 0.5);
-    host->Invoke("b", [&] { ++b; }, 0.5);
-    host->InvokeRepeating("rep", [&] { ++rep; }, 0.1, 0.1);
+    host->Invoke(
+        "a", [&] { ++a; }, 0.5);
+    host->Invoke(
+        "b", [&] { ++b; }, 0.5);
+    host->InvokeRepeating(
+        "rep", [&] { ++rep; }, 0.1, 0.1);
     EXPECT_TRUE(host->IsInvoking("a"));
     host->CancelInvoke("b");
     EXPECT_FALSE(host->IsInvoking("b"));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/core/Engine.h"
 #include "TestRecorder.h"
+#include "platform/core/Engine.h"
 
 using namespace engine;
 using enginetest::Journal;

@@ -44,7 +44,9 @@ public:
     LogCapture() {
         wasEnabled_ = engine::Log::enabled();
         engine::Log::setEnabled(true);
-        previous_ = engine::Log::setSink([this](engine::LogType t, const std::string& m) { lines.push_back({t, m}); });
+        previous_ = engine::Log::setSink([this](engine::LogType t, const std::string& m) {
+            lines.push_back({t, m});
+        });
     }
     ~LogCapture() {
         engine::Log::setSink(std::move(previous_));

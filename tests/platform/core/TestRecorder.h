@@ -33,9 +33,15 @@ public:
     void Awake() override { log("Awake"); }
     void OnEnable() override { log("OnEnable"); }
     void Start() override { log("Start"); }
-    void FixedUpdate() override { if (recordFrames) log("FixedUpdate"); }
-    void Update() override { if (recordFrames) log("Update"); }
-    void LateUpdate() override { if (recordFrames) log("LateUpdate"); }
+    void FixedUpdate() override {
+        if (recordFrames) log("FixedUpdate");
+    }
+    void Update() override {
+        if (recordFrames) log("Update");
+    }
+    void LateUpdate() override {
+        if (recordFrames) log("LateUpdate");
+    }
     void OnDisable() override { log("OnDisable"); }
     void OnDestroy() override { log("OnDestroy"); }
     void OnApplicationPause(bool p) override { log(p ? "Pause" : "Resume"); }

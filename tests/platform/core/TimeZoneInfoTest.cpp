@@ -19,8 +19,10 @@ protected:
         if (const char* tz = std::getenv("TZ")) saved_ = tz;
     }
     void TearDown() override {
-        if (saved_) setenv("TZ", saved_->c_str(), 1);
-        else unsetenv("TZ");
+        if (saved_)
+            setenv("TZ", saved_->c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
         TimeZoneInfo::Reset();
     }
@@ -38,9 +40,9 @@ private:
 
 TEST_F(TimeZoneInfoTest, FormatOffset) {
     const std::pair<int, const char*> cases[] = {
-        {0, "00:00:00"},       {19800, "05:30:00"},   {-12600, "-03:30:00"}, {-18000, "-05:00:00"},
-        {20700, "05:45:00"},   {45900, "12:45:00"},   {50400, "14:00:00"},   {-43200, "-12:00:00"},
-        {-59, "-00:00:59"},    {3601, "01:00:01"},
+        {0, "00:00:00"},     {19800, "05:30:00"}, {-12600, "-03:30:00"}, {-18000, "-05:00:00"},
+        {20700, "05:45:00"}, {45900, "12:45:00"}, {50400, "14:00:00"},   {-43200, "-12:00:00"},
+        {-59, "-00:00:59"},  {3601, "01:00:01"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(TimeZoneInfo::FormatOffset(seconds), text) << seconds;
 }

@@ -23,7 +23,9 @@ protected:
 
     template <class T>
     void waitFor(const Task<T>& t, double cap = 5.0) {
-        ASSERT_TRUE(testnet::stepUntil(engine, [&] { return t.ready(); }, cap)) << "task did not complete";
+        ASSERT_TRUE(testnet::stepUntil(
+            engine, [&] { return t.ready(); }, cap))
+            << "task did not complete";
     }
     static TransportErrorKind kindOf(const std::exception_ptr& e) {
         try {
@@ -71,7 +73,10 @@ TEST_F(HttpClientTest, HeadersGoInTheCallersOrderWithNothingAddedButWhatHttpNeed
     HttpRequest r;
     r.method = "POST";
     r.url = server.base() + "/v1/thing?x=1";
-    r.headers = {{"Zeta", "1"}, {"Authorization", "Bearer t"}, {"accept", "application/json"}, {"Alpha", "2"},
+    r.headers = {{"Zeta", "1"},
+                 {"Authorization", "Bearer t"},
+                 {"accept", "application/json"},
+                 {"Alpha", "2"},
                  {"Empty", ""}};
     const std::string body("{\"a\":1}\0tail", 12);
     r.body = body;
@@ -164,7 +169,8 @@ TEST_F(HttpClientTest, ClientWideTimeOutAppliesWhenShorter) {
 }
 
 TEST_F(HttpClientTest, TransportFailuresSayWhich) {
-    Task<HttpResponse> refused = http.send(get("http://127.0.0.1:" + std::to_string(testnet::closedPort()) + "/"));
+    Task<HttpResponse> refused =
+        http.send(get("http://127.0.0.1:" + std::to_string(testnet::closedPort()) + "/"));
     Task<HttpResponse> badUrl = http.send(get("ftp://127.0.0.1/file"));
     waitFor(refused);
     waitFor(badUrl);
@@ -258,9 +264,12 @@ TEST_F(HttpClientTest, PictureDownloadChecksStatusAndBytes) {
     RecordingServer server([&](const testnet::RecordedRequest& r) {
         Reply reply;
         reply.contentType = "image/png";
-        if (r.path == "/a.png") reply.body = png;
-        else if (r.path == "/text") reply.body = "<html>";
-        else reply.status = 404;
+        if (r.path == "/a.png")
+            reply.body = png;
+        else if (r.path == "/text")
+            reply.body = "<html>";
+        else
+            reply.status = 404;
         return reply;
     });
     Task<std::string> ok = http.downloadPicture(server.base() + "/a.png");

@@ -47,8 +47,12 @@ public:
         return n;
     }
     ssize_t write(const char* ptr, size_t size) override { return ::send(fd_, ptr, size, MSG_NOSIGNAL); }
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { ip = addressOf(fd_, true, port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override { ip = addressOf(fd_, false, port); }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        ip = addressOf(fd_, true, port);
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        ip = addressOf(fd_, false, port);
+    }
     socket_t socket() const override { return fd_; }
 
 private:
@@ -69,7 +73,10 @@ private:
             // Wait for the next request on a kept-alive connection, watching for the stop.
             bool readable = false;
             for (int waited = 0; waited < 5000 && !stopping; waited += 20)
-                if (waitFor(sock, POLLIN, 20)) { readable = true; break; }
+                if (waitFor(sock, POLLIN, 20)) {
+                    readable = true;
+                    break;
+                }
             if (!readable) break;
             raw.clear();
             t_raw = &raw;
@@ -99,7 +106,8 @@ RecordedRequest parseRaw(const std::string& raw, const httplib::Request& req) {
     while (pos != std::string::npos) {
         const size_t start = pos + 2;
         pos = head.find("\r\n", start);
-        const std::string line = head.substr(start, pos == std::string::npos ? std::string::npos : pos - start);
+        const std::string line =
+            head.substr(start, pos == std::string::npos ? std::string::npos : pos - start);
         const auto colon = line.find(':');
         if (colon == std::string::npos) continue;
         std::string value = line.substr(colon + 1);
@@ -178,8 +186,12 @@ RecordingServer::~RecordingServer() {
     if (impl_->thread.joinable()) impl_->thread.join();
 }
 
-std::string RecordingServer::base() const { return "http://" + hostPort(); }
-std::string RecordingServer::hostPort() const { return "127.0.0.1:" + std::to_string(port_); }
+std::string RecordingServer::base() const {
+    return "http://" + hostPort();
+}
+std::string RecordingServer::hostPort() const {
+    return "127.0.0.1:" + std::to_string(port_);
+}
 
 void RecordingServer::setResponder(Responder r) {
     std::lock_guard<std::mutex> lock(impl_->mutex);

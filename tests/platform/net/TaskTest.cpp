@@ -88,7 +88,7 @@ TEST_F(TaskTest, ExceptionsTravelToTheAwaiter) {
 TEST_F(TaskTest, ForgottenFailingTaskIsDroppedQuietly) {
     TaskCompletionSource<int> src;
     { (void)failsAfter(src.task()); }  // nobody keeps or awaits it
-    src.SetResult(1);                   // the failure happens now and is dropped
+    src.SetResult(1);                  // the failure happens now and is dropped
     engine.step(2);
     SUCCEED();
 }

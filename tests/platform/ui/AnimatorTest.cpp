@@ -25,7 +25,8 @@ protected:
         c->AddTransition({"idle", "jump", {{AnimatorCondition::Mode::If, "jump", 0}}, false, 1, true});
         c->AddTransition({"jump", "idle", {}, true, 1, true});
         c->AddTransition({"", "drift", {{AnimatorCondition::Mode::If, "driftNow", 0}}, false, 1, false});
-        c->AddTransition({"drift", "idle", {{AnimatorCondition::Mode::IfNot, "driftNow", 0}}, false, 1, true});
+        c->AddTransition(
+            {"drift", "idle", {{AnimatorCondition::Mode::IfNot, "driftNow", 0}}, false, 1, true});
         c->layers[0].states[1].events.push_back({0.5f, "landed"});
         return c;
     }

@@ -33,7 +33,8 @@ struct LayoutCase {
 };
 
 // Helpers usable from the case table.
-RectTransform* Make(RectTransform* parent, Vector2 amin, Vector2 amax, Vector2 pivot, Vector2 size, Vector2 pos) {
+RectTransform* Make(RectTransform* parent, Vector2 amin, Vector2 amax, Vector2 pivot, Vector2 size,
+                    Vector2 pos) {
     RectTransform* r = UI::CreateObject("R", parent)->GetComponent<RectTransform>();
     r->setAnchors(amin, amax);
     r->setPivot(pivot);
@@ -43,8 +44,8 @@ RectTransform* Make(RectTransform* parent, Vector2 amin, Vector2 amax, Vector2 p
 }
 
 // A scaler fitting 800 x 600 to the screen.
-std::function<void(CanvasScaler&)> WithScreenSize(float match, CanvasScaler::ScreenMatchMode mode =
-                                                                   CanvasScaler::ScreenMatchMode::MatchWidthOrHeight) {
+std::function<void(CanvasScaler&)> WithScreenSize(
+    float match, CanvasScaler::ScreenMatchMode mode = CanvasScaler::ScreenMatchMode::MatchWidthOrHeight) {
     return [match, mode](CanvasScaler& s) {
         s.setUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
         s.setReferenceResolution(Vector2(800, 600));
@@ -79,31 +80,36 @@ TEST_F(RectLayoutCases, NestedAnchorsPivotScaleAndScalerGiveExactRects) {
     const float s3 = std::sqrt(3.0f);
     const LayoutCase cases[] = {
         {"stretched panel with offsets", 1000, 500, nullptr,
-         [](RectTransform* c, RectLayoutTest& t) { return static_cast<RectLayoutCases&>(t).Panel(c); },
-         10, 20, 970, 460, 960, 440},
+         [](RectTransform* c, RectLayoutTest& t) { return static_cast<RectLayoutCases&>(t).Panel(c); }, 10,
+         20, 970, 460, 960, 440},
         {"centre of the panel", 1000, 500, nullptr,
          [](RectTransform* c, RectLayoutTest& t) {
-             return Make(static_cast<RectLayoutCases&>(t).Panel(c), V(.5f, .5f), V(.5f, .5f), V(.5f, .5f), V(100, 50), V(0, 0));
+             return Make(static_cast<RectLayoutCases&>(t).Panel(c), V(.5f, .5f), V(.5f, .5f), V(.5f, .5f),
+                         V(100, 50), V(0, 0));
          },
          440, 215, 540, 265, 100, 50},
         {"top-right corner, pivot at the corner", 1000, 500, nullptr,
          [](RectTransform* c, RectLayoutTest& t) {
-             return Make(static_cast<RectLayoutCases&>(t).Panel(c), V(1, 1), V(1, 1), V(1, 1), V(200, 100), V(-5, -5));
+             return Make(static_cast<RectLayoutCases&>(t).Panel(c), V(1, 1), V(1, 1), V(1, 1), V(200, 100),
+                         V(-5, -5));
          },
          765, 355, 965, 455, 200, 100},
         {"lower-left corner, pivot lower left", 1000, 500, nullptr,
          [](RectTransform* c, RectLayoutTest& t) {
-             return Make(static_cast<RectLayoutCases&>(t).Panel(c), V(0, 0), V(0, 0), V(0, 0), V(50, 60), V(7, 8));
+             return Make(static_cast<RectLayoutCases&>(t).Panel(c), V(0, 0), V(0, 0), V(0, 0), V(50, 60),
+                         V(7, 8));
          },
          17, 28, 67, 88, 50, 60},
         {"stretched along the top edge", 1000, 500, nullptr,
          [](RectTransform* c, RectLayoutTest& t) {
-             return Make(static_cast<RectLayoutCases&>(t).Panel(c), V(0, 1), V(1, 1), V(.5f, 1), V(-20, 80), V(0, -10));
+             return Make(static_cast<RectLayoutCases&>(t).Panel(c), V(0, 1), V(1, 1), V(.5f, 1), V(-20, 80),
+                         V(0, -10));
          },
          20, 370, 960, 450, 940, 80},
         {"anchors spanning a quarter, with offsets", 1000, 500, nullptr,
          [](RectTransform* c, RectLayoutTest& t) {
-             RectTransform* r = Make(static_cast<RectLayoutCases&>(t).Panel(c), V(.25f, 0), V(.75f, .5f), V(.5f, .5f), V(0, 0), V(0, 0));
+             RectTransform* r = Make(static_cast<RectLayoutCases&>(t).Panel(c), V(.25f, 0), V(.75f, .5f),
+                                     V(.5f, .5f), V(0, 0), V(0, 0));
              r->setOffsetMin(V(5, 5));
              r->setOffsetMax(V(-5, -5));
              return r;
@@ -111,44 +117,54 @@ TEST_F(RectLayoutCases, NestedAnchorsPivotScaleAndScalerGiveExactRects) {
          255, 25, 725, 235, 470, 210},
         {"pivot at lower left and a non-uniform scale", 1000, 500, nullptr,
          [](RectTransform* c, RectLayoutTest& t) {
-             RectTransform* r = Make(static_cast<RectLayoutCases&>(t).Panel(c), V(.5f, .5f), V(.5f, .5f), V(0, 0), V(100, 40), V(10, 10));
+             RectTransform* r = Make(static_cast<RectLayoutCases&>(t).Panel(c), V(.5f, .5f), V(.5f, .5f),
+                                     V(0, 0), V(100, 40), V(10, 10));
              r->setLocalScale(Vector3(2, 0.5f, 1));
              return r;
          },
          500, 250, 700, 270, 100, 40},
         {"scaled parent carries its children", 1000, 500, nullptr,
          [](RectTransform* c, RectLayoutTest& t) {
-             RectTransform* half = Make(static_cast<RectLayoutCases&>(t).Panel(c), V(0, 0), V(1, 1), V(0, 0), V(0, 0), V(0, 0));
+             RectTransform* half =
+                 Make(static_cast<RectLayoutCases&>(t).Panel(c), V(0, 0), V(1, 1), V(0, 0), V(0, 0), V(0, 0));
              half->setLocalScale(Vector3(0.5f, 0.5f, 1));
              return Make(half, V(1, 1), V(1, 1), V(1, 1), V(100, 100), V(0, 0));
          },
          440, 190, 490, 240, 100, 100},
         {"rotated a quarter turn", 1000, 500, nullptr,
          [](RectTransform* c, RectLayoutTest& t) {
-             RectTransform* r = Make(static_cast<RectLayoutCases&>(t).Panel(c), V(.5f, .5f), V(.5f, .5f), V(.5f, .5f), V(100, 50), V(0, 0));
+             RectTransform* r = Make(static_cast<RectLayoutCases&>(t).Panel(c), V(.5f, .5f), V(.5f, .5f),
+                                     V(.5f, .5f), V(100, 50), V(0, 0));
              r->transform()->setLocalEulerAngles(Vector3(0, 0, 90));
              return r;
          },
          465, 190, 515, 290, 100, 50},
-        {"scale with screen size, width matched", 1600, 900,
-         WithScreenSize(0),
-         [](RectTransform* c, RectLayoutTest&) { return Make(c, V(0, 1), V(0, 1), V(0, 1), V(100, 50), V(10, -10)); },
+        {"scale with screen size, width matched", 1600, 900, WithScreenSize(0),
+         [](RectTransform* c, RectLayoutTest&) {
+             return Make(c, V(0, 1), V(0, 1), V(0, 1), V(100, 50), V(10, -10));
+         },
          20, 780, 220, 880, 100, 50},
-        {"scale with screen size, height matched", 1600, 900,
-         WithScreenSize(1),
-         [](RectTransform* c, RectLayoutTest&) { return Make(c, V(.5f, .5f), V(.5f, .5f), V(.5f, .5f), V(100, 100), V(0, 0)); },
+        {"scale with screen size, height matched", 1600, 900, WithScreenSize(1),
+         [](RectTransform* c, RectLayoutTest&) {
+             return Make(c, V(.5f, .5f), V(.5f, .5f), V(.5f, .5f), V(100, 100), V(0, 0));
+         },
          725, 375, 875, 525, 100, 100},
-        {"scale with screen size, half way (geometric mean)", 1600, 900,
-         WithScreenSize(0.5f),
-         [](RectTransform* c, RectLayoutTest&) { return Make(c, V(.5f, .5f), V(.5f, .5f), V(.5f, .5f), V(100, 100), V(0, 0)); },
+        {"scale with screen size, half way (geometric mean)", 1600, 900, WithScreenSize(0.5f),
+         [](RectTransform* c, RectLayoutTest&) {
+             return Make(c, V(.5f, .5f), V(.5f, .5f), V(.5f, .5f), V(100, 100), V(0, 0));
+         },
          800 - 50 * s3, 450 - 50 * s3, 800 + 50 * s3, 450 + 50 * s3, 100, 100},
         {"scale with screen size, expand", 1600, 900,
          WithScreenSize(0, CanvasScaler::ScreenMatchMode::Expand),
-         [](RectTransform* c, RectLayoutTest&) { return Make(c, V(0, 0), V(1, 1), V(.5f, .5f), V(0, 0), V(0, 0)); },
+         [](RectTransform* c, RectLayoutTest&) {
+             return Make(c, V(0, 0), V(1, 1), V(.5f, .5f), V(0, 0), V(0, 0));
+         },
          0, 0, 1600, 900, 1600 / 1.5f, 600},
         {"scale with screen size, shrink", 1600, 900,
          WithScreenSize(0, CanvasScaler::ScreenMatchMode::Shrink),
-         [](RectTransform* c, RectLayoutTest&) { return Make(c, V(1, 0), V(1, 0), V(1, 0), V(100, 10), V(0, 0)); },
+         [](RectTransform* c, RectLayoutTest&) {
+             return Make(c, V(1, 0), V(1, 0), V(1, 0), V(100, 10), V(0, 0));
+         },
          1400, 0, 1600, 20, 100, 10},
         {"constant pixel size with a tablet factor", 1000, 500,
          [](CanvasScaler& s) {
@@ -314,7 +330,8 @@ TEST_F(RectLayoutTest, OverlayCanvasIgnoresThePlainObjectsAboveIt) {
     holder->transform()->setPosition(Vector3(-300, 40, 0));
     GameObject* cv = UI::CreateCanvas("Canvas");
     cv->transform()->SetParent(holder->transform(), false);
-    RectTransform* r = rect(cv->GetComponent<RectTransform>(), "R", {1, 0}, {1, 0}, {1, 0}, {100, 50}, {0, 0});
+    RectTransform* r =
+        rect(cv->GetComponent<RectTransform>(), "R", {1, 0}, {1, 0}, {1, 0}, {100, 50}, {0, 0});
     ExpectRect(r->worldRect(), 900, 0, 1000, 50);
     EXPECT_NEAR(r->transform()->position().x, 1000, 1e-3);
     EXPECT_NEAR(r->transform()->position().y, 0, 1e-3);

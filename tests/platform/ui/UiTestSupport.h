@@ -51,10 +51,14 @@ protected:
         return r;
     }
     /// A centred box of `size` at `pos` from the parent's centre.
-    static RectTransform* box(RectTransform* parent, const std::string& name, Vector2 size, Vector2 pos = {0, 0}) {
+    static RectTransform* box(RectTransform* parent, const std::string& name, Vector2 size,
+                              Vector2 pos = {0, 0}) {
         return rect(parent, name, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, size, pos);
     }
-    template <class T> static T* add(RectTransform* r) { return r->gameObject()->AddComponent<T>(); }
+    template <class T>
+    static T* add(RectTransform* r) {
+        return r->gameObject()->AddComponent<T>();
+    }
 
     Engine engine;
     std::vector<std::string> warnings;

@@ -9,14 +9,14 @@
 
 #include "RecordingServer.h"
 #include "StepUntil.h"
-#include "platform/core/Engine.h"
-#include "platform/core/Log.h"
-#include "platform/net/Task.h"
-#include "tournament/client/Debug.h"
 #include "platform/core/Application.h"
 #include "platform/core/DeviceServices.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/core/TimeZoneInfo.h"
+#include "platform/net/Task.h"
+#include "tournament/client/Debug.h"
 
 namespace clienttest {
 
@@ -33,13 +33,16 @@ protected:
     engine::Log::Sink previousSink;
 
     ClientFixture() {
-        previousSink = engine::Log::setSink([this](engine::LogType t, const std::string& s) { logs.push_back({t, s}); });
+        previousSink = engine::Log::setSink([this](engine::LogType t, const std::string& s) {
+            logs.push_back({t, s});
+        });
         engine::SystemInfo::SetDeviceUniqueIdentifier("dev-123");
         engine::SystemInfo::SetDeviceName("bench-pc");
         engine::SystemInfo::SetDeviceModel("Linux x86_64");
         engine::Application::SetVersion("1.4.2");
         engine::Application::SetPlatform(engine::RuntimePlatform::Android);
-        engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+        engine::Application::SetInternetReachability(
+            engine::NetworkReachability::ReachableViaLocalAreaNetwork);
         engine::TimeZoneInfo::SetLocal(engine::TimeZoneInfo::Make("Asia/Kolkata", "IST", 5 * 3600 + 30 * 60));
         Tolvyn::Common::Debug::LogLevel = Tolvyn::Common::LogLevel::None;
     }
@@ -51,7 +54,9 @@ protected:
 
     template <class T>
     void run(const engine::Task<T>& t, double cap = 5.0) {
-        ASSERT_TRUE(testnet::stepUntil(engine, [&] { return t.ready(); }, cap)) << "task did not complete";
+        ASSERT_TRUE(testnet::stepUntil(
+            engine, [&] { return t.ready(); }, cap))
+            << "task did not complete";
     }
     bool logged(const std::string& text) const {
         for (const auto& l : logs)

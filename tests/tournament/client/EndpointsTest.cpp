@@ -21,7 +21,8 @@ protected:
     CommonClient base{"http", server.hostPort(), 0, "secret"};
     TournamentClient client{base};
 
-    static H expectHeaders(const std::string& token, const std::string& extraName = {}, const std::string& extraValue = {}) {
+    static H expectHeaders(const std::string& token, const std::string& extraName = {},
+                           const std::string& extraValue = {}) {
         H h = {{"Accept", "application/json"}, {"Authorization", "Bearer " + token}, {"userid", token}};
         if (!extraName.empty()) h.emplace_back(extraName, extraValue);
         h.emplace_back("version", "1.4.2");
@@ -50,46 +51,112 @@ struct Expected {
 template <class T, class F>
 engine::Task<bool> check(engine::Task<std::shared_ptr<T>> t, F predicate) {
     std::shared_ptr<T> r = co_await t;
-    co_return r && predicate(*r);
+    co_return r&& predicate(*r);
 }
 
 }  // namespace
 
 TEST_F(EndpointsTest, EveryOperationSendsItsExactRequest) {
     const std::string tok = "tok";
-    nlohmann::ordered_json replay = {{"game_data", {{"car", "1"}}}, {"time_type", true}, {"interval_data", nlohmann::ordered_json::array()}};
+    nlohmann::ordered_json replay = {{"game_data", {{"car", "1"}}},
+                                     {"time_type", true},
+                                     {"interval_data", nlohmann::ordered_json::array()}};
     const std::vector<Expected> table = {
-        {"list", [&](TournamentClient& c) { return check(c.GetTourneyList(tok, std::string("5")), [](auto& r) { return r.Duels().size() == 1; }); },
+        {"list",
+         [&](TournamentClient& c) {
+             return check(c.GetTourneyList(tok, std::string("5")),
+                          [](auto& r) { return r.Duels().size() == 1; });
+         },
          "GET", "/v1/gettournamentdetails", "", "", std::nullopt, R"({"duellist":[{"tourney_id":"d"}]})"},
-        {"join", [&](TournamentClient& c) { return check(c.JoinTournament(tok, "t 1/x"), [](auto& r) { return r.LeaderBoardID() == "lb9"; }); },
+        {"join",
+         [&](TournamentClient& c) {
+             return check(c.JoinTournament(tok, "t 1/x"), [](auto& r) { return r.LeaderBoardID() == "lb9"; });
+         },
          "POST", "/v1/jointournament/t%201%2Fx", "", "", R"({"user_level":"5"})", R"({"lb_id":"lb9"})"},
-        {"join-duel", [&](TournamentClient& c) { return check(c.JoinDuel(tok, "d1"), [](auto& r) { return r.OpponenetData()->PlayerName() == "Bo"; }); },
+        {"join-duel",
+         [&](TournamentClient& c) {
+             return check(c.JoinDuel(tok, "d1"),
+                          [](auto& r) { return r.OpponenetData()->PlayerName() == "Bo"; });
+         },
          "POST", "/v1/joinduel/d1", "", "", R"({"user_level":"5"})", R"({"opponent":{"player_name":"Bo"}})"},
-        {"play", [&](TournamentClient& c) { return check(c.PlayTourney(tok, "t1", "adv"), [](auto& r) { return r.LeaderRecords().size() == 1; }); },
+        {"play",
+         [&](TournamentClient& c) {
+             return check(c.PlayTourney(tok, "t1", "adv"),
+                          [](auto& r) { return r.LeaderRecords().size() == 1; });
+         },
          "POST", "/v1/playtournament/t1", "", "", R"({"buy_type":"adv"})", R"({"leaderboard":[{"rank":1}]})"},
-        {"submit", [&](TournamentClient& c) { return check(c.SubmitScore(tok, "lb1", 5000000000LL, "5,000,000,000", std::nullopt), [](auto& r) { return r.BestScore() == 7; }); },
-         "POST", "/v1/submitscore/lb1", "", "", R"({"score":"5000000000","displayscore":"5,000,000,000","replay_data":null})", R"({"best_score":7})"},
-        {"submit-duel", [&](TournamentClient& c) { return check(c.SubmitDuelScore(tok, "m1", 12, "12", replay), [](auto& r) { return r.result()->resultDisplay() == "won"; }); },
+        {"submit",
+         [&](TournamentClient& c) {
+             return check(c.SubmitScore(tok, "lb1", 5000000000LL, "5,000,000,000", std::nullopt),
+                          [](auto& r) { return r.BestScore() == 7; });
+         },
+         "POST", "/v1/submitscore/lb1", "", "",
+         R"({"score":"5000000000","displayscore":"5,000,000,000","replay_data":null})",
+         R"({"best_score":7})"},
+        {"submit-duel",
+         [&](TournamentClient& c) {
+             return check(c.SubmitDuelScore(tok, "m1", 12, "12", replay),
+                          [](auto& r) { return r.result()->resultDisplay() == "won"; });
+         },
          "POST", "/v1/submitduelscore/m1", "", "",
          R"({"score":"12","displayscore":"12","replay_data":{"game_data":{"car":"1"},"time_type":true,"interval_data":[]}})",
          R"({"game_result":{"result":"won"}})"},
-        {"leaderboard", [&](TournamentClient& c) { return check(c.getLeaderBoard(tok, "lb 2"), [](auto& r) { return r.LeaderBoardHeaders()->ScoreText() == "Pts"; }); },
-         "GET", "/v1/leaderboard/lb%202", "LeaderBoardId", "lb 2", std::nullopt, R"({"headers":{"score":"Pts"}})"},
-        {"completed", [&](TournamentClient& c) { return check(c.getCompletedTourneyData(tok, "2"), [](auto& r) { return r.CompTournaments().empty(); }); },
+        {"leaderboard",
+         [&](TournamentClient& c) {
+             return check(c.getLeaderBoard(tok, "lb 2"),
+                          [](auto& r) { return r.LeaderBoardHeaders()->ScoreText() == "Pts"; });
+         },
+         "GET", "/v1/leaderboard/lb%202", "LeaderBoardId", "lb 2", std::nullopt,
+         R"({"headers":{"score":"Pts"}})"},
+        {"completed",
+         [&](TournamentClient& c) {
+             return check(c.getCompletedTourneyData(tok, "2"),
+                          [](auto& r) { return r.CompTournaments().empty(); });
+         },
          "GET", "/v1/completedtournaments", "category", "2", std::nullopt, "{}"},
-        {"claim-all", [&](TournamentClient& c) { return check(c.GetClaimData(tok, "all"), [](auto& r) { return r.RewardInfo()->Virtual()->Value() == 3; }); },
-         "POST", "/v1/claimreward/all", "LeaderBoardId", "all", std::nullopt, R"({"reward_info":{"virtual":{"value":3}}})"},
-        {"create-friendly", [&](TournamentClient& c) { return check(c.CreateFriendly(tok, "Cup \"A\"", 3, 24), [](auto& r) { return r.Rewards().size() == 1; }); },
-         "POST", "/v1/createtournament", "", "", R"({"name":"Cup \"A\"","duration":24,"attempts":3})", R"({"rewardlist":[{"key":"g","value":1}]})"},
-        {"join-friendly", [&](TournamentClient& c) { return check(c.JoinFriendly(tok, "ABC"), [](auto& r) { return r.friendlyTournamentDetails().empty(); }); },
+        {"claim-all",
+         [&](TournamentClient& c) {
+             return check(c.GetClaimData(tok, "all"),
+                          [](auto& r) { return r.RewardInfo()->Virtual()->Value() == 3; });
+         },
+         "POST", "/v1/claimreward/all", "LeaderBoardId", "all", std::nullopt,
+         R"({"reward_info":{"virtual":{"value":3}}})"},
+        {"create-friendly",
+         [&](TournamentClient& c) {
+             return check(c.CreateFriendly(tok, "Cup \"A\"", 3, 24),
+                          [](auto& r) { return r.Rewards().size() == 1; });
+         },
+         "POST", "/v1/createtournament", "", "", R"({"name":"Cup \"A\"","duration":24,"attempts":3})",
+         R"({"rewardlist":[{"key":"g","value":1}]})"},
+        {"join-friendly",
+         [&](TournamentClient& c) {
+             return check(c.JoinFriendly(tok, "ABC"),
+                          [](auto& r) { return r.friendlyTournamentDetails().empty(); });
+         },
          "POST", "/v1/joinprivatetournament", "", "", R"({"code":"ABC"})", "{}"},
-        {"friendly-details", [&](TournamentClient& c) { return check(c.GetFriendlyDetails(tok), [](auto& r) { return r.friendlyTournaments().size() == 1; }); },
+        {"friendly-details",
+         [&](TournamentClient& c) {
+             return check(c.GetFriendlyDetails(tok),
+                          [](auto& r) { return r.friendlyTournaments().size() == 1; });
+         },
          "GET", "/v1/gettournamentdetails", "", "", std::nullopt, R"({"friendlyTournaments":[{}]})"},
-        {"play-friendly", [&](TournamentClient& c) { return check(c.PlayFriendlyTourney(tok, "f1"), [](auto& r) { return r.AttemptDone() == "1"; }); },
+        {"play-friendly",
+         [&](TournamentClient& c) {
+             return check(c.PlayFriendlyTourney(tok, "f1"), [](auto& r) { return r.AttemptDone() == "1"; });
+         },
          "POST", "/v1/playtournament/f1", "", "", std::nullopt, R"({"attempt_done":"1"})"},
-        {"currencies", [&](TournamentClient& c) { return check(c.GetCurrencyData(tok), [](auto& r) { return r.CurrencyList().at(0)->CurrentKey() == "key_gems"; }); },
-         "GET", "/v1/getcurrencylist", "", "", std::nullopt, R"({"currencylist":[{"name":"Gems","key":"key_gems"}]})"},
-        {"unclaimed", [&](TournamentClient& c) { return check(c.UnclaimedRewards(tok), [](auto& r) { return r.UnclaimedRewards().at(0)->TourneyName() == "W"; }); },
+        {"currencies",
+         [&](TournamentClient& c) {
+             return check(c.GetCurrencyData(tok),
+                          [](auto& r) { return r.CurrencyList().at(0)->CurrentKey() == "key_gems"; });
+         },
+         "GET", "/v1/getcurrencylist", "", "", std::nullopt,
+         R"({"currencylist":[{"name":"Gems","key":"key_gems"}]})"},
+        {"unclaimed",
+         [&](TournamentClient& c) {
+             return check(c.UnclaimedRewards(tok),
+                          [](auto& r) { return r.UnclaimedRewards().at(0)->TourneyName() == "W"; });
+         },
          "GET", "/v1/unclaimedrewards", "", "", std::nullopt, R"({"unclaimed":[{"name":"W"}]})"},
     };
     for (const auto& e : table) {

@@ -43,7 +43,10 @@ TEST_F(SessionTest, AuthenticationRequestIsExact) {
     H h;
     for (const auto& kv : r.headers)
         if (kv.first != "Host" && kv.first != "Content-Length") h.push_back(kv);
-    EXPECT_EQ(h, (H{{"Accept", "application/json"}, {"Authorization", "Bearer user-5"}, {"version", "1.4.2"}, {"platform", "Android"}}));
+    EXPECT_EQ(h, (H{{"Accept", "application/json"},
+                    {"Authorization", "Bearer user-5"},
+                    {"version", "1.4.2"},
+                    {"platform", "Android"}}));
     const std::string login =
         R"({"platform":"Android","version":"1.4.2","country":"IST","android_id":"dev-123","advd_id":"ad-9",)"
         R"("timezone":"05:30:00","device_name":"bench-pc","device_manufacturer":"Linux x86_64","SDK_Version":"2.2.7"})";
@@ -55,14 +58,21 @@ TEST_F(SessionTest, AuthenticationRequestIsExact) {
     expected["logindata"] = login;
     expected["test_user"] = "true";
     EXPECT_EQ(r.body, expected.dump());
-    EXPECT_NE(r.body.find(R"("logindata":"{\"platform\":\"Android\")"), std::string::npos) << "one escaped string";
+    EXPECT_NE(r.body.find(R"("logindata":"{\"platform\":\"Android\")"), std::string::npos)
+        << "one escaped string";
     EXPECT_NE(r.body.find(R"("test_user":"true")"), std::string::npos);
 
     // Logs: the body with the secret masked, the reply with the tokens masked, never the secrets.
-    EXPECT_TRUE(loggedContaining(R"(=======>  {"gameid":"game-1","gameuserid":"user-5","username":"Ria","appsecret":"****")"));
-    EXPECT_TRUE(loggedContaining(R"(Contents From server in authenticate : {"created":true,"refresh_token":"****")"));
-    EXPECT_TRUE(logged("Time Zone Info : DisplayName : (UTC+05:30) Asia/Kolkata  BaseUtcOffset : 05:30:00 Id : Asia/Kolkata   StandardName : IST"));
-    EXPECT_TRUE(logged("AppVersion : 1.4.2  AndroidID : dev-123  Advertising id : ad-9 Timezone : 05:30:00 DeviceName : bench-pc DeviceManufacturer : Linux x86_64 Country : IST"));
+    EXPECT_TRUE(loggedContaining(
+        R"(=======>  {"gameid":"game-1","gameuserid":"user-5","username":"Ria","appsecret":"****")"));
+    EXPECT_TRUE(
+        loggedContaining(R"(Contents From server in authenticate : {"created":true,"refresh_token":"****")"));
+    EXPECT_TRUE(
+        logged("Time Zone Info : DisplayName : (UTC+05:30) Asia/Kolkata  BaseUtcOffset : 05:30:00 Id : "
+               "Asia/Kolkata   StandardName : IST"));
+    EXPECT_TRUE(
+        logged("AppVersion : 1.4.2  AndroidID : dev-123  Advertising id : ad-9 Timezone : 05:30:00 "
+               "DeviceName : bench-pc DeviceManufacturer : Linux x86_64 Country : IST"));
     EXPECT_TRUE(logged("Starting Session with UserID : user-5"));
     for (const auto& l : logs) {
         EXPECT_EQ(l.text.find("app-secret-1"), std::string::npos) << l.text;
@@ -149,7 +159,8 @@ TEST_F(SessionTest, AvatarGroupNamesCountLetterCase) {
         nlohmann::json reply = nlohmann::json::parse(kSessionReply);
         reply["avatar_group_id"] = text;
         server.setResponder(clienttest::answer(200, reply.dump()));
-        CommonUserData::Instance().AvatarGroup = AvatarType::human == group ? AvatarType::robot : AvatarType::human;
+        CommonUserData::Instance().AvatarGroup =
+            AvatarType::human == group ? AvatarType::robot : AvatarType::human;
         auto t = controller.RefreshSession();
         run(t);
         ASSERT_FALSE(t.failed());
@@ -164,7 +175,8 @@ TEST_F(SessionTest, ProfileUpdateRequestAndItsFailureReport) {
     int updated = 0;
     std::string gotName;
     controller.UserProfileUpdated.Subscribe([&] { ++updated; });
-    auto u = controller.UpdateUserDetails("Neo", 3, "human", [&](std::shared_ptr<IAPIUpdateUserData> r) { gotName = r->Name(); });
+    auto u = controller.UpdateUserDetails(
+        "Neo", 3, "human", [&](std::shared_ptr<IAPIUpdateUserData> r) { gotName = r->Name(); });
     run(u);
     EXPECT_EQ(updated, 1);
     EXPECT_EQ(gotName, "Neo");
@@ -181,15 +193,20 @@ TEST_F(SessionTest, ProfileUpdateRequestAndItsFailureReport) {
     server.setResponder(clienttest::answer(500, R"({"error":"db down","errorcode":5})"));
     std::string errMsg;
     int errCode = 0;
-    controller.ErrorFromServer.Subscribe([&](const std::string& m, int c) { errMsg = m; errCode = c; });
+    controller.ErrorFromServer.Subscribe([&](const std::string& m, int c) {
+        errMsg = m;
+        errCode = c;
+    });
     bool onErrorCalled = false;
-    auto f = controller.UpdateUserDetails("Neo", 3, "human", nullptr, [&](int, std::string) { onErrorCalled = true; });
+    auto f = controller.UpdateUserDetails("Neo", 3, "human", nullptr,
+                                          [&](int, std::string) { onErrorCalled = true; });
     run(f);
     EXPECT_FALSE(f.failed());
     EXPECT_EQ(errMsg, "Our servers are not responding. Please try after sometime.");
     EXPECT_EQ(errCode, -1);
     EXPECT_FALSE(onErrorCalled);
-    EXPECT_TRUE(logged("Exception caught Hit >>>> Message : Our servers are not responding. Please try after sometime."));
+    EXPECT_TRUE(logged(
+        "Exception caught Hit >>>> Message : Our servers are not responding. Please try after sometime."));
 }
 
 TEST_F(SessionTest, ProfileUpdateWithoutSessionReauthenticatesFirst) {
@@ -219,7 +236,8 @@ TEST_F(SessionTest, SetUpRefusesMissingCredentialsAndTheParamsComponentBuildsThe
 
     TolvynSettings s;
     s.LoadText(R"({"tournament":{"gameID":"g2","AppSecret":"s2","LogLevel":"Warning","scheme":"http",
-                   "host":")" + server.hostPort() + R"(","advertisingID":"ad-x","ActiveTheme":1}})");
+                   "host":")" +
+               server.hostPort() + R"(","advertisingID":"ad-x","ActiveTheme":1}})");
     {
         engine::BuildScope scope;
         auto* p = engine::GameObject::Create("params")->AddComponent<TolvynSDKParams>();

@@ -15,7 +15,8 @@
 
 namespace {
 
-const char* kSession = R"({"player_id":"p1","token":"tk-secret","refresh_token":"rt-secret","userName":"Ria"})";
+const char* kSession =
+    R"({"player_id":"p1","token":"tk-secret","refresh_token":"rt-secret","userName":"Ria"})";
 
 struct CliResult {
     int exitCode = -1;
@@ -32,13 +33,16 @@ std::string slurp(const std::filesystem::path& p) {
 class TourneyCliTest : public ::testing::Test {
 protected:
     testnet::RecordingServer server{[this](const testnet::RecordedRequest& r) { return respond(r); }};
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tourney-cli-test-" + std::to_string(::getpid()));
-    std::function<testnet::Reply(const testnet::RecordedRequest&)> onOperation = [](const testnet::RecordedRequest&) {
-        return testnet::Reply{200, "{}", "application/json", {}, {}};
-    };
-    std::function<testnet::Reply(const testnet::RecordedRequest&)> onAuth = [](const testnet::RecordedRequest&) {
-        return testnet::Reply{200, kSession, "application/json", {}, {}};
-    };
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tourney-cli-test-" + std::to_string(::getpid()));
+    std::function<testnet::Reply(const testnet::RecordedRequest&)> onOperation =
+        [](const testnet::RecordedRequest&) {
+            return testnet::Reply{200, "{}", "application/json", {}, {}};
+        };
+    std::function<testnet::Reply(const testnet::RecordedRequest&)> onAuth =
+        [](const testnet::RecordedRequest&) {
+            return testnet::Reply{200, kSession, "application/json", {}, {}};
+        };
 
     TourneyCliTest() { std::filesystem::create_directories(dir); }
     ~TourneyCliTest() override {
@@ -51,8 +55,9 @@ protected:
 
     CliResult cli(const std::string& args, const std::string& env = {}) {
         const auto out = dir / "out", err = dir / "err";
-        const std::string cmd = env + " " + std::string(TOURNEY_CLI) + " --scheme http --host " + server.hostPort() +
-                                " " + args + " >" + out.string() + " 2>" + err.string() + " </dev/null";
+        const std::string cmd = env + " " + std::string(TOURNEY_CLI) + " --scheme http --host " +
+                                server.hostPort() + " " + args + " >" + out.string() + " 2>" + err.string() +
+                                " </dev/null";
         const int rc = std::system(cmd.c_str());
         CliResult r;
         r.exitCode = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -67,14 +72,15 @@ protected:
 TEST_F(TourneyCliTest, HelpListsCommandsAndExitCodes) {
     auto r = cli("--help");
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* word : {"authenticate", "list [LEVEL]", "submit-duel MATCHID", "update-profile NAME GROUP INDEX",
-                             "TOURNEY_APP_SECRET", "exit codes"})
+    for (const char* word : {"authenticate", "list [LEVEL]", "submit-duel MATCHID",
+                             "update-profile NAME GROUP INDEX", "TOURNEY_APP_SECRET", "exit codes"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
 TEST_F(TourneyCliTest, OperationPrintsTheRecordWithWireKeys) {
     onOperation = [](const testnet::RecordedRequest&) {
-        return testnet::Reply{200, R"({"leaderboard_id":"lb1","attempt_done":"1","extra":5})", "application/json", {}, {}};
+        return testnet::Reply{
+            200, R"({"leaderboard_id":"lb1","attempt_done":"1","extra":5})", "application/json", {}, {}};
     };
     auto r = cli("--game-id g --app-secret s --user-id u play T1 adv");
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -92,7 +98,8 @@ TEST_F(TourneyCliTest, OperationPrintsTheRecordWithWireKeys) {
 
 TEST_F(TourneyCliTest, ServiceErrorExits2) {
     onOperation = [](const testnet::RecordedRequest&) {
-        return testnet::Reply{409, R"({"error":"already joined","errorcode":31})", "application/json", {}, {}};
+        return testnet::Reply{
+            409, R"({"error":"already joined","errorcode":31})", "application/json", {}, {}};
     };
     auto r = cli("--game-id g --app-secret s join T1");
     EXPECT_EQ(r.exitCode, 2);
@@ -100,7 +107,8 @@ TEST_F(TourneyCliTest, ServiceErrorExits2) {
 }
 
 TEST_F(TourneyCliTest, NoSessionExits4) {
-    auto refused = std::string(TOURNEY_CLI) + " --scheme http --host 127.0.0.1:" + std::to_string(testnet::closedPort()) +
+    auto refused = std::string(TOURNEY_CLI) +
+                   " --scheme http --host 127.0.0.1:" + std::to_string(testnet::closedPort()) +
                    " --game-id g --app-secret s list >/dev/null 2>&1 </dev/null";
     int rc = std::system(refused.c_str());
     EXPECT_EQ(WEXITSTATUS(rc), 4) << "authentication could not happen";
@@ -128,8 +136,10 @@ TEST_F(TourneyCliTest, TimeOutOfTheOperationExits3) {
 }
 
 TEST_F(TourneyCliTest, SettingsFromConfigEnvironmentAndFlagsAndSecretsStayMasked) {
-    std::ofstream(dir / "game.json") << R"({"tournament":{"gameID":"cfg-game","AppSecret":"cfg-secret","userID":"cfg-user"}})";
-    auto r = cli("--config " + (dir / "game.json").string() + " authenticate", "TOURNEY_APP_SECRET=env-secret");
+    std::ofstream(dir / "game.json")
+        << R"({"tournament":{"gameID":"cfg-game","AppSecret":"cfg-secret","userID":"cfg-user"}})";
+    auto r =
+        cli("--config " + (dir / "game.json").string() + " authenticate", "TOURNEY_APP_SECRET=env-secret");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto body = nlohmann::json::parse(server.requests().at(0).body);
     EXPECT_EQ(body["gameid"], "cfg-game");
@@ -139,8 +149,9 @@ TEST_F(TourneyCliTest, SettingsFromConfigEnvironmentAndFlagsAndSecretsStayMasked
     EXPECT_NE(r.out.find("\"player_id\":\"p1\""), std::string::npos) << r.out;
 
     server.clear();
-    auto f = cli("--config " + (dir / "game.json").string() + " --app-secret flag-secret --log-level All authenticate",
-                 "TOURNEY_APP_SECRET=env-secret");
+    auto f = cli(
+        "--config " + (dir / "game.json").string() + " --app-secret flag-secret --log-level All authenticate",
+        "TOURNEY_APP_SECRET=env-secret");
     ASSERT_EQ(f.exitCode, 0) << f.err;
     EXPECT_EQ(nlohmann::json::parse(server.requests().at(0).body)["appsecret"], "flag-secret");
     EXPECT_EQ(f.err.find("flag-secret"), std::string::npos) << "debug lines mask the secret";

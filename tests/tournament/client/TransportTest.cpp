@@ -111,7 +111,8 @@ TEST_F(TransportTest, NoReplyWithinTheTimeOutFailsWithTheTransportError) {
 }
 
 TEST_F(TransportTest, RefusedConnectionFailsWithTheTransportError) {
-    auto t = adapter->SendAsync("GET", "http://127.0.0.1:" + std::to_string(testnet::closedPort()) + "/", {}, std::nullopt, 15);
+    auto t = adapter->SendAsync("GET", "http://127.0.0.1:" + std::to_string(testnet::closedPort()) + "/", {},
+                                std::nullopt, 15);
     run(t);
     ASSERT_TRUE(t.failed());
     try {
@@ -160,8 +161,8 @@ TEST_F(TransportTest, DebugLinesInOrderWithSecretsMasked) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "SendAsync Of Httprequest Hit >>> Uri : " + uri);
     EXPECT_EQ(lines[1], "Send: method : POST uri : " + uri + "  body :   <content>   timeout : 15");
-    EXPECT_EQ(lines[2], "Received: status : OK from : " + uri + "\nContents : " +
-                            R"({"token":"****","refresh_token":"****","name":"n"})");
+    EXPECT_EQ(lines[2], "Received: status : OK from : " + uri +
+                            "\nContents : " + R"({"token":"****","refresh_token":"****","name":"n"})");
     EXPECT_EQ(lines[3], "SendAsync Of Httprequest Hit >>> 222 Success hit : ");
     for (const auto& l : lines) EXPECT_EQ(l.find("tok-1"), std::string::npos);
 
@@ -176,18 +177,26 @@ TEST_F(TransportTest, DebugLinesInOrderWithSecretsMasked) {
 }
 
 TEST(StatusNameTest, EveryStandardStatusGoesByItsNameOthersByTheirNumber) {
-    const std::pair<int, const char*> table[] = {
-        {200, "OK"},          {204, "NoContent"},          {401, "Unauthorized"},
-        {404, "NotFound"},    {407, "ProxyAuthenticationRequired"}, {412, "PreconditionFailed"},
-        {426, "UpgradeRequired"}, {500, "InternalServerError"}, {511, "NetworkAuthenticationRequired"},
-        {299, "299"},         {599, "599"}};
-    for (const auto& [status, name] : table) EXPECT_EQ(HttpRequestAdapter::StatusName(status), name) << status;
+    const std::pair<int, const char*> table[] = {{200, "OK"},
+                                                 {204, "NoContent"},
+                                                 {401, "Unauthorized"},
+                                                 {404, "NotFound"},
+                                                 {407, "ProxyAuthenticationRequired"},
+                                                 {412, "PreconditionFailed"},
+                                                 {426, "UpgradeRequired"},
+                                                 {500, "InternalServerError"},
+                                                 {511, "NetworkAuthenticationRequired"},
+                                                 {299, "299"},
+                                                 {599, "599"}};
+    for (const auto& [status, name] : table)
+        EXPECT_EQ(HttpRequestAdapter::StatusName(status), name) << status;
 }
 
 TEST(SecretMaskTest, MasksOnlyTheThreeKeysAlsoInsideEscapedJson) {
     using Tolvyn::Common::MaskSecrets;
-    EXPECT_EQ(MaskSecrets(R"({"appsecret":"a","token" : "b\"c","refresh_token":"d","tokens":"e","x":"token"})"),
-              R"({"appsecret":"****","token" : "****","refresh_token":"****","tokens":"e","x":"token"})");
+    EXPECT_EQ(
+        MaskSecrets(R"({"appsecret":"a","token" : "b\"c","refresh_token":"d","tokens":"e","x":"token"})"),
+        R"({"appsecret":"****","token" : "****","refresh_token":"****","tokens":"e","x":"token"})");
     EXPECT_EQ(MaskSecrets(R"({"logindata":"{\"token\":\"zz\",\"a\":\"b\"}"})"),
               R"({"logindata":"{\"token\":\"****\",\"a\":\"b\"}"})");
     EXPECT_EQ(MaskSecrets("no json at all"), "no json at all");
@@ -195,19 +204,20 @@ TEST(SecretMaskTest, MasksOnlyTheThreeKeysAlsoInsideEscapedJson) {
 
     // Values that are no closed text: nothing of the secret may stay.
     const std::pair<std::string, std::string> hard[] = {
-        {R"({"token":"abc)", R"({"token":"****)"},                                  // reply cut off
-         {R"({"refresh_token":"r\\","a":"b"})", R"({"refresh_token":"****","a":"b"})"},  // ends in a backslash
-         {R"({"d":"{\"x\":\"1\",\"token\":\"a\\\\\"}"})", R"({"d":"{\"x\":\"1\",\"token\":\"****\"}"})"},
-         {R"({"d":"{\"token\":\"q\\\"w\",\"a\":\"b\"}"})", R"({"d":"{\"token\":\"****\",\"a\":\"b\"}"})"},
-         {R"({"token":123456,"a":1})", R"({"token":****,"a":1})"},                // a number
-         {R"({"appsecret" : true})", R"({"appsecret" : ****})"},
-         {R"({"d":"{\"token\":987}"})", R"({"d":"{\"token\":****}"})"}};
+        {R"({"token":"abc)", R"({"token":"****)"},                                      // reply cut off
+        {R"({"refresh_token":"r\\","a":"b"})", R"({"refresh_token":"****","a":"b"})"},  // ends in a backslash
+        {R"({"d":"{\"x\":\"1\",\"token\":\"a\\\\\"}"})", R"({"d":"{\"x\":\"1\",\"token\":\"****\"}"})"},
+        {R"({"d":"{\"token\":\"q\\\"w\",\"a\":\"b\"}"})", R"({"d":"{\"token\":\"****\",\"a\":\"b\"}"})"},
+        {R"({"token":123456,"a":1})", R"({"token":****,"a":1})"},  // a number
+        {R"({"appsecret" : true})", R"({"appsecret" : ****})"},
+        {R"({"d":"{\"token\":987}"})", R"({"d":"{\"token\":****}"})"}};
     for (const auto& [in, out] : hard) EXPECT_EQ(MaskSecrets(in), out) << in;
 }
 
 TEST(LogLevelTest, EachLevelLetsExactlyOneKindThrough) {
     std::vector<std::pair<engine::LogType, std::string>> got;
-    auto prev = engine::Log::setSink([&](engine::LogType t, const std::string& s) { got.emplace_back(t, s); });
+    auto prev =
+        engine::Log::setSink([&](engine::LogType t, const std::string& s) { got.emplace_back(t, s); });
     struct Row {
         LogLevel level;
         std::vector<std::string> expected;

@@ -38,7 +38,8 @@ TEST(WireRecordsTest, KeysAreTheProtocolsOwnSpellings) {
     EXPECT_EQ(row->AvatarUrl(), "wire");
     EXPECT_EQ(row->Rank(), 3) << "letter case counts";
 
-    auto t = Read<ApiTournamnetData>(R"({"operator":2,"sort_order":1,"play_with_ads":true,"metadata":"{\"Race\":\"3\"}"})");
+    auto t = Read<ApiTournamnetData>(
+        R"({"operator":2,"sort_order":1,"play_with_ads":true,"metadata":"{\"Race\":\"3\"}"})");
     EXPECT_EQ(t->ScoringMode(), 2);
     EXPECT_EQ(t->SortOrder(), 1);
     EXPECT_TRUE(t->PlayWithAd());
@@ -103,7 +104,8 @@ TEST(WireRecordsTest, WrongTypedValuesFailTheReadNamingTheKey) {
             Read<ApiTourneyList>(c.json);
             ADD_FAILURE() << "read " << c.json;
         } catch (const WireFormatError& e) {
-            EXPECT_NE(std::string(e.what()).find(std::string("\"") + c.path + "\""), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(std::string("\"") + c.path + "\""), std::string::npos)
+                << e.what();
         }
     }
     EXPECT_THROW(Read<APIReplayData>(R"({"game_data":{"car":2}})"), WireFormatError);
@@ -141,7 +143,8 @@ TEST(WireRecordsTest, RequestRecordsAreWrittenWithTheirKeysInOrder) {
 }
 
 TEST(WireRecordsTest, FriendlyRowsShareTheirKey) {
-    auto f = Read<APIJoinFriendly>(R"({"leaderboard":[{"reward_amt":"Cup","reward_currency":"2024-01-01"}]})");
+    auto f =
+        Read<APIJoinFriendly>(R"({"leaderboard":[{"reward_amt":"Cup","reward_currency":"2024-01-01"}]})");
     auto row = f->friendlyTournamentDetails().at(0);
     EXPECT_EQ(row->TournamentName(), "Cup");
     EXPECT_EQ(row->EndTime(), "2024-01-01");
