@@ -4,7 +4,7 @@
 #include <cmath>
 #include <random>
 
-#include "platform/render/Mesh.h"
+#include "platform/core/geometry/Mesh.h"
 
 namespace game::content {
 

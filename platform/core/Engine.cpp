@@ -107,7 +107,8 @@ void Engine::rebuildFrameLists() {
 void Engine::forgetInFrameLists(Component* c) {
     frameListsDirty_ = true;
     // Outside the passes the lists are rebuilt before they are read again.
-    if (phase_ != 3 && phase_ != 5 && phase_ != 6) return;
+    if (phase_ != FramePhase::FixedStep && phase_ != FramePhase::Update && phase_ != FramePhase::LateUpdate)
+        return;
     for (auto* list : {&fixedList_, &updateList_, &lateList_})
         for (auto& slot : *list)
             if (slot == c) slot = nullptr;
@@ -560,35 +561,36 @@ void Engine::Frame(double realDelta) {
     t.deltaTime = static_cast<float>(clamped * t.timeScale);
     t.time += clamped * t.timeScale;
 
-    phase_ = 1;
+    phase_ = FramePhase::SceneLoad;
     runScenePhase();
-    phase_ = 2;
+    phase_ = FramePhase::Start;
     runStarts();
-    phase_ = 3;
+    phase_ = FramePhase::FixedStep;
     runFixedSteps();
-    phase_ = 4;
+    phase_ = FramePhase::Network;
     for (size_t i = 0; i < networkPumps_.size(); ++i) {
         Hook pump = networkPumps_[i].second;
         ENGINE_GUARDED("network step", pump());
     }
-    phase_ = 5;
+    phase_ = FramePhase::Update;
     rebuildFrameLists();
     if (forEachListed(updateList_, Component::kNoUpdate, "Update", [](Component* c) { c->Update(); }))
         frameListsDirty_ = true;
     routines_->runFrameWaits(t.time, t.realtimeSinceStartup, t.frameCount);
-    phase_ = 6;
+    phase_ = FramePhase::LateUpdate;
     rebuildFrameLists();
     if (forEachListed(lateList_, Component::kNoLateUpdate, "LateUpdate",
                       [](Component* c) { c->LateUpdate(); }))
         frameListsDirty_ = true;
-    phase_ = 7;
+    phase_ = FramePhase::UILayout;  // canvases lay out in their LateUpdate for now
+    phase_ = FramePhase::Render;
     if (renderer_) ENGINE_GUARDED("render", renderer_());
-    phase_ = 8;
+    phase_ = FramePhase::EndOfFrame;
     routines_->runEndOfFrame(t.frameCount);
     flushDestroyQueue();
     compactComponents();
     Input::EndFrame();
-    phase_ = 0;
+    phase_ = FramePhase::None;
 }
 
 void Engine::step(int frames, double dt) {
@@ -617,6 +619,32 @@ void DestroyImmediate(Object* obj) {
 }
 void DontDestroyOnLoad(GameObject* go) {
     Engine::current()->DontDestroyOnLoad(go);
+}
+
+const char* FramePhaseName(FramePhase p) {
+    switch (p) {
+        case FramePhase::None:
+            return "None";
+        case FramePhase::SceneLoad:
+            return "SceneLoad";
+        case FramePhase::Start:
+            return "Start";
+        case FramePhase::FixedStep:
+            return "FixedStep";
+        case FramePhase::Network:
+            return "Network";
+        case FramePhase::Update:
+            return "Update";
+        case FramePhase::LateUpdate:
+            return "LateUpdate";
+        case FramePhase::UILayout:
+            return "UILayout";
+        case FramePhase::Render:
+            return "Render";
+        case FramePhase::EndOfFrame:
+            return "EndOfFrame";
+    }
+    return "?";
 }
 
 }  // namespace engine

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/FramePhase.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Routine.h"
@@ -53,8 +54,8 @@ public:
     void stepSeconds(double seconds, double dt = 1.0 / 60.0, int maxFrames = 1000000);
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
-    /// Which step of the frame runs now (1..8; 0 outside a frame).
-    int framePhase() const { return phase_; }
+    /// Which step of the frame runs now (FramePhase::None outside a frame).
+    FramePhase framePhase() const { return phase_; }
 
     // ---- objects ---------------------------------------------------------------------
     /// Marks an object (game object or component) for destruction at the end of the frame,
@@ -170,7 +171,7 @@ private:
     void runScenePhase();
 
     TimeState time_;
-    int phase_ = 0;
+    FramePhase phase_ = FramePhase::None;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
     std::vector<Component*> pendingStart_;

@@ -1,5 +1,6 @@
 #include "platform/core/Input.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -15,6 +16,9 @@ struct InputState {
     Vector2 mouse{0, 0};
     std::vector<Touch> touches;
     Vector3 accel{0, 0, 0};
+    bool pad = false;
+    std::array<float, static_cast<int>(GamepadAxis::Count)> padAxis{};
+    std::array<bool, static_cast<int>(GamepadButton::Count)> padButton{}, padDown{};
 };
 InputState& st() {
     static InputState s;
@@ -25,6 +29,10 @@ int idx(KeyCode k) {
 }
 bool validButton(int b) {
     return b >= 0 && b < kButtons;
+}
+template <class E>
+bool validPad(E e) {
+    return static_cast<int>(e) >= 0 && static_cast<int>(e) < static_cast<int>(E::Count);
 }
 }  // namespace
 
@@ -70,6 +78,18 @@ Touch Input::GetTouch(int i) {
 Vector3 Input::acceleration() {
     return st().accel;
 }
+bool Input::gamepadConnected() {
+    return st().pad;
+}
+float Input::GetGamepadAxis(GamepadAxis a) {
+    return validPad(a) ? st().padAxis[static_cast<int>(a)] : 0.0f;
+}
+bool Input::GetGamepadButton(GamepadButton b) {
+    return validPad(b) && st().padButton[static_cast<int>(b)];
+}
+bool Input::GetGamepadButtonDown(GamepadButton b) {
+    return validPad(b) && st().padDown[static_cast<int>(b)];
+}
 
 void Input::SetKey(KeyCode k, bool d) {
     InputState& s = st();
@@ -98,12 +118,34 @@ void Input::SetTouches(std::vector<Touch> t) {
 void Input::SetAcceleration(const Vector3& a) {
     st().accel = a;
 }
+void Input::SetGamepadConnected(bool connected) {
+    InputState& s = st();
+    s.pad = connected;
+    if (!connected) {
+        s.padAxis.fill(0.0f);
+        s.padButton.fill(false);
+        s.padDown.fill(false);
+    }
+}
+void Input::SetGamepadAxis(GamepadAxis a, float v) {
+    if (!validPad(a)) return;
+    const bool trigger = a == GamepadAxis::LeftTrigger || a == GamepadAxis::RightTrigger;
+    st().padAxis[static_cast<int>(a)] = std::clamp(v, trigger ? 0.0f : -1.0f, 1.0f);
+}
+void Input::SetGamepadButton(GamepadButton b, bool d) {
+    if (!validPad(b)) return;
+    InputState& s = st();
+    const int i = static_cast<int>(b);
+    if (d && !s.padButton[i]) s.padDown[i] = true;
+    s.padButton[i] = d;
+}
 void Input::EndFrame() {
     InputState& s = st();
     s.down.fill(false);
     s.up.fill(false);
     s.buttonDown.fill(false);
     s.buttonUp.fill(false);
+    s.padDown.fill(false);
 }
 void Input::Reset() {
     st() = InputState{};

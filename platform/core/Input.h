@@ -66,6 +66,27 @@ enum class KeyCode {
     Count
 };
 
+/// Gamepad sticks (-1..1, right and down positive) and triggers (0..1).
+enum class GamepadAxis { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+/// Gamepad buttons by position (South is the bottom face button).
+enum class GamepadButton {
+    South,
+    East,
+    West,
+    North,
+    Back,
+    Start,
+    LeftShoulder,
+    RightShoulder,
+    LeftStick,
+    RightStick,
+    DPadUp,
+    DPadDown,
+    DPadLeft,
+    DPadRight,
+    Count
+};
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
@@ -91,6 +112,11 @@ public:
     static int touchCount();
     static Touch GetTouch(int index);
     static Vector3 acceleration();
+    /// The first connected gamepad (the window backend opens it); all zero when none is connected.
+    static bool gamepadConnected();
+    static float GetGamepadAxis(GamepadAxis a);
+    static bool GetGamepadButton(GamepadButton b);
+    static bool GetGamepadButtonDown(GamepadButton b);
 
     // Feeding the state.
     static void SetKey(KeyCode k, bool down);
@@ -99,6 +125,10 @@ public:
     static void SetMousePosition(const Vector2& p);
     static void SetTouches(std::vector<Touch> touches);
     static void SetAcceleration(const Vector3& a);
+    /// Disconnecting also releases every gamepad axis and button.
+    static void SetGamepadConnected(bool connected);
+    static void SetGamepadAxis(GamepadAxis a, float value);
+    static void SetGamepadButton(GamepadButton b, bool down);
     /// Clears the flags that last one frame (called by the engine after each frame).
     static void EndFrame();
     /// Back to nothing pressed, no axes, no touches.

@@ -17,7 +17,7 @@
 #include "platform/core/Component.h"
 #include "platform/physics/PhysicMaterial.h"
 #include "platform/physics/RaycastHit.h"
-#include "platform/render/Bounds.h"
+#include "platform/core/geometry/Bounds.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform/physics/Collider.h"
-#include "platform/render/Mesh.h"
+#include "platform/core/geometry/Mesh.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/core/Component.h"
-#include "platform/render/Mesh.h"
+#include "platform/core/geometry/Mesh.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/render/Bounds.h"
+#include "platform/core/geometry/Bounds.h"
 #include "platform/render/Material.h"
 
 namespace engine {

@@ -7,7 +7,7 @@
 #include "game/content/GameData.h"
 #include "game/content/MapScene.h"
 #include "game/content/TrackGenerator.h"
-#include "platform/render/Mesh.h"
+#include "platform/core/geometry/Mesh.h"
 
 namespace contenttest {
 

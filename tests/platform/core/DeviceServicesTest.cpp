@@ -200,3 +200,29 @@ TEST_F(DeviceServicesTest, ResetPutsEveryServiceBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GamepadInputTest, AxesAreClampedButtonsEdgeOnceAndDisconnectReleasesEverything) {
+    Input::Reset();
+    Input::SetGamepadConnected(true);
+    Input::SetGamepadAxis(GamepadAxis::LeftX, -3.0f);
+    Input::SetGamepadAxis(GamepadAxis::RightTrigger, -0.5f);
+    Input::SetGamepadButton(GamepadButton::South, true);
+    EXPECT_FLOAT_EQ(Input::GetGamepadAxis(GamepadAxis::LeftX), -1.0f);
+    EXPECT_FLOAT_EQ(Input::GetGamepadAxis(GamepadAxis::RightTrigger), 0.0f) << "triggers do not go negative";
+    EXPECT_TRUE(Input::GetGamepadButtonDown(GamepadButton::South));
+    Input::EndFrame();
+    EXPECT_FALSE(Input::GetGamepadButtonDown(GamepadButton::South));
+    EXPECT_TRUE(Input::GetGamepadButton(GamepadButton::South));
+    Input::SetGamepadButton(GamepadButton::South, true);
+    EXPECT_FALSE(Input::GetGamepadButtonDown(GamepadButton::South)) << "held, not pressed again";
+
+    Input::SetGamepadConnected(false);
+    EXPECT_FALSE(Input::gamepadConnected());
+    EXPECT_FALSE(Input::GetGamepadButton(GamepadButton::South));
+    EXPECT_FLOAT_EQ(Input::GetGamepadAxis(GamepadAxis::LeftX), 0.0f);
+    Input::Reset();
+}
+
+}  // namespace

@@ -17,7 +17,7 @@ struct Counter : Component {
 };
 
 struct PhaseProbe : Component {
-    std::vector<int> phases;
+    std::vector<FramePhase> phases;
     void FixedUpdate() override { phases.push_back(Engine::current()->framePhase()); }
     void Update() override { phases.push_back(Engine::current()->framePhase()); }
     void LateUpdate() override { phases.push_back(Engine::current()->framePhase()); }
@@ -84,7 +84,8 @@ TEST(FrameTest, CallbacksRunInTheirStepsAndPhysicsFollowsFixedUpdate) {
     probe->phases.clear();
     e.step(1, 0.02);
     EXPECT_EQ(order, (std::vector<std::string>{"fixed", "physics", "network", "update", "late", "render"}));
-    EXPECT_EQ(probe->phases, (std::vector<int>{3, 5, 6}));
+    EXPECT_EQ(probe->phases,
+              (std::vector<FramePhase>{FramePhase::FixedStep, FramePhase::Update, FramePhase::LateUpdate}));
 }
 
 TEST(FrameTest, ComponentsAddedDuringUpdateStartNextFrame) {

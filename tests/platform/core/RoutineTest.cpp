@@ -61,7 +61,7 @@ TEST_F(RoutineTest, GameSecondsStandStillWhilePausedRealSecondsDoNot) {
 
 TEST_F(RoutineTest, WaitUntilAndEndOfFrame) {
     bool flag = false;
-    int phaseAtEnd = -1;
+    FramePhase phaseAtEnd = FramePhase::None;
     auto r = [&](Host* h) -> Routine {
         co_await WaitUntil{[&] { return flag; }};
         h->log.push_back("flag");
@@ -74,7 +74,7 @@ TEST_F(RoutineTest, WaitUntilAndEndOfFrame) {
     flag = true;
     engine.step(1);
     EXPECT_EQ(host->log, (std::vector<std::string>{"flag"}));
-    EXPECT_EQ(phaseAtEnd, 8);
+    EXPECT_EQ(phaseAtEnd, FramePhase::EndOfFrame);
 }
 
 TEST_F(RoutineTest, NestedRoutinesRunToTheirEndThenContinue) {

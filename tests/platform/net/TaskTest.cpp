@@ -140,7 +140,7 @@ TEST_F(TaskTest, AbandonedSourceDestroysWaitingTaskFramesWithoutResuming) {
 
 TEST_F(TaskTest, HttpContinuationRunsInTheNetworkStep) {
     testnet::RecordingServer server;
-    int phaseInTask = -1, phaseInRoutine = -1;
+    FramePhase phaseInTask = FramePhase::None, phaseInRoutine = FramePhase::None;
     auto task = [&]() -> Task<int> {
         HttpRequest r;
         r.url = server.base() + "/x";
@@ -154,7 +154,7 @@ TEST_F(TaskTest, HttpContinuationRunsInTheNetworkStep) {
         EXPECT_EQ(status, 200);
     };
     host->StartCoroutine(routine());
-    ASSERT_TRUE(testnet::stepUntil(engine, [&] { return phaseInRoutine != -1; }));
-    EXPECT_EQ(phaseInTask, 4);
-    EXPECT_EQ(phaseInRoutine, 4);
+    ASSERT_TRUE(testnet::stepUntil(engine, [&] { return phaseInRoutine != FramePhase::None; }));
+    EXPECT_EQ(phaseInTask, FramePhase::Network);
+    EXPECT_EQ(phaseInRoutine, FramePhase::Network);
 }

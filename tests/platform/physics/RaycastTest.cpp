@@ -6,7 +6,7 @@
 
 #include "PhysicsTestScene.h"
 #include "platform/physics/Physics.h"
-#include "platform/render/Mesh.h"
+#include "platform/core/geometry/Mesh.h"
 #include "platform/render/MeshFilter.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/render/Mesh.h"
+#include "platform/core/geometry/Mesh.h"
 
 #include <algorithm>
 #include <stdexcept>

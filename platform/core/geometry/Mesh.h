@@ -1,6 +1,7 @@
 #pragma once
 // Triangle mesh data shared by mesh filters, renderers and mesh colliders: positions, normals,
 // texture coordinates and triangle indices (three per triangle, counter-clockwise front faces).
+// Geometry sits in core, below both drawing and physics, so neither depends on the other.
 // Meshes are assets, held by std::shared_ptr; a change bumps `version()` so users that cache
 // derived data (a collider's triangle tree) can rebuild it.
 
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
-#include "platform/render/Bounds.h"
+#include "platform/core/geometry/Bounds.h"
 
 namespace engine {
 
