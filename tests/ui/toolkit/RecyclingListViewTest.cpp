@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ struct Axis {
     Vector2 viewport;
     int expectedPool;  // round(extent / pitch + 0.5) + 2
 };
+
+void PrintTo(const Axis& a, std::ostream* os) {
+    *os << a.name;
+}
 
 class ListScrollTest : public ListTest, public ::testing::WithParamInterface<Axis> {};
 
