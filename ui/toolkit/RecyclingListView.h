@@ -26,8 +26,8 @@
 // inactive fills at once. Game thread only.
 //
 // The lists of the screens are thin subclasses: they set the template (path or builder), the row
-// extents and the extras below in their creation hook (Awake, before calling this one's), and may
-// re-read their orientation in OnEnable.
+// extents and the extras below in their creation hook (their Awake, then RecyclingListView::Awake),
+// and may re-read their orientation in OnEnable.
 
 #include <functional>
 #include <optional>
