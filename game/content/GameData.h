@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/content/TrackGenerator.h"
-#include "game/frontend/Levels.h"
+#include "game/driving/Levels.h"
 #include "platform/core/Math.h"
 
 namespace game::content {

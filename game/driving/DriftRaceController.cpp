@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "game/common/PrefKeys.h"
+#include "game/common/TournamentLink.h"
 #include "game/driving/RaceFormat.h"
 #include "game/driving/RallyProgress.h"
 #include "game/driving/SceneRefs.h"
 #include "game/driving/waypointPath.h"
-#include "game/frontend/PrefKeys.h"
-#include "game/frontend/TourneyManager.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -32,20 +32,18 @@ using engine::vehicle::ICarController;
 using engine::vehicle::MobileControllerType;
 using engine::vehicle::WheelRole;
 
-bool DriftRaceController::isDriftMode = false;
-
 namespace {
 
 bool tournamentRun() {
-    return TourneyManager::inTournamentRun();
+    return TournamentLink::inTournamentRun();
 }
 
 void lbScore(long long score) {
-    if (TourneyManager* tm = TourneyManager::Instance.get()) tm->UpdateLbScore(score, "");
+    if (TournamentLink* link = TournamentLink::current()) link->UpdateLbScore(score, "");
 }
 
 void submit(long long score) {
-    if (TourneyManager* tm = TourneyManager::Instance.get()) tm->SubmitScore(score, "");
+    if (TournamentLink* link = TournamentLink::current()) link->SubmitScore(score, "");
 }
 
 }  // namespace
@@ -70,11 +68,12 @@ void DriftRaceController::attachCar() {
 
 void DriftRaceController::Awake() {
     // Live leaderboard of tournament and friendly matches that carry one.
-    if (TourneyManager* tm = TourneyManager::Instance.get()) {
-        const TourneyMatch& m = tm->fianlmatchData;
-        if (tm->isTounery && (m.matchType == EMatchType::Tournament || m.matchType == EMatchType::Friendly) &&
+    if (TournamentLink* link = TournamentLink::current()) {
+        const TourneyMatch& m = link->runningMatch();
+        if (link->tournamentRun() &&
+            (m.matchType == EMatchType::Tournament || m.matchType == EMatchType::Friendly) &&
             m.hasLeaderboard)
-            tm->InitializeRealtimeLeaderboard(false, 4, false, true, m.sortOrder);
+            link->InitializeRealtimeLeaderboard(false, 4, false, true, m.sortOrder);
     }
     engine::Application::SetTargetFrameRate(frameRate);
 
@@ -228,7 +227,7 @@ void DriftRaceController::scoreDrift(float dt) {
         if (engine::Slider* s = driftSlider.get()) s->setValue(driftScore);
         sayac = 0.0f;
         cameraBool("driftNow", true);
-        if (tournamentRun() && TourneyManager::currentMatchType() != EMatchType::Duel && !tourneyGameOver)
+        if (tournamentRun() && TournamentLink::currentMatchType() != EMatchType::Duel && !tourneyGameOver)
             lbScore(static_cast<long long>(driftScore));
     } else if (sayac < 1.0f) {
         sayac += dt;
@@ -368,6 +367,20 @@ void DriftRaceController::recoButton() {
     recoTime = 0.0f;
 }
 
+// ---- parts handed over by the model holder ------------------------------------------------------
+
+void DriftRaceController::takeCarParts(engine::Transform* front, engine::Transform* rear,
+                                       engine::Transform* hood) {
+    if (front) carOnTampon = front;
+    if (rear) carArkaTampon = rear;
+    if (hood) carOzelKaput = hood;
+}
+
+void DriftRaceController::takeEngineSound(engine::GameObject* sound) {
+    if (!RProgres) RProgres = GetComponent<RallyProgress>();
+    if (RallyProgress* rp = RProgres.get()) rp->carSoundOff = sound;
+}
+
 // ---- crash damage ------------------------------------------------------------------------------
 
 void DriftRaceController::tamponBoz() {
@@ -445,7 +458,7 @@ engine::Routine DriftRaceController::TolvynSubmitScore() {
     lbScore(stored);
     submit(stored);
     co_await engine::WaitForSecondsRealtime{0.02};
-    if (TourneyManager* tm = TourneyManager::Instance.get()) tm->StopRecording();
+    if (TournamentLink* link = TournamentLink::current()) link->StopRecording();
 }
 
 // ---- camera effects ------------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "game/common/RaceCarParts.h"
+#include "game/common/RaceMode.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
@@ -35,10 +37,10 @@ namespace game {
 class RallyProgress;
 class waypointPath;
 
-class DriftRaceController : public engine::Component {
+class DriftRaceController : public RaceCarParts {
 public:
     /// The level being driven is a drift level (set by level set-up and the tournament launch).
-    static bool isDriftMode;
+    static inline bool& isDriftMode = RaceMode::isDriftMode;
 
     // ---- assists ----------------------------------------------------------------------------
     float level = 1000.0f;            // divisor of the corner-assist push
@@ -126,6 +128,11 @@ public:
 
     /// "R" in reverse, otherwise gear + 1.
     static std::string gearLabel(int direction, int gear);
+
+    // ---- what the model holder hands over (RaceCarParts) --------------------------------------
+    void takeCarParts(engine::Transform* front, engine::Transform* rear, engine::Transform* hood) override;
+    void takeEngineSound(engine::GameObject* sound) override;
+    engine::vehicle::ICarController* carController() const override { return carCntrl.get(); }
 
     // ---- engine callbacks ----------------------------------------------------------------------
     void Awake() override;

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/common/LevelProgress.h"
+#include "game/common/PrefKeys.h"
+#include "game/common/RaceEvents.h"
+#include "game/common/TournamentLink.h"
 #include "game/driving/DriftRaceController.h"
 #include "game/driving/RaceFormat.h"
 #include "game/driving/SceneRefs.h"
-#include "game/frontend/LevelProgress.h"
-#include "game/frontend/PrefKeys.h"
-#include "game/frontend/TourneyManager.h"
-#include "game/frontend/newSkinControl.h"
-#include "game/frontend/selectedCarOpen.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -77,7 +76,7 @@ void RallyProgress::Awake() {
 }
 
 bool RallyProgress::tournamentRun() const {
-    return TourneyManager::inTournamentRun();
+    return TournamentLink::inTournamentRun();
 }
 
 bool RallyProgress::raceStarted() const {
@@ -138,9 +137,9 @@ void RallyProgress::Update() {
         // 3. Rally clock (and free ride in any level).
         if (tournamentRun()) {
             tourneyScore += dt;
-            if (!DriftRaceController::isDriftMode && TourneyManager::currentMatchType() != EMatchType::Duel)
-                if (TourneyManager* tm = TourneyManager::Instance.get())
-                    tm->UpdateLbScore(static_cast<long long>(tourneyScore), "");
+            if (!DriftRaceController::isDriftMode && TournamentLink::currentMatchType() != EMatchType::Duel)
+                if (TournamentLink* link = TournamentLink::current())
+                    link->UpdateLbScore(static_cast<long long>(tourneyScore), "");
         }
         raceTime += dt;
         showClock();
@@ -266,7 +265,7 @@ void RallyProgress::OnTriggerEnter(engine::Collider& other) {
         checkPointControl();
         finishLevel();
         if (tour) {
-            TourneyManager* tm = TourneyManager::Instance.get();
+            TournamentLink* tm = TournamentLink::current();
             if (DriftRaceController::isDriftMode) {
                 if (tm) {
                     tm->SubmitScore(playerDriftScore, "");
@@ -309,7 +308,7 @@ void RallyProgress::finishLevel() {
     // 2. Drift level: the total and the rivals' scores.
     if (drift) {
         if (timeOut && tournamentRun() && !submittedScore) {
-            if (TourneyManager* tm = TourneyManager::Instance.get()) {
+            if (TournamentLink* tm = TournamentLink::current()) {
                 tm->SubmitScore(playerDriftScore, "");
                 tm->UpdateLbScore(playerDriftScore, "");
             }
@@ -448,13 +447,18 @@ void RallyProgress::finishLevel() {
         if (drift && timeOut) setText(finalListTime[playerRow], "TIME'S UP!");
     }
 
-    // 6. The end-of-race skin offer.
-    newSkinControl* offer = newSkinControl::instance.get();
-    if (!offer) offer = engine::FindObjectOfType<newSkinControl>(true);
-    if (offer) {
-        offer->gameObject()->SetActive(true);
-        offer->setEnabled(true);
-    }
+    // 6. The result is out: the end-of-race skin offer reacts to it.
+    announceResult();
+}
+
+void RallyProgress::announceResult() {
+    RaceResult result;
+    result.won = missionComplete;
+    result.rank = playerRank;
+    result.drift = DriftRaceController::isDriftMode;
+    result.timeOut = result.drift && raceTime < 0.0f;
+    result.tournament = tournamentRun();
+    RaceEvents::Finished().Invoke(result);
 }
 
 // ---- progression and buttons ------------------------------------------------------------------
@@ -468,7 +472,7 @@ void RallyProgress::missionCheck(bool complete) {
 }
 
 void RallyProgress::keepCarForNextScene() {
-    if (!newSkinControl::selectionChanged()) selectedCarOpen::carrySelectedModel();
+    RaceEvents::LeavingForLevel().Invoke();
 }
 
 void RallyProgress::nextLevel(int sceneIndex) {
@@ -500,12 +504,12 @@ void RallyProgress::retrytScene(int sceneIndex) {
         engine::SceneManager::LoadScene(engine::SceneManager::GetActiveScene().name);
         return;
     }
-    if (TourneyManager* tm = TourneyManager::Instance.get()) tm->backfromGamePlay = tm->isTounery;
+    if (TournamentLink* link = TournamentLink::current()) link->leavingRunByIndex();
     engine::SceneManager::LoadScene(sceneIndex);
 }
 
 void RallyProgress::Garage_Btn() {
-    if (TourneyManager* tm = TourneyManager::Instance.get()) tm->backfromGamePlay = tm->isTounery;
+    if (TournamentLink* link = TournamentLink::current()) link->leavingRunByIndex();
     engine::SceneManager::LoadScene(LevelProgress::kGarageBuildIndex);
 }
 

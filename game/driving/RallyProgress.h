@@ -117,6 +117,7 @@ private:
     void driftEnd();
     bool tournamentRun() const;
     void keepCarForNextScene();
+    void announceResult();
     engine::Routine interstitialWait();
 };
 

@@ -1,7 +1,7 @@
 #include "game/driving/driftWayFollow.h"
 
+#include "game/common/PrefKeys.h"
 #include "game/driving/DriftRaceController.h"
-#include "game/frontend/PrefKeys.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/PlayerPrefs.h"
 #include "platform/core/Transform.h"

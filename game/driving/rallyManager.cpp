@@ -1,9 +1,9 @@
 #include "game/driving/rallyManager.h"
 
+#include "game/common/PrefKeys.h"
 #include "game/driving/DriftRaceController.h"
+#include "game/driving/LevelManager.h"
 #include "game/driving/waypointPath.h"
-#include "game/frontend/LevelManager.h"
-#include "game/frontend/PrefKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/PlayerPrefs.h"

@@ -1,6 +1,6 @@
 #include "game/frontend/SkipLvlBtn.h"
 
-#include "game/frontend/PrefKeys.h"
+#include "game/common/PrefKeys.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/PlayerPrefs.h"
 

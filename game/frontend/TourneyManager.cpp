@@ -1,9 +1,9 @@
 #include "game/frontend/TourneyManager.h"
 
-#include "game/driving/DriftRaceController.h"
-#include "game/frontend/LevelProgress.h"
+#include "game/common/LevelProgress.h"
+#include "game/common/PrefKeys.h"
+#include "game/common/RaceMode.h"
 #include "game/frontend/LoadTheLevel.h"
-#include "game/frontend/PrefKeys.h"
 #include "game/frontend/carSelectButton.h"
 #include "game/frontend/selectedCarOpen.h"
 #include "platform/core/Engine.h"
@@ -31,6 +31,7 @@ void TourneyManager::Awake() {
         return;
     }
     Instance = this;
+    registerLink();
     engine::DontDestroyOnLoad(gameObject());
     // The game's own log lines are switched off for the whole run.
     engine::Log::setEnabled(false);
@@ -39,6 +40,7 @@ void TourneyManager::Awake() {
 
 void TourneyManager::OnDestroy() {
     if (Instance.get() == this) Instance.reset();
+    unregisterLink();
 }
 
 int TourneyManager::sentCount(const std::string& call) const {
@@ -110,7 +112,7 @@ void TourneyManager::launchLevel(const std::string& race) {
     static const DriftRow drift[] = {{"DriftDuel", 16}, {"DriftOne", 24}, {"DriftTwo", 32}};
     for (const auto& r : rally) {
         if (race != r.race) continue;
-        DriftRaceController::isDriftMode = false;
+        RaceMode::isDriftMode = false;
         PlayerPrefs::SetInt(PrefKeys::kSelectedLevel, r.selected);
         engine::SceneManager::LoadScene(r.scene);
         return;
@@ -121,7 +123,7 @@ void TourneyManager::launchLevel(const std::string& race) {
             LoadTheLevel::ins->freeRidePlay(d.id);
         } else {
             // No level loader in this scene: the same launch without it.
-            DriftRaceController::isDriftMode = true;
+            RaceMode::isDriftMode = true;
             PlayerPrefs::SetInt(PrefKeys::kSelectedLevel, d.id - 1);
             engine::Time::setTimeScale(1.0f);
             engine::SceneManager::LoadScene(LevelProgress::mapSceneForId(d.id));

@@ -1,6 +1,6 @@
 #include "game/frontend/carButtons.h"
 
-#include "game/frontend/PrefKeys.h"
+#include "game/common/PrefKeys.h"
 #include "game/frontend/selectedCarOpen.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/PlayerPrefs.h"

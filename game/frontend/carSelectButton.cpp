@@ -1,6 +1,6 @@
 #include "game/frontend/carSelectButton.h"
 
-#include "game/frontend/PrefKeys.h"
+#include "game/common/PrefKeys.h"
 #include "game/frontend/TourneyManager.h"
 #include "game/frontend/selectedCarOpen.h"
 #include "platform/audio/AudioSource.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/frontend/LevelProgress.h"
+#include "game/common/LevelProgress.h"
+#include "game/common/PrefKeys.h"
 #include "game/frontend/LevelSelector.h"
 #include "game/frontend/LoadTheLevel.h"
-#include "game/frontend/PrefKeys.h"
 #include "game/frontend/TourneyManager.h"
 #include "game/frontend/selectedCarOpen.h"
 #include "platform/audio/AudioSource.h"

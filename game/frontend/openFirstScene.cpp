@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/frontend/PrefKeys.h"
+#include "game/common/PrefKeys.h"
 #include "game/frontend/carSelectButton.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/PlayerPrefs.h"

@@ -1,6 +1,6 @@
-#include "game/frontend/LevelProgress.h"
+#include "game/common/LevelProgress.h"
 
-#include "game/frontend/PrefKeys.h"
+#include "game/common/PrefKeys.h"
 #include "platform/core/PlayerPrefs.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"

@@ -1,10 +1,10 @@
-#include "game/frontend/LevelManager.h"
+#include "game/driving/LevelManager.h"
 
+#include "game/common/PrefKeys.h"
 #include "game/driving/DriftRaceController.h"
 #include "game/driving/RallyProgress.h"
 #include "game/driving/waypointPath.h"
-#include "game/frontend/PrefKeys.h"
-#include "game/frontend/weatherManager.h"
+#include "game/driving/weatherManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/PlayerPrefs.h"

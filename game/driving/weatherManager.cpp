@@ -1,6 +1,6 @@
-#include "game/frontend/weatherManager.h"
+#include "game/driving/weatherManager.h"
 
-#include "game/frontend/PrefKeys.h"
+#include "game/common/PrefKeys.h"
 #include "platform/core/PlayerPrefs.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Light.h"
