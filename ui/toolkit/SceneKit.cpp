@@ -1,4 +1,4 @@
-#include "game/content/SceneKit.h"
+#include "ui/toolkit/SceneKit.h"
 
 #include <memory>
 
@@ -14,13 +14,12 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 
-namespace game::content::kit {
+namespace ui::kit {
 
-engine::GameObject* object(const std::string& name, engine::Transform* parent,
-                           const engine::Vector3& localPos, bool active) {
+engine::GameObject* object(const std::string& name, engine::Transform* parent, const ObjectOptions& o) {
     engine::GameObject* go = engine::GameObject::Create(name, parent);
-    go->transform()->setLocalPosition(localPos);
-    if (!active) go->SetActive(false);
+    go->transform()->setLocalPosition(o.pos);
+    if (!o.active) go->SetActive(false);
     return go;
 }
 
@@ -31,44 +30,47 @@ engine::GameObject* canvas(const std::string& name) {
     return go;
 }
 
-engine::GameObject* uiObject(const std::string& name, engine::Transform* parent, const engine::Vector2& pos,
-                             const engine::Vector2& size, bool active) {
+engine::GameObject* rect(const std::string& name, engine::Transform* parent, const RectOptions& o) {
     engine::GameObject* go = engine::GameObject::Create(name, parent);
     auto* rt = go->AddComponent<engine::RectTransform>();
-    rt->setSizeDelta(size);
-    rt->setAnchoredPosition(pos);
-    if (!active) go->SetActive(false);
+    rt->setSizeDelta(o.size);
+    rt->setAnchoredPosition(o.pos);
+    if (!o.active) go->SetActive(false);
     return go;
 }
 
 engine::Text* text(const std::string& name, engine::Transform* parent, const std::string& value,
-                   const engine::Vector2& pos, bool active) {
-    engine::GameObject* go = uiObject(name, parent, pos, {160, 40}, active);
+                   const TextOptions& o) {
+    engine::GameObject* go = rect(name, parent, {.pos = o.pos, .size = o.size, .active = o.active});
     auto* t = go->AddComponent<engine::Text>();
     t->setText(value);
     return t;
 }
 
 engine::Image* image(const std::string& name, engine::Transform* parent, const engine::Color& colour,
-                     const engine::Vector2& pos, const engine::Vector2& size, bool active) {
-    engine::GameObject* go = uiObject(name, parent, pos, size, active);
+                     const ImageOptions& o) {
+    engine::GameObject* go = rect(name, parent, {.pos = o.pos, .size = o.size, .active = o.active});
     auto* img = go->AddComponent<engine::Image>();
     img->setColor(colour);
     return img;
 }
 
 engine::Button* button(const std::string& name, engine::Transform* parent, const std::string& label,
-                       const engine::Vector2& pos, bool active) {
-    engine::Image* img = image(name, parent, engine::Color(0.2f, 0.2f, 0.25f, 0.9f), pos, {160, 48}, active);
+                       const ButtonOptions& o) {
+    engine::Image* img = image(name, parent, o.colour, {.pos = o.pos, .size = o.size, .active = o.active});
     auto* b = img->gameObject()->AddComponent<engine::Button>();
     b->setTargetGraphic(img);
     text("Text", img->transform(), label);
+    if (o.onClick) b->onClick().Subscribe(o.onClick);
     return b;
 }
 
-engine::Slider* slider(const std::string& name, engine::Transform* parent, const engine::Vector2& pos) {
-    engine::GameObject* go = uiObject(name, parent, pos, {200, 20});
-    return go->AddComponent<engine::Slider>();
+engine::Slider* slider(const std::string& name, engine::Transform* parent, const SliderOptions& o) {
+    engine::GameObject* go = rect(name, parent, {.pos = o.pos, .size = o.size, .active = o.active});
+    auto* s = go->AddComponent<engine::Slider>();
+    s->setMinValue(o.minValue);
+    s->setMaxValue(o.maxValue);
+    return s;
 }
 
 engine::Animator* animator(engine::GameObject* go) {
@@ -76,12 +78,12 @@ engine::Animator* animator(engine::GameObject* go) {
 }
 
 engine::AudioSource* audio(const std::string& name, engine::Transform* parent, const std::string& clip,
-                           bool active) {
-    engine::GameObject* go = object(name, parent, {0, 0, 0}, active);
+                           const AudioOptions& o) {
+    engine::GameObject* go = object(name, parent, {.active = o.active});
     auto* a = go->AddComponent<engine::AudioSource>();
-    a->setClip(std::make_shared<engine::AudioClip>(clip, 1.0f));
-    a->playOnAwake = false;
+    a->setClip(std::make_shared<engine::AudioClip>(clip, o.clipLength));
+    a->playOnAwake = o.playOnAwake;
     return a;
 }
 
-}  // namespace game::content::kit
+}  // namespace ui::kit
