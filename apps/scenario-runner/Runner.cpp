@@ -4,9 +4,9 @@
 #include <sstream>
 
 #include "ScenarioCalls.h"
+#include "game/common/ObservableFields.h"
 #include "game/content/GameContent.h"
 #include "game/driving/DriftRaceController.h"
-#include "game/driving/ObservableFields.h"
 #include "game/driving/RegisterDrivingObservables.h"
 #include "game/frontend/FrontendObservables.h"
 #include "game/frontend/levelButton.h"
