@@ -1,5 +1,6 @@
 #include "game/driving/DriftRaceController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/common/PrefKeys.h"
@@ -52,6 +53,11 @@ std::string DriftRaceController::gearLabel(int direction, int gear) {
     return direction < 0 ? std::string("R") : std::to_string(gear + 1);
 }
 
+bool DriftRaceController::raceEnded() const {
+    const RallyProgress* rp = RProgres.get();
+    return rp && rp->finish;
+}
+
 // ---- creation -------------------------------------------------------------------------------
 
 void DriftRaceController::attachCar() {
@@ -62,7 +68,7 @@ void DriftRaceController::attachCar() {
     car->groundControls = &groundControls;
     engine::Ref<DriftRaceController> self(this);
     car->onAutoReset = [self] {
-        if (DriftRaceController* rc = self.get()) rc->recoButton();
+        if (DriftRaceController* rc = self.get(); rc && !rc->raceEnded()) rc->recoButton();
     };
 }
 
@@ -125,8 +131,12 @@ void DriftRaceController::Update() {
     // 3. Scenery that follows the car.
     if (GameObject* m = mountain.get()) m->transform()->setPosition(transform()->position());
 
-    // 4. Off-road and wrong-way recovery (rally levels).
-    if (!isDriftMode) {
+    // 4. Off-road and wrong-way recovery (rally levels), until the race has ended.
+    const bool ended = raceEnded();
+    if (ended) {
+        recoTime = 0.0f;
+        setActive(wrongWayObj, false);
+    } else if (!isDriftMode) {
         if (groundControls[0] && groundControls[1] && groundControls[2] && groundControls[3]) {
             recoTime += dt;
         } else if (waypoints && waypoints->distance > 40.0f && !isFreeRide) {
@@ -136,8 +146,8 @@ void DriftRaceController::Update() {
             recoTime = 0.0f;
             setActive(wrongWayObj, false);
         }
-        if (driftScore == 0.0f && speed < 14.0f) cameraTrigger("idle");
     }
+    if (!isDriftMode && driftScore == 0.0f && speed < 14.0f) cameraTrigger("idle");
 
     // 5. Recovery prompt.
     if (recoTime > 1.6f && recoTime < 4.0f) {
@@ -152,8 +162,8 @@ void DriftRaceController::Update() {
     // 6. Brake lights.
     if (timerCheck) setActive(backLight, car->brakeInput != 0.0f);
 
-    // 7. Speed.
-    speed = car->speed();
+    // 7. Speed, a magnitude (the travel direction carries the sign).
+    speed = std::abs(car->speed());
     if (!isInterior) setText(kmText, RaceFormat::RoundedText(speed));
 
     // 8. Airborne phases.
@@ -267,12 +277,18 @@ void DriftRaceController::LateUpdate() {
     ICarController* car = carCntrl.get();
     if (!car) return;
     if (isAutoBrake && !timerCheck && speed > static_cast<float>(brakeLimit)) {
+        // Starts from the driver's brake; a driver braking harder keeps the harder brake.
+        if (!autoBraking_) autoBrakeInput_ = car->brakeInput;
+        autoBraking_ = true;
         const float t = Clamp01(engine::Time::deltaTime() / 20.0f);
-        car->brakeInput += (1.0f - car->brakeInput) * t;
+        autoBrakeInput_ += (1.0f - autoBrakeInput_) * t;
+        car->brakeInput = std::max(car->brakeInput, autoBrakeInput_);
         car->gasInput = 0.0f;
         setActive(backLight, true);
     } else {
         timerCheck = true;
+        autoBraking_ = false;
+        autoBrakeInput_ = 0.0f;
     }
 }
 
@@ -309,8 +325,19 @@ void DriftRaceController::resetDriftDisplay() {
     cameraBool("driftNow", false);
 }
 
+int DriftRaceController::takeUnbankedDrift() {
+    const int value = static_cast<int>(driftScore * static_cast<float>(driftCarpan));
+    driftScore = 0.0f;
+    setText(driftText, "000");
+    driftCarpan = 0;
+    setText(driftXText, "X1");
+    cameraBool("driftNow", false);
+    return value;
+}
+
 void DriftRaceController::loseDrift() {
-    const bool tour = tournamentRun();
+    // A tournament run closed by its end routine hands nothing on any more.
+    const bool tour = tournamentRun() && !tourneyGameOver;
     if (tour) engine::PlayerPrefs::SetInt(PrefKeys::kFinalDriftScore, static_cast<int>(driftScore));
     resetDriftDisplay();
     if (tour) {
@@ -322,8 +349,11 @@ void DriftRaceController::loseDrift() {
 
 void DriftRaceController::OnCollisionEnter(const engine::Collision& collision) {
     ICarController* car = carCntrl.get();
-    if ((isDriftMode && car && car->driftingNow()) || driftScore > 0.0f) loseDrift();
-    if (collision.gameObject && collision.gameObject->CompareTag("directRecovery")) recoButton();
+    // After the end the drift has been counted and the car is no longer put back.
+    if (!raceEnded()) {
+        if ((isDriftMode && car && car->driftingNow()) || driftScore > 0.0f) loseDrift();
+        if (collision.gameObject && collision.gameObject->CompareTag("directRecovery")) recoButton();
+    }
     // Hard impacts damage the car.
     if (glm::length(collision.relativeVelocity) > hardImpactSpeed) tamponBoz();
 }

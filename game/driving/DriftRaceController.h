@@ -129,6 +129,13 @@ public:
     /// "R" in reverse, otherwise gear + 1.
     static std::string gearLabel(int direction, int gear);
 
+    /// The race on this car has ended (`RallyProgress.finish`): the wrong-way sign, the
+    /// recovery, the drift scoring and the loss of drifts on collisions stop.
+    bool raceEnded() const;
+    /// The unbanked drift at the end of the race (integer part of score × multiplier); the drift
+    /// and its display are cleared, so nothing of it can be counted or lost again.
+    int takeUnbankedDrift();
+
     // ---- what the model holder hands over (RaceCarParts) --------------------------------------
     void takeCarParts(engine::Transform* front, engine::Transform* rear, engine::Transform* hood) override;
     void takeEngineSound(engine::GameObject* sound) override;
@@ -151,6 +158,11 @@ private:
     void resetDriftDisplay();
     void interiorInstruments();
     void cameraBool(const std::string& name, bool value);
+
+    // The automatic brake keeps its own value: the driver rewrites the inputs every frame, so
+    // the brake is built up here and applied after the driver (LateUpdate).
+    bool autoBraking_ = false;
+    float autoBrakeInput_ = 0.0f;
 };
 
 }  // namespace game

@@ -96,9 +96,11 @@ std::string RallyProgress::clockMilliseconds(float t) {
 }
 
 void RallyProgress::showClock() {
-    minutes = RaceFormat::MinutesPart(raceTime);
-    seconds = RaceFormat::SecondsPart(raceTime);
-    splitSeconds = RaceFormat::MillisecondsPart(raceTime);
+    // The countdown passes below 0 in its last frame; the clock shows no negative time.
+    const float shown = std::max(raceTime, 0.0f);
+    minutes = RaceFormat::MinutesPart(shown);
+    seconds = RaceFormat::SecondsPart(shown);
+    splitSeconds = RaceFormat::MillisecondsPart(shown);
     setText(raceTimeText, minutes + ":" + seconds + ".");
     setText(raceSplitSecondsTimeText, splitSeconds);
 }
@@ -108,9 +110,10 @@ void RallyProgress::Update() {
     ICarController* car = rc ? rc->carCntrl.get() : nullptr;
     const float dt = engine::Time::deltaTime();
 
-    // 1. After the end the car is braked to a stop, then stops accepting control.
+    // 1. After the end the car is braked to a stop, then stops accepting control (whichever way
+    // it rolls: the speed is a magnitude).
     if (finish && car) {
-        if (car->speed() > 4.0f) {
+        if (std::abs(car->speed()) > 4.0f) {
             if (car->currentGear() != -1) car->brakeInput = 1.0f;
             car->brakeTorque = 100000.0f;
         } else {
@@ -150,6 +153,9 @@ void RallyProgress::Update() {
 
 void RallyProgress::checkPointControl() {
     if (DriftRaceController::isDriftMode) return;
+    // The finish line counts the last checkpoint once; after it the race has ended.
+    if (finishCounted_) return;
+    if (finish) finishCounted_ = true;
     currentCheckpoint += 1;
     const int c = currentCheckpoint;
     if (!finish && c != checkpointCount) {
@@ -284,7 +290,7 @@ void RallyProgress::OnTriggerEnter(engine::Collider& other) {
             if (tm) tm->StopRecording();
         }
     }
-    if (other.CompareTag("directRecovery"))
+    if (other.CompareTag("directRecovery") && !finish)
         if (DriftRaceController* rc = raceController.get()) rc->recoButton();
 }
 
@@ -320,7 +326,7 @@ void RallyProgress::finishLevel() {
         if (timeOut)
             playerDriftScore = 0;
         else if (rc)
-            playerDriftScore += static_cast<int>(rc->driftScore * static_cast<float>(rc->driftCarpan));
+            playerDriftScore += rc->takeUnbankedDrift();
 
         const float best = raceBestTime;
         for (int a = 0; a < 5; ++a) {

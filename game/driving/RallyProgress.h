@@ -119,6 +119,7 @@ private:
     void keepCarForNextScene();
     void announceResult();
     engine::Routine interstitialWait();
+    bool finishCounted_ = false;  // the finish line's checkpoint has been counted
 };
 
 }  // namespace game

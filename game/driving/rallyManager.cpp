@@ -34,7 +34,7 @@ engine::Routine rallyManager::rollOut() {
     co_await engine::WaitForSeconds{2.0};
     if (auto* car = carCntrool.get()) {
         car->gasInput = 0.0f;
-        if (car->speed() > 0.0f) car->brakeInput = 0.7f;
+        if (car->speed() > 0.0f && car->direction() > 0) car->brakeInput = 0.7f;  // rolling forward
     }
     co_await engine::WaitForSeconds{2.0};
     animCamFollow = true;

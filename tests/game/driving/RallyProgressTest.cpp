@@ -524,6 +524,27 @@ TEST(StartSequence, RollOutCountdownAndLights) {
     EXPECT_FALSE(lightsObj->activeSelf()) << "first person hides the car's lights";
 }
 
+TEST(StartSequence, TheRollOutBrakesOnlyACarRollingForward) {
+    struct Case {
+        float speed;
+        int direction;
+        float brake;
+    };
+    const Case cases[] = {{10, 1, 0.7f}, {10, -1, 0.0f}, {-10, -1, 0.0f}, {0, 1, 0.0f}};
+    for (const Case& c : cases) {
+        DrivingRig r(rallyOpts());
+        auto* rm = r.car->AddComponent<game::rallyManager>();
+        rm->carCntrool = r.ctrl;
+        CarState s;
+        s.speed = c.speed;
+        s.direction = c.direction;
+        r.set(s);
+        r.run(3.1);  // the roll-out's gas is taken back after 3 s
+        EXPECT_FLOAT_EQ(r.ctrl->gasInput, 0.0f);
+        EXPECT_FLOAT_EQ(r.ctrl->brakeInput, c.brake) << c.speed << " km/h, direction " << c.direction;
+    }
+}
+
 TEST(AfterTheRace, NextRetryGarageAndTutorialButtons) {
     auto opts = [](bool tournament = false) {
         RigOptions o = rallyOpts(tournament);
