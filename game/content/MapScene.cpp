@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/common/PrefKeys.h"
+#include "game/common/StoredValues.h"
 #include "game/content/DrivePathAnchor.h"
 #include "game/content/GameData.h"
 #include "game/content/TrackGenerator.h"
@@ -586,7 +587,7 @@ void buildMapScene(int season, bool drift) {
     std::vector<const LevelRecord*> own;
     for (const LevelRecord& r : levels())
         if ((r.id - 1) / 8 + 1 == season && r.drift == drift) own.push_back(&r);
-    int selected = engine::PlayerPrefs::GetInt(PrefKeys::kSelectedLevel);
+    int selected = Stored::GetInt(PrefKeys::kSelectedLevel);
     if (selected < 0 || selected >= static_cast<int>(levels().size())) selected = 0;
     const LevelRecord* playing = &levels()[static_cast<size_t>(selected)];
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/common/GameLog.h"
 #include "game/common/PrefKeys.h"
+#include "game/common/StoredValues.h"
 #include "game/common/TournamentLink.h"
 #include "game/driving/RaceFormat.h"
 #include "game/driving/RallyProgress.h"
@@ -90,7 +92,7 @@ void DriftRaceController::Awake() {
         if (!cam->hideInFirstPerson) cam->hideInFirstPerson = allLight;
 
     if (!RProgres) RProgres = GetComponent<RallyProgress>();
-    isFreeRide = engine::PlayerPrefs::GetInt(PrefKeys::kIsFreeRide) == 1;
+    isFreeRide = Stored::GetInt(PrefKeys::kIsFreeRide) == 1;
 }
 
 void DriftRaceController::Start() {
@@ -341,7 +343,7 @@ void DriftRaceController::loseDrift() {
     if (tour) engine::PlayerPrefs::SetInt(PrefKeys::kFinalDriftScore, static_cast<int>(driftScore));
     resetDriftDisplay();
     if (tour) {
-        const int stored = engine::PlayerPrefs::GetInt(PrefKeys::kFinalDriftScore);
+        const int stored = Stored::GetInt(PrefKeys::kFinalDriftScore);
         lbScore(stored);
         submit(stored);
     }
@@ -482,8 +484,8 @@ void DriftRaceController::changeControl() {
 engine::Routine DriftRaceController::TolvynSubmitScore() {
     tourneyGameOver = true;
     engine::PlayerPrefs::SetInt(PrefKeys::kFinalDriftScore, static_cast<int>(driftScore));
-    const int stored = engine::PlayerPrefs::GetInt(PrefKeys::kFinalDriftScore);
-    engine::Log::Info("Score is " + std::to_string(stored));
+    const int stored = Stored::GetInt(PrefKeys::kFinalDriftScore);
+    GameLog::Info("Score is " + std::to_string(stored));
     resetDriftDisplay();
     lbScore(stored);
     submit(stored);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/common/GameLog.h"
 #include "game/common/LevelProgress.h"
 #include "game/common/PrefKeys.h"
 #include "game/common/RaceEvents.h"
+#include "game/common/StoredValues.h"
 #include "game/common/TournamentLink.h"
 #include "game/driving/DriftRaceController.h"
 #include "game/driving/RaceFormat.h"
@@ -318,7 +320,7 @@ void RallyProgress::finishLevel() {
                 tm->SubmitScore(playerDriftScore, "");
                 tm->UpdateLbScore(playerDriftScore, "");
             }
-            engine::Log::Info("Submitting Score");
+            GameLog::Info("Submitting Score");
             playerDriftScore = 0;
             submittedScore = true;
             return;
@@ -375,7 +377,7 @@ void RallyProgress::finishLevel() {
     }
 
     // 4. The introduction's own end.
-    if (PlayerPrefs::GetInt(PrefKeys::kFirstOpen) == 0) {
+    if (Stored::GetInt(PrefKeys::kFirstOpen) == 0) {
         setActive(tutorialCompletePanel, true);
         return;
     }
@@ -471,7 +473,7 @@ void RallyProgress::announceResult() {
 
 void RallyProgress::missionCheck(bool complete) {
     if (!complete) return;
-    const int before = PlayerPrefs::GetInt(PrefKeys::kSelectedLevel);
+    const int before = Stored::GetInt(PrefKeys::kSelectedLevel);
     setText(nextLevelText, LevelProgress::nextLevelLabel(before));
     setText(nextLevelText2, "LEVEL");
     LevelProgress::missionCompleted();
@@ -486,7 +488,7 @@ void RallyProgress::nextLevel(int sceneIndex) {
         retrytScene(sceneIndex);
         return;
     }
-    const int n = PlayerPrefs::GetInt(PrefKeys::kSelectedLevel);
+    const int n = Stored::GetInt(PrefKeys::kSelectedLevel);
     selectedSceneName = LevelProgress::sceneAfterRace(n);
     selectedLevelNo = n + 1;
     if (LevelProgress::driftTutorialBefore(n)) {
@@ -504,7 +506,7 @@ void RallyProgress::nextLevel(int sceneIndex) {
 
 void RallyProgress::retrytScene(int sceneIndex) {
     keepCarForNextScene();
-    if (PlayerPrefs::GetInt(PrefKeys::kSoundsSettings) == 0) engine::AudioListener::setVolume(1.0f);
+    if (Stored::GetInt(PrefKeys::kSoundsSettings) == 0) engine::AudioListener::setVolume(1.0f);
     engine::Time::setTimeScale(1.0f);
     if (sceneIndex == 2) {
         engine::SceneManager::LoadScene(engine::SceneManager::GetActiveScene().name);

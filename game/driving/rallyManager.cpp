@@ -1,6 +1,7 @@
 #include "game/driving/rallyManager.h"
 
 #include "game/common/PrefKeys.h"
+#include "game/common/StoredValues.h"
 #include "game/driving/DriftRaceController.h"
 #include "game/driving/LevelManager.h"
 #include "game/driving/waypointPath.h"
@@ -109,7 +110,7 @@ void rallyManager::raceBegins() {
 
     if (car) {
         if (engine::vehicle::CarCamera* rigCam = car->cameraRig.get()) {
-            rigCam->cameraSwitchCount = engine::PlayerPrefs::GetInt(PrefKeys::kCameraSettings) - 1;
+            rigCam->cameraSwitchCount = Stored::GetInt(PrefKeys::kCameraSettings) - 1;
             rigCam->ChangeCamera();
         }
     }

@@ -1,8 +1,10 @@
 #include "game/frontend/TourneyManager.h"
 
+#include "game/common/GameLog.h"
 #include "game/common/LevelProgress.h"
 #include "game/common/PrefKeys.h"
 #include "game/common/RaceMode.h"
+#include "game/common/StoredValues.h"
 #include "game/frontend/LoadTheLevel.h"
 #include "game/frontend/carSelectButton.h"
 #include "game/frontend/selectedCarOpen.h"
@@ -33,8 +35,9 @@ void TourneyManager::Awake() {
     Instance = this;
     registerLink();
     engine::DontDestroyOnLoad(gameObject());
-    // The game's own log lines are switched off for the whole run.
-    engine::Log::setEnabled(false);
+    // The game's own informational lines are switched off for the whole run; warnings and
+    // errors still reach the log file and standard error.
+    GameLog::setEnabled(false);
     sent.push_back({"InitializeArenaSdk", 0, 0, "null,null,false"});
 }
 
@@ -54,7 +57,7 @@ void TourneyManager::OpenUI() {
     if (engine::SceneManager::GetActiveScene().name != "garage") engine::SceneManager::LoadScene("garage");
     if (!PlayerPrefs::HasKey(PrefKeys::kMyCoins)) PlayerPrefs::SetInt(PrefKeys::kMyCoins, 250);
     const std::string currencyMap =
-        std::string("{\"key_gems\":") + std::to_string(PlayerPrefs::GetInt(PrefKeys::kMyCoins)) + "}";
+        std::string("{\"key_gems\":") + std::to_string(Stored::GetInt(PrefKeys::kMyCoins)) + "}";
     sent.push_back({"OpenArenaUI", 0, 0, currencyMap});
     if (carSelectButton::instance && carSelectButton::instance->garagePanel)
         carSelectButton::instance->garagePanel->SetActive(false);
@@ -130,7 +133,7 @@ void TourneyManager::launchLevel(const std::string& race) {
         }
         return;
     }
-    engine::Log::Info("No level for race \"" + race + "\"");
+    GameLog::Info("No level for race \"" + race + "\"");
 }
 
 void TourneyManager::OnBackToLobby() {
@@ -143,16 +146,17 @@ void TourneyManager::OnBackToLobby() {
 
 void TourneyManager::UserMoneyUpdate(int amount, const std::string& currency, bool isIncrease) {
     (void)currency;
-    const int coins = PlayerPrefs::GetInt(PrefKeys::kMyCoins);
-    PlayerPrefs::SetInt(PrefKeys::kMyCoins, isIncrease ? coins + amount : coins - amount);
+    // No lower bound; the sum saturates at the limits of the stored integer.
+    const long long delta = isIncrease ? static_cast<long long>(amount) : -static_cast<long long>(amount);
+    Stored::AddInt(PrefKeys::kMyCoins, delta);
 }
 
 void TourneyManager::OnPurchaseRequired(int coinsRequired, const std::string& currency) {
-    engine::Log::Info("Purchase required: " + std::to_string(coinsRequired) + " " + currency);
+    GameLog::Info("Purchase required: " + std::to_string(coinsRequired) + " " + currency);
 }
 
 void TourneyManager::OnWatchAdRequired() {
-    engine::Log::Info("Watch ad required");
+    GameLog::Info("Watch ad required");
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "game/common/PrefKeys.h"
 #include "game/common/RaceEvents.h"
+#include "game/common/StoredValues.h"
 #include "game/frontend/carSelectButton.h"
 #include "game/frontend/selectedCarOpen.h"
 #include "platform/core/Application.h"
@@ -46,7 +47,7 @@ void newSkinControl::makeOffer() {
     auto firstWithState = [this](int wanted, int& car, int& skin) {
         for (int c = 0; c < static_cast<int>(skinCounts.size()); ++c)
             for (int s = 0; s < skinCounts[static_cast<size_t>(c)]; ++s)
-                if (PlayerPrefs::GetInt(PrefKeys::carSkin(c, s)) == wanted) {
+                if (Stored::GetInt(PrefKeys::carSkin(c, s)) == wanted) {
                     car = c;
                     skin = s;
                     return true;

@@ -4,6 +4,7 @@
 #include "game/common/RaceCarParts.h"
 #include "game/common/RaceEvents.h"
 #include "game/common/RaceMode.h"
+#include "game/common/StoredValues.h"
 #include "game/frontend/carFirstPos.h"
 #include "game/frontend/newSkinControl.h"
 #include "platform/core/Engine.h"
@@ -52,8 +53,8 @@ void forEachBodyMaterial(engine::GameObject* model, Fn fn) {
 
 void selectedCarOpen::Awake() {
     if (!instance) instance = this;
-    selectedCarNo = PlayerPrefs::GetInt(PrefKeys::kCar);
-    selectedSkinNo = PlayerPrefs::GetInt(PrefKeys::kSkin);
+    selectedCarNo = Stored::GetInt(PrefKeys::kCar);
+    selectedSkinNo = Stored::GetInt(PrefKeys::kSkin);
     sceneName = engine::SceneManager::GetActiveScene().name;
     if (!inMapScene()) return;
     // Leaving the finished race for a level carries the driven model along, unless the skin
@@ -82,8 +83,8 @@ bool selectedCarOpen::inMapScene() const {
 }
 
 void selectedCarOpen::openSelectedCar() {
-    selectedCarNo = PlayerPrefs::GetInt(PrefKeys::kCar);
-    selectedSkinNo = PlayerPrefs::GetInt(PrefKeys::kSkin);
+    selectedCarNo = Stored::GetInt(PrefKeys::kCar);
+    selectedSkinNo = Stored::GetInt(PrefKeys::kSkin);
     const int N = selectedCarNo;
     const std::string name = modelName(N, selectedSkinNo);
 
