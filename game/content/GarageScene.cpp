@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "game/content/GameContent.h"
 #include "game/content/GameData.h"
 #include "game/frontend/LevelSelector.h"
 #include "game/frontend/LoadTheLevel.h"
@@ -39,7 +40,8 @@ namespace {
 
 void buildCarList(Transform* panel, carSelectButton* ctl) {
     GameObject* view = kit::rect("CarListView", panel, {.pos = {-380, 0}, .size = {300, 500}});
-    GameObject* list = kit::rect("CarList", view->transform(), {.pos = {0, 0}, .size = {300, 127.0f * 18}});
+    const float rows = static_cast<float>(cars().size());
+    GameObject* list = kit::rect("CarList", view->transform(), {.pos = {0, 0}, .size = {300, 127.0f * rows}});
     view->AddComponent<engine::ScrollRect>();
     for (const CarRecord& c : cars()) {
         GameObject* row = kit::rect("Car" + std::to_string(c.id + 1), list->transform(),
@@ -175,6 +177,20 @@ void buildGarageScene() {
     ctl->ExistPanel =
         kit::rect("ExitPanel", canvas->transform(), {.pos = {0, 0}, .size = {400, 200}, .active = false});
     ctl->auSourves = kit::audio("Click", ctlObj->transform(), "click");
+
+    // Back from a scene that could not be built: say why.
+    if (const std::string why = TakeSceneFailure(); !why.empty()) {
+        GameObject* notice =
+            kit::rect("NoticePanel", canvas->transform(), {.pos = {0, 0}, .size = {700, 260}});
+        kit::image("NoticeBack", notice->transform(), Color(0.086f, 0.137f, 0.227f, 0.92f),
+                   {.size = {700, 260}});
+        kit::text("NoticeText", notice->transform(), why, {.pos = {0, 40}, .size = {640, 120}});
+        engine::Ref<GameObject> noticeRef(notice);
+        kit::button("NoticeOk", notice->transform(), "OK", {.pos = {0, -80}, .onClick = [noticeRef] {
+                                                                if (GameObject* n = noticeRef.get())
+                                                                    n->SetActive(false);
+                                                            }});
+    }
 
     buildCarList(gp, ctl);
     buildLevelStrip(gp);

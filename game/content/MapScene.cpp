@@ -75,7 +75,6 @@ const std::vector<int>& coDriverBrakeLimits() {
 namespace {
 
 constexpr int kCallCodes = 14;
-constexpr int kCarCount = 18;
 
 engine::Quaternion yawRotation(float yaw) {
     return engine::math::Euler(Vector3(0, yaw, 0));
@@ -188,11 +187,26 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
             kit::image("TimeBack", row->transform(), Color(0, 0, 0, 0.5f), {.pos = {150, 0}})->transform(),
             "");
     }
-    p.playButton = kit::text(
-        "PlayButtonText", kit::rect("PlayButton", finalPanel->transform(), {.pos = {100, -170}})->transform(),
-        "Next");
-    p.retryButton =
-        kit::button("RetryButton", finalPanel->transform(), "Retry", {.pos = {-100, -170}})->gameObject();
+    // The result screen's buttons: the main button ("Next", or "Retry" after a lost race), a
+    // separate retry, the garage; each loads its scene through RallyProgress.
+    engine::Ref<RallyProgress> rp(&p);
+    engine::Button* play =
+        kit::button("PlayButton", finalPanel->transform(), "Next", {.pos = {100, -170}, .onClick = [rp] {
+                                                                        if (RallyProgress* r = rp.get())
+                                                                            r->nextLevel(2);
+                                                                    }});
+    p.playButton = kit::label(play);
+    p.retryButton = kit::button("RetryButton", finalPanel->transform(), "Retry",
+                                {.pos = {-100, -170},
+                                 .onClick =
+                                     [rp] {
+                                         if (RallyProgress* r = rp.get()) r->retrytScene(2);
+                                     }})
+                        ->gameObject();
+    kit::button("GarageButton", finalPanel->transform(), "Garage", {.pos = {-250, -170}, .onClick = [rp] {
+                                                                        if (RallyProgress* r = rp.get())
+                                                                            r->Garage_Btn();
+                                                                    }});
     engine::Button* skip =
         kit::button("SkipLevelButton", finalPanel->transform(), "SKIP LEVEL", {.pos = {0, -120}});
     skip->gameObject()->AddComponent<SkipLvlBtn>();
@@ -207,10 +221,19 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
     p.nextLevelText2 = kit::text("NextLevelText2", finalPanel->transform(), "", {.pos = {200, -150}});
     p.driftTutorialPnl =
         kit::rect("DriftTutorialPanel", h, {.pos = {0, 0}, .size = {500, 300}, .active = false});
+    kit::text("DriftTutorialText", p.driftTutorialPnl->transform(), "DRIFT LEVEL", {.pos = {0, 80}});
+    kit::button("DriftTutorialOk", p.driftTutorialPnl->transform(), "OK",
+                {.pos = {0, -100}, .onClick = [rp] {
+                     if (RallyProgress* r = rp.get()) r->tutorialOkButton();
+                 }});
     p.lastTenSec =
         kit::text("LastTenSec", h, "LAST SECONDS", {.pos = {0, 250}, .active = false})->gameObject();
     p.tutorialCompletePanel =
         kit::rect("TutorialCompletePanel", h, {.pos = {0, 0}, .size = {500, 300}, .active = false});
+    kit::button("TutorialCompleteOk", p.tutorialCompletePanel->transform(), "OK",
+                {.pos = {0, -100}, .onClick = [rp] {
+                     if (RallyProgress* r = rp.get()) r->mainTutorialOkButton();
+                 }});
     p.youColor = Color(0.1f, 0.7f, 0.2f, 1);
     p.failColor = Color(0.8f, 0.15f, 0.1f, 1);
     p.failPanelColor = Color(0.6f, 0.1f, 0.1f, 1);
@@ -366,7 +389,9 @@ CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCam
     GameObject* front = kit::object("FrontLights", lightGroups->transform());
     GameObject* rear = kit::object("RearLights", lightGroups->transform());
     GameObject* sounds = kit::object("CarSounds", holder->transform());
-    for (int n = 0; n < kCarCount; ++n) {
+    // One light pair and engine sound per car of the data.
+    const int carCount = static_cast<int>(cars().size());
+    for (int n = 0; n < carCount; ++n) {
         kit::object("Front" + std::to_string(n + 1), front->transform(),
                     {.pos = {0, 0.6f, 2.2f}, .active = false});
         kit::object("Rear" + std::to_string(n + 1), rear->transform(),
@@ -582,21 +607,13 @@ std::vector<weather> weatherTable(engine::Light* sun) {
 
 }  // namespace
 
-void buildMapScene(int season, bool drift) {
-    // The levels of this map and the one the stored selection plays.
-    std::vector<const LevelRecord*> own;
-    for (const LevelRecord& r : levels())
-        if ((r.id - 1) / 8 + 1 == season && r.drift == drift) own.push_back(&r);
+void buildMapScene() {
+    // The level the stored selection plays (past the last level: level 1, as LevelManager does).
+    const auto& all = levels();
     int selected = Stored::GetInt(PrefKeys::kSelectedLevel);
-    if (selected < 0 || selected >= static_cast<int>(levels().size())) selected = 0;
-    const LevelRecord* playing = &levels()[static_cast<size_t>(selected)];
-
-    // The car starts on the selected level's track when it belongs to this map, else on the
-    // first level of the map.
-    const LevelRecord* built = own.front();
-    for (const LevelRecord* r : own)
-        if (r == playing) built = r;
-    const TrackLayout driven = generateTrack(trackParamsOf(*built));
+    if (selected < 0 || selected >= static_cast<int>(all.size())) selected = 0;
+    const LevelRecord& playing = all[static_cast<size_t>(selected)];
+    const TrackLayout driven = generateTrack(trackParamsOf(playing));
 
     GameObject* world = kit::object("World");
     auto* anchor = world->AddComponent<DrivePathAnchor>();
@@ -620,11 +637,12 @@ void buildMapScene(int season, bool drift) {
 
     GameObject* mgrObj = kit::object("LevelManager");
     auto* lm = mgrObj->AddComponent<LevelManager>();
-    lm->level.resize(levels().size());
-    // Every level of the map has its record; the objects of the level (track, route, triggers)
-    // are built for the one this load plays, the only record LevelManager sets up.
-    for (const LevelRecord* r : own)
-        lm->level[static_cast<size_t>(r->id - 1)] = r == built ? buildLevel(*r, driven, rig) : levelData(*r);
+    // The scene holds the record of every level, so whatever level the selection names (after
+    // a retry past a season's last level, say) is set up and can be finished; the objects of a
+    // level (track, route, triggers) are built for the one this load plays.
+    lm->level.reserve(all.size());
+    for (const LevelRecord& r : all)
+        lm->level.push_back(&r == &playing ? buildLevel(r, driven, rig) : levelData(r));
     lm->raceController = rig.race;
     lm->carController = rig.car;
     lm->weatherMgr = wm;

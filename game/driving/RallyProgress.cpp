@@ -498,10 +498,12 @@ void RallyProgress::nextLevel(int sceneIndex) {
     }
     keepCarForNextScene();
     engine::Time::setTimeScale(1.0f);
-    if (sceneIndex == 2)
+    if (sceneIndex == 2) {
         engine::SceneManager::LoadScene(selectedSceneName);
-    else
-        engine::SceneManager::LoadScene(sceneIndex);
+        return;
+    }
+    if (TournamentLink* link = TournamentLink::current()) link->leavingRunByIndex();
+    engine::SceneManager::LoadScene(sceneIndex);
 }
 
 void RallyProgress::retrytScene(int sceneIndex) {
@@ -536,6 +538,8 @@ void RallyProgress::mainTutorialOkButton() {
 }
 
 void RallyProgress::SkipLvlReward() {
+    // The skip returns to the garage by build index, as the other result-screen buttons do.
+    if (TournamentLink* link = TournamentLink::current()) link->leavingRunByIndex();
     LevelProgress::skipLevelReward();
 }
 

@@ -65,6 +65,14 @@ engine::Button* button(const std::string& name, engine::Transform* parent, const
     return b;
 }
 
+engine::Text* label(engine::Button* button) {
+    if (!button) return nullptr;
+    for (engine::Transform* child : button->transform()->children())
+        if (child->gameObject()->name() == "Text")
+            if (auto* t = child->GetComponent<engine::Text>()) return t;
+    return nullptr;
+}
+
 engine::Slider* slider(const std::string& name, engine::Transform* parent, const SliderOptions& o) {
     engine::GameObject* go = rect(name, parent, {.pos = o.pos, .size = o.size, .active = o.active});
     auto* s = go->AddComponent<engine::Slider>();

@@ -85,6 +85,8 @@ engine::Image* image(const std::string& name, engine::Transform* parent, const e
 /// An image with a button and a child text "Text" holding the label.
 engine::Button* button(const std::string& name, engine::Transform* parent, const std::string& label,
                        const ButtonOptions& o = {});
+/// The label text of a button made by `button`.
+engine::Text* label(engine::Button* button);
 engine::Slider* slider(const std::string& name, engine::Transform* parent, const SliderOptions& o = {});
 engine::Animator* animator(engine::GameObject* go);
 /// An audio source with a clip named `clip`.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "DrivingRig.h"
 #include "game/driving/RaceFormat.h"
@@ -580,12 +582,22 @@ TEST(AfterTheRace, NextRetryGarageAndTutorialButtons) {
         EXPECT_EQ(SceneManager::GetActiveScene().name, c.scene) << c.selectedAfterWin << " " << c.sceneIndex;
     }
 
-    // Retry by index in a tournament run asks the garage to reopen the tournament screens.
-    DrivingRig t(opts(true));
-    t.rp->retrytScene(1);
-    EXPECT_TRUE(t.tm->backfromGamePlay);
-    t.eng->step(1);
-    EXPECT_EQ(SceneManager::GetActiveScene().name, "garage");
+    // Every result-screen button that loads a scene by index in a tournament run asks the garage
+    // to reopen the tournament screens.
+    const std::vector<std::pair<const char*, std::function<void(game::RallyProgress&)>>> byIndex = {
+        {"retry", [](game::RallyProgress& p) { p.retrytScene(1); }},
+        {"next", [](game::RallyProgress& p) { p.nextLevel(1); }},
+        {"garage", [](game::RallyProgress& p) { p.Garage_Btn(); }},
+        {"skip", [](game::RallyProgress& p) { p.SkipLvlReward(); }},
+    };
+    for (const auto& [name, pressButton] : byIndex) {
+        DrivingRig t(opts(true));
+        PlayerPrefs::SetInt("selectedLevel", 3);
+        pressButton(*t.rp);
+        EXPECT_TRUE(t.tm->backfromGamePlay) << name;
+        t.eng->step(1);
+        EXPECT_EQ(SceneManager::GetActiveScene().name, "garage") << name;
+    }
 
     DrivingRig g(opts());
     PlayerPrefs::SetInt("first open", 0);
