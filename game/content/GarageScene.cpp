@@ -80,8 +80,10 @@ void buildCarList(Transform* panel, carSelectButton* ctl) {
 
 void buildLevelStrip(Transform* panel) {
     GameObject* area = kit::rect("LevelArea", panel, {.pos = {0, -250}, .size = {800, 160}});
-    GameObject* strip = kit::rect("LevelsPanel", area->transform(),
-                                  {.pos = {0, levelButton::kStripY}, .size = {80.0f * 32, 80}});
+    GameObject* strip =
+        kit::rect("LevelsPanel", area->transform(),
+                  {.pos = {0, levelButton::kStripY},
+                   .size = {levelButton::kButtonSpacing * static_cast<float>(levels().size()), 80}});
     // The play frame first, so it is the first levelButton of the scene.
     engine::Image* frameImg = kit::image("PlayFrame", area->transform(), Color(1, 1, 1, 0.3f),
                                          {.pos = {0, levelButton::kStripY}, .size = {80, 80}});
@@ -115,7 +117,7 @@ void buildLevelStrip(Transform* panel) {
         });
 
     kit::object("LevelSelector")->AddComponent<LevelSelector>();
-    for (int id = 1; id <= 32; ++id) {
+    for (int id = 1; id <= static_cast<int>(levels().size()); ++id) {
         engine::Image* img = kit::image(
             "Level" + std::to_string(id), strip->transform(), Color(0.3f, 0.3f, 0.3f, 1),
             {.pos = {levelButton::kButtonSpacing * static_cast<float>(id - 1), 0}, .size = {70, 70}});
