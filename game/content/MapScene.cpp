@@ -190,23 +190,22 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
     // The result screen's buttons: the main button ("Next", or "Retry" after a lost race), a
     // separate retry, the garage; each loads its scene through RallyProgress.
     engine::Ref<RallyProgress> rp(&p);
+    // A click handler that calls `action` on the rig's RallyProgress while it lives.
+    auto onRace = [rp](void (*action)(RallyProgress&)) {
+        return [rp, action] {
+            if (RallyProgress* r = rp.get()) action(*r);
+        };
+    };
     engine::Button* play =
-        kit::button("PlayButton", finalPanel->transform(), "Next", {.pos = {100, -170}, .onClick = [rp] {
-                                                                        if (RallyProgress* r = rp.get())
-                                                                            r->nextLevel(2);
-                                                                    }});
+        kit::button("PlayButton", finalPanel->transform(), "Next",
+                    {.pos = {100, -170}, .onClick = onRace([](RallyProgress& r) { r.nextLevel(2); })});
     p.playButton = kit::label(play);
-    p.retryButton = kit::button("RetryButton", finalPanel->transform(), "Retry",
-                                {.pos = {-100, -170},
-                                 .onClick =
-                                     [rp] {
-                                         if (RallyProgress* r = rp.get()) r->retrytScene(2);
-                                     }})
-                        ->gameObject();
-    kit::button("GarageButton", finalPanel->transform(), "Garage", {.pos = {-250, -170}, .onClick = [rp] {
-                                                                        if (RallyProgress* r = rp.get())
-                                                                            r->Garage_Btn();
-                                                                    }});
+    p.retryButton =
+        kit::button("RetryButton", finalPanel->transform(), "Retry",
+                    {.pos = {-100, -170}, .onClick = onRace([](RallyProgress& r) { r.retrytScene(2); })})
+            ->gameObject();
+    kit::button("GarageButton", finalPanel->transform(), "Garage",
+                {.pos = {-250, -170}, .onClick = onRace([](RallyProgress& r) { r.Garage_Btn(); })});
     engine::Button* skip =
         kit::button("SkipLevelButton", finalPanel->transform(), "SKIP LEVEL", {.pos = {0, -120}});
     skip->gameObject()->AddComponent<SkipLvlBtn>();
@@ -221,19 +220,14 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
     p.nextLevelText2 = kit::text("NextLevelText2", finalPanel->transform(), "", {.pos = {200, -150}});
     p.driftTutorialPnl =
         kit::rect("DriftTutorialPanel", h, {.pos = {0, 0}, .size = {500, 300}, .active = false});
-    kit::text("DriftTutorialText", p.driftTutorialPnl->transform(), "DRIFT LEVEL", {.pos = {0, 80}});
     kit::button("DriftTutorialOk", p.driftTutorialPnl->transform(), "OK",
-                {.pos = {0, -100}, .onClick = [rp] {
-                     if (RallyProgress* r = rp.get()) r->tutorialOkButton();
-                 }});
+                {.pos = {0, -100}, .onClick = onRace([](RallyProgress& r) { r.tutorialOkButton(); })});
     p.lastTenSec =
         kit::text("LastTenSec", h, "LAST SECONDS", {.pos = {0, 250}, .active = false})->gameObject();
     p.tutorialCompletePanel =
         kit::rect("TutorialCompletePanel", h, {.pos = {0, 0}, .size = {500, 300}, .active = false});
     kit::button("TutorialCompleteOk", p.tutorialCompletePanel->transform(), "OK",
-                {.pos = {0, -100}, .onClick = [rp] {
-                     if (RallyProgress* r = rp.get()) r->mainTutorialOkButton();
-                 }});
+                {.pos = {0, -100}, .onClick = onRace([](RallyProgress& r) { r.mainTutorialOkButton(); })});
     p.youColor = Color(0.1f, 0.7f, 0.2f, 1);
     p.failColor = Color(0.8f, 0.15f, 0.1f, 1);
     p.failPanelColor = Color(0.6f, 0.1f, 0.1f, 1);
