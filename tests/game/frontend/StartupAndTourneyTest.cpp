@@ -69,6 +69,7 @@ protected:
     void TearDown() override {
         FrontendTest::TearDown();
         engine::Log::setEnabled(true);
+        GameLog::setEnabled(true);
     }
     TourneyManager* tm = nullptr;
 };
