@@ -47,8 +47,7 @@ void raiseSeasonKey(int n) {
 }
 
 int advanceSelectedLevel() {
-    const int n = Stored::GetInt(PrefKeys::kSelectedLevel) + 1;
-    PlayerPrefs::SetInt(PrefKeys::kSelectedLevel, n);
+    const int n = Stored::AddInt(PrefKeys::kSelectedLevel, 1);  // a stored maximum stays there
     raiseSeasonKey(n);
     return n;
 }
