@@ -45,6 +45,7 @@
 #include "platform/vehicle/CarCamera.h"
 #include "platform/vehicle/CarWheel.h"
 #include "platform/vehicle/ScriptedCar.h"
+#include "platform/vehicle/TimelineDriver.h"
 
 namespace game::content {
 
@@ -264,6 +265,7 @@ CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCam
     root->transform()->SetPositionAndRotation(spawn, yawRotation(spawnYaw));
     rig.root = root;
     rig.car = root->AddComponent<engine::vehicle::ScriptedCar>();
+    root->AddComponent<engine::vehicle::TimelineDriver>();
     auto* body = root->AddComponent<engine::Rigidbody>();
     body->setIsKinematic(true);
     body->setMass(1200);
