@@ -16,7 +16,7 @@ using namespace cartest;
 template <class Rig>
 class CarContract : public ::testing::Test {};
 
-using Rigs = ::testing::Types<ScriptedRig>;
+using Rigs = ::testing::Types<ScriptedRig, PhysicalRig>;
 struct RigNames {
     template <class T>
     static std::string GetName(int) {

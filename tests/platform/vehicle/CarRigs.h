@@ -14,11 +14,14 @@
 #include "platform/core/PlayerPrefs.h"
 #include "platform/core/Random.h"
 #include "platform/core/Transform.h"
+#include "platform/core/geometry/Mesh.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/CarSettings.h"
 #include "platform/vehicle/CarWheel.h"
 #include "platform/vehicle/ICarController.h"
+#include "platform/vehicle/PhysicalCar.h"
 #include "platform/vehicle/ScriptedCar.h"
 #include "platform/vehicle/TimelineDriver.h"
 
@@ -29,15 +32,31 @@ using namespace engine::vehicle;
 
 enum class Surface { Asphalt, Grass };
 
-/// Static ground: a 400 m square box whose top is at y = 0, with the surface's material name.
-inline GameObject* makeGround(Surface surface, const Vector3& centre = Vector3(0)) {
+/// Static ground: a flat mesh 400 m wide and 4 km long (x -200..200, z -1000..3000) at y = 0,
+/// in 50 m squares, with the surface's material name.
+inline GameObject* makeGround(Surface surface, const Vector3& origin = Vector3(0)) {
     GameObject* g = GameObject::Create("Ground");
-    g->transform()->setPosition(centre + Vector3(0, -0.5f, 0));
-    auto* box = g->AddComponent<BoxCollider>();
-    box->setSize({400, 1, 400});
+    g->transform()->setPosition(origin);
+    auto mesh = std::make_shared<Mesh>("ground");
+    std::vector<Vector3> v;
+    std::vector<int> tri;
+    const int nx = 8, nz = 80;
+    for (int iz = 0; iz <= nz; ++iz)
+        for (int ix = 0; ix <= nx; ++ix)
+            v.emplace_back(-200.0f + 50.0f * static_cast<float>(ix), 0.0f,
+                           -1000.0f + 50.0f * static_cast<float>(iz));
+    for (int iz = 0; iz < nz; ++iz)
+        for (int ix = 0; ix < nx; ++ix) {
+            const int a = iz * (nx + 1) + ix, b = a + 1, c = a + nx + 1, d = c + 1;
+            tri.insert(tri.end(), {a, c, b, b, c, d});
+        }
+    mesh->setVertices(std::move(v));
+    mesh->setTriangles(std::move(tri));
+    auto* col = g->AddComponent<MeshCollider>();
+    col->setSharedMesh(mesh);
     PhysicMaterial m;
     m.name = surface == Surface::Grass ? "grass" : "asphalt";
-    box->setMaterial(m);
+    col->setMaterial(m);
     return g;
 }
 
@@ -125,6 +144,47 @@ struct ScriptedRig : RigBase {
         car->apply(s);
     }
     void setKinematic(bool on) { go->GetComponent<Rigidbody>()->setIsKinematic(on); }
+};
+
+/// The physical car on a flat ground: a 1.8 x 1.1 x 4.4 m hull above the wheels.
+struct PhysicalRig : RigBase {
+    static constexpr const char* kName = "PhysicalCar";
+    PhysicalCar* car = nullptr;
+    Rigidbody* body = nullptr;
+
+    explicit PhysicalRig(Surface surface = Surface::Asphalt, const CarSpec& spec = CarSpec{},
+                         const Vector3& at = Vector3(0)) {
+        makeGround(surface);
+        go = GameObject::Create("Car");
+        go->transform()->setPosition(at);
+        car = go->AddComponent<PhysicalCar>();
+        car->spec = spec;
+        driver = go->AddComponent<TimelineDriver>();
+        body = go->AddComponent<Rigidbody>();
+        auto* hull = go->AddComponent<BoxCollider>();
+        hull->setSize({1.8f, 1.1f, 4.4f});
+        hull->setCenter({0, 0.85f, 0});
+        addWheels(car);
+        run(1.0);  // settles on its springs
+    }
+    void moveForward() {
+        drive(1);
+        run(2.0);
+    }
+    void moveBackward() {
+        drive(0, 1);
+        run(3.0);
+    }
+    void tip(float rollDegrees) {
+        Vector3 e = go->transform()->eulerAngles();
+        e.z = rollDegrees;
+        go->transform()->SetPositionAndRotation(go->transform()->position() + Vector3(0, 1.5f, 0),
+                                                math::Euler(e));
+        body->setVelocity(Vector3(0));
+        body->setAngularVelocity(Vector3(0));
+    }
+    void setKinematic(bool on) { body->setIsKinematic(on); }
+    float forwardSpeed() const { return glm::dot(body->velocity(), go->transform()->forward()) * 3.6f; }
 };
 
 }  // namespace cartest
