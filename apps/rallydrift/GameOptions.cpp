@@ -10,7 +10,12 @@ std::string GameUsage() {
            "                 every stored value\n"
            "  --data-dir DIR keep the stored values and the log in DIR (default: the user's data\n"
            "                 directory, $XDG_DATA_HOME/rallydrift or ~/.local/share/rallydrift)\n"
-           "  --config FILE  settings file (default: DIR/config.json when it exists)\n";
+           "  --config FILE  settings file (default: DIR/config.json when it exists)\n"
+           "  --autopilot    play one level with the autopilot driving (headless), then print its\n"
+           "                 result table as JSON: rank, time or drift score, mission complete\n"
+           "  --level N      the level of --autopilot, 1..32 (default 1)\n"
+           "  --seed S       the random seed of --autopilot (default 1)\n"
+           "  --car N        the car of --autopilot (default 0)\n";
 }
 
 GameOptions ParseGameOptions(const std::vector<std::string>& args) {
@@ -31,7 +36,26 @@ GameOptions ParseGameOptions(const std::vector<std::string>& args) {
             o.dataDir = value(i, a);
         else if (a == "--config")
             o.configFile = value(i, a);
-        else if (a == "--frames") {
+        else if (a == "--autopilot")
+            o.autopilot = true;
+        else if (a == "--level" || a == "--seed" || a == "--car") {
+            const std::string& v = value(i, a);
+            size_t used = 0;
+            long n = -1;
+            try {
+                n = std::stol(v, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used != v.size() || n < 0 || n > 4294967295L)
+                throw std::invalid_argument(a + " needs a whole number >= 0, got '" + v + "'");
+            if (a == "--level")
+                o.level = static_cast<int>(n);
+            else if (a == "--seed")
+                o.seed = static_cast<unsigned>(n);
+            else
+                o.car = static_cast<int>(n);
+        } else if (a == "--frames") {
             const std::string& v = value(i, a);
             size_t used = 0;
             long n = -1;

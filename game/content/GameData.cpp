@@ -141,6 +141,13 @@ std::vector<CarRecord> parseCars(const std::string& text) {
         c.width = need<float>(j, "width", "cars.json", where);
         c.height = need<float>(j, "height", "cars.json", where);
         c.rearAxle = need<float>(j, "rearAxle", "cars.json", where);
+        if (j.contains("physics")) {
+            try {
+                c.physics = engine::vehicle::CarSpec::FromJson(j["physics"]);
+            } catch (const std::invalid_argument& e) {
+                fail("cars.json", where, e.what());
+            }
+        }
         if (!j.contains("skins") || !j["skins"].is_array())
             fail("cars.json", where, "missing \"skins\" array");
         for (const json& s : j["skins"]) {

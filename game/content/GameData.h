@@ -8,6 +8,7 @@
 #include "game/content/TrackGenerator.h"
 #include "game/frontend/Levels.h"
 #include "platform/core/Math.h"
+#include "platform/vehicle/CarSpec.h"
 
 namespace game::content {
 
@@ -39,6 +40,7 @@ struct CarRecord {
     float length = 4.5f, width = 1.8f, height = 1.35f;
     float rearAxle = -1.4f;  // local forward position of the rear axle
     std::vector<SkinRecord> skins;
+    engine::vehicle::CarSpec physics;  // the physical car's make-up ("physics")
 };
 
 /// Parses and checks level records; throws std::runtime_error naming the record and field.

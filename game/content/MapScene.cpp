@@ -4,6 +4,7 @@
 
 #include "game/content/DrivePathAnchor.h"
 #include "game/content/GameData.h"
+#include "game/content/MapCar.h"
 #include "game/content/SceneKit.h"
 #include "game/content/TrackGenerator.h"
 #include "game/driving/DriftRaceController.h"
@@ -26,13 +27,13 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/PlayerPrefs.h"
 #include "platform/core/Transform.h"
+#include "platform/core/geometry/Mesh.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
-#include "platform/core/geometry/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Texture.h"
@@ -45,7 +46,6 @@
 #include "platform/vehicle/CarCamera.h"
 #include "platform/vehicle/CarWheel.h"
 #include "platform/vehicle/ScriptedCar.h"
-#include "platform/vehicle/TimelineDriver.h"
 
 namespace game::content {
 
@@ -92,7 +92,8 @@ GameObject* trigger(const std::string& name, Transform* parent, const Vector3& p
 
 struct CarRig {
     GameObject* root = nullptr;
-    engine::vehicle::ScriptedCar* car = nullptr;
+    engine::vehicle::ICarController* car = nullptr;
+    std::array<Transform*, 4> wheelMeshes{};
     DriftRaceController* race = nullptr;
     RallyProgress* progress = nullptr;
 };
@@ -264,8 +265,7 @@ CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCam
     root->setTag("Player");
     root->transform()->SetPositionAndRotation(spawn, yawRotation(spawnYaw));
     rig.root = root;
-    rig.car = root->AddComponent<engine::vehicle::ScriptedCar>();
-    root->AddComponent<engine::vehicle::TimelineDriver>();
+    rig.car = addMapCar(root);
     auto* body = root->AddComponent<engine::Rigidbody>();
     body->setIsKinematic(true);
     body->setMass(1200);
@@ -307,6 +307,7 @@ CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCam
     for (int i = 0; i < 4; ++i)
         meshT[static_cast<size_t>(i)] =
             kit::object("WheelMesh" + std::to_string(i), wheelMeshes->transform(), wheelPos[i])->transform();
+    rig.wheelMeshes = meshT;
 
     // Lights, interior and sound objects.
     GameObject* allLight = kit::object("AllLight", root->transform());
@@ -583,8 +584,10 @@ void buildMapScene(int season, bool drift) {
     engine::Camera* mainCam = nullptr;
     engine::Camera* finalCam = nullptr;
     CarRig rig = buildCarRig(driven.spawnPosition, driven.spawnYaw, cam, mainCam, finalCam);
-    rig.car->drivePath = drivePathOf(driven);
-    anchor->car = rig.car;
+    if (auto* scripted = dynamic_cast<engine::vehicle::ScriptedCar*>(rig.car)) {
+        scripted->drivePath = drivePathOf(driven);
+        anchor->car = scripted;
+    }
     buildHud(rig, mainCam, finalCam);
     rig.race->mountain = kit::object("Mountain", nullptr, driven.spawnPosition);
 
@@ -595,6 +598,9 @@ void buildMapScene(int season, bool drift) {
     // are built for the one this load plays, the only record LevelManager sets up.
     for (const LevelRecord* r : own)
         lm->level[static_cast<size_t>(r->id - 1)] = r == built ? buildLevel(*r, driven, rig) : levelData(*r);
+    const Levels& playedLevel = lm->level[static_cast<size_t>(built->id - 1)];
+    fitMapCar(rig.root, rig.wheelMeshes, driven, playedLevel.map ? playedLevel.map->transform() : nullptr,
+              built->drift);
     lm->raceController = rig.race;
     lm->carController = rig.car;
     lm->weatherMgr = wm;
