@@ -1,6 +1,8 @@
 #include "game/content/MapCar.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "game/content/GameData.h"
 #include "game/content/TrackGenerator.h"
@@ -8,7 +10,9 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/PlayerPrefs.h"
 #include "platform/core/Transform.h"
+#include "platform/core/geometry/Mesh.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/Autopilot.h"
 #include "platform/vehicle/PhysicalCar.h"
@@ -61,9 +65,50 @@ void fitMapCar(engine::GameObject* root, const std::array<engine::Transform*, 4>
         hull->setSize(size);
         hull->setCenter({0, 0.85f, 0});
     }
+    // The land beside the road: a grass plane just below it, so a car that leaves the road
+    // drives on (slower, off-road) instead of falling.
+    if (map) {
+        engine::Vector3 lo(1e9f), hi(-1e9f);
+        for (const engine::Vector3& p : track.centreline) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        const float margin = 300.0f;
+        lo -= engine::Vector3(margin, 0, margin);
+        hi += engine::Vector3(margin, 0, margin);
+        auto mesh = std::make_shared<engine::Mesh>("offroad");
+        // Squares of about 100 m keep the triangles small enough for exact ray hits.
+        const int nx = std::max(1, static_cast<int>((hi.x - lo.x) / 100.0f));
+        const int nz = std::max(1, static_cast<int>((hi.z - lo.z) / 100.0f));
+        std::vector<engine::Vector3> v;
+        std::vector<int> tri;
+        for (int iz = 0; iz <= nz; ++iz)
+            for (int ix = 0; ix <= nx; ++ix)
+                v.emplace_back(lo.x + (hi.x - lo.x) * static_cast<float>(ix) / static_cast<float>(nx), -0.03f,
+                               lo.z + (hi.z - lo.z) * static_cast<float>(iz) / static_cast<float>(nz));
+        for (int iz = 0; iz < nz; ++iz)
+            for (int ix = 0; ix < nx; ++ix) {
+                const int a = iz * (nx + 1) + ix, b = a + 1, c = a + nx + 1, d = c + 1;
+                tri.insert(tri.end(), {a, c, b, b, c, d});
+            }
+        mesh->setVertices(std::move(v));
+        mesh->setTriangles(std::move(tri));
+        engine::GameObject* land = engine::GameObject::Create("OffRoad", map);
+        auto* col = land->AddComponent<engine::MeshCollider>();
+        col->setSharedMesh(mesh);
+        engine::PhysicMaterial grass;
+        grass.name = "grass";
+        col->setMaterial(grass);
+    }
     if (auto* pilot = root->GetComponent<Autopilot>()) {
         pilot->driftMode = driftLevel;
-        pilot->corneringGrip = 0.85f * car->spec.grip;
+        if (!driftLevel) {
+            // A steady driver rather than a racing one: it corners at 0.6 of the tyres' grip and
+            // keeps to 90 km/h, which puts its times among the rivals' (the level's reference is
+            // a clean run at 100 km/h).
+            pilot->corneringGrip = 0.6f * car->spec.grip;
+            pilot->maxSpeedKmh = 90.0f;
+        }
         pilot->setPath(track.centreline, track.circuit, map);
     }
 }

@@ -148,6 +148,67 @@ float Autopilot::steerTowards(ICarController& car, const Vector3& target, float 
     return std::clamp(angle / lock, -1.0f, 1.0f);
 }
 
+void Autopilot::drift(ICarController& car, CarInputs& in, float slip, float speedMs, const Vector3& position,
+                      const Vector3& velocity, const Vector3& target, float steer) {
+    const int cornerAhead = static_cast<int>(std::lround((speedMs * 0.45f + 2.0f) / spacing_));
+    const float kAhead = curvature_[static_cast<size_t>(wrap(cursor_ + cornerAhead))];
+    const float kHere = curvature_[static_cast<size_t>(wrap(cursor_))];
+    const float turn = static_cast<float>(turnSign_);
+    switch (phase_) {
+        case Phase::Drive:
+            if (cooldown_ <= 0.0f && std::abs(kAhead) > driftMinCurvature && lineDistance_ < 3.0f &&
+                std::abs(slip) < 10.0f * kDeg && speedMs * 3.6f > 0.7f * driftEntrySpeed) {
+                phase_ = Phase::Entry;
+                phaseTime_ = 0.0f;
+                turnSign_ = kAhead > 0 ? 1 : -1;
+            }
+            break;
+        case Phase::Entry:
+            // A flick: wheel into the corner with the handbrake until the tail is out.
+            in.steer = turn;
+            in.handbrake = 1.0f;
+            in.gas = 0.5f;
+            in.brake = 0.0f;
+            if (slip * turn > 0.5f * driftAngle * kDeg || phaseTime_ > 0.6f) {
+                phase_ = Phase::Hold;
+                phaseTime_ = 0.0f;
+            }
+            break;
+        case Phase::Hold: {
+            // The handbrake holds the rear out (more of it when the slide is smaller than
+            // wanted), the steering follows the line (which counter-steers by itself, the nose
+            // being turned in), and the throttle keeps the speed up.
+            const float angle = slip * turn / kDeg;
+            const float error = (driftAngle - angle) / driftAngle;
+            in.handbrake = std::clamp(driftHandbrake + driftHandbrakeGain * error, 0.08f, 1.0f);
+            const float lock = std::max(1.0f, car.steerAngle);
+            in.steer = std::clamp(steer - driftSteerGain * (angle - driftAngle) * turn / lock, -1.0f, 1.0f);
+            in.gas = speedMs * 3.6f < 38.0f ? 1.0f : driftThrottle;
+            in.brake = 0.0f;
+            const bool cornerOver =
+                std::abs(kHere) < 0.5f * driftMinCurvature && std::abs(kAhead) < 0.5f * driftMinCurvature;
+            const bool wide = -turn * offset_ > 4.5f;  // outside of the line
+            const bool spinning = angle > driftAngle + 30.0f;
+            const bool lost = angle < -5.0f || speedMs * 3.6f < 20.0f;
+            if (spinning || wide || lost) {
+                phase_ = Phase::Catch;
+                phaseTime_ = 0.0f;
+            } else if ((cornerOver && phaseTime_ > 0.5f) || phaseTime_ > 8.0f) {
+                phase_ = Phase::Drive;
+                phaseTime_ = 0.0f;
+                cooldown_ = 0.5f;
+            }
+            (void)position;
+            (void)velocity;
+            (void)target;
+            break;
+        }
+        case Phase::Catch:
+        case Phase::Reverse:
+            break;
+    }
+}
+
 CarInputs Autopilot::produce(ICarController* car, float dt) {
     CarInputs in;
     if (!car || points_.size() < 3 || !car->gameStarted) return in;
@@ -162,14 +223,27 @@ CarInputs Autopilot::produce(ICarController* car, float dt) {
     const float forward = glm::dot(velocity, t->forward());
 
     // Where to look and how fast to go.
-    const float lookahead = std::clamp(0.55f * speedMs + 6.0f, 7.0f, 32.0f);
+    // Far from the line it looks further ahead, so it heads back at a sane angle.
+    const float lookahead =
+        std::max(std::clamp(0.4f * speedMs + 5.0f, 6.0f, 26.0f), 1.5f * lineDistance_ + 5.0f);
     const int step = std::max(1, static_cast<int>(std::lround(lookahead / spacing_)));
     const Vector3 target = pointAt(cursor_ + step);
     const int planAhead = static_cast<int>(std::lround(speedMs * 0.35f / spacing_));
     float planned = speedPlan_[static_cast<size_t>(wrap(cursor_ + planAhead))];
     if (lineDistance_ > 8.0f) planned = std::min(planned, 45.0f / 3.6f);
     plannedKmh_ = planned * 3.6f;
-    const float steer = steerTowards(*car, target, speedMs);
+    // Pure pursuit of the point ahead, plus a pull back onto the line from the side of it.
+    const Vector3 along = pointAt(cursor_ + 1) - pointAt(cursor_ - 1);
+    const Vector3 side =
+        glm::length(along) > 1e-4f ? Vector3(along.z, 0.0f, -along.x) / glm::length(along) : Vector3(0);
+    offset_ = glm::dot(position - pointAt(cursor_), side);
+    const float lock =
+        car->steerAngle +
+        (car->highspeedsteerAngle - car->steerAngle) *
+            std::clamp(speedMs * 3.6f / std::max(1.0f, car->highspeedsteerAngleAtspeed), 0.0f, 1.0f);
+    const float pull =
+        -std::atan(lineGain * offset_ / std::max(speedMs, 5.0f)) / (std::max(1.0f, lock) * kDeg);
+    const float steer = std::clamp(steerTowards(*car, target, speedMs) + pull, -1.0f, 1.0f);
     const bool manual = !CarSettings::Instance().useAutomaticGear;
     phaseTime_ += dt;
 
@@ -196,53 +270,46 @@ CarInputs Autopilot::produce(ICarController* car, float dt) {
     }
     in.steer = steer;
 
-    if (driftMode) {
-        const Vector3 fwd = t->forward();
-        const float slip = speedMs > 2.0f ? wrapAngle(headingOf(fwd) - headingOf(velocity)) : 0.0f;
-        const int cornerAhead = static_cast<int>(std::lround((speedMs * 0.45f + 2.0f) / spacing_));
-        const float kAhead = curvature_[static_cast<size_t>(wrap(cursor_ + cornerAhead))];
-        const float kHere = curvature_[static_cast<size_t>(wrap(cursor_))];
-        switch (phase_) {
-            case Phase::Drive:
-                if (std::abs(kAhead) > driftMinCurvature && speedMs * 3.6f > 0.7f * driftEntrySpeed) {
-                    phase_ = Phase::Entry;
-                    phaseTime_ = 0.0f;
-                    turnSign_ = kAhead > 0 ? 1 : -1;
-                }
-                break;
-            case Phase::Entry:
-                in.steer = static_cast<float>(turnSign_);
-                in.handbrake = 1.0f;
-                in.gas = 0.5f;
-                in.brake = 0.0f;
-                if (slip * static_cast<float>(turnSign_) > 0.5f * driftAngle * kDeg || phaseTime_ > 0.6f) {
-                    phase_ = Phase::Hold;
-                    phaseTime_ = 0.0f;
-                }
-                break;
-            case Phase::Hold: {
-                const float wanted = static_cast<float>(turnSign_) * driftAngle * kDeg;
-                // Counter-steer along the velocity, corrected towards the wanted slip angle and
-                // towards the line.
-                const float counter = (-slip + 0.6f * (wanted - slip)) / kDeg;
-                const float lock = std::max(1.0f, car->steerAngle);
-                in.steer = std::clamp(counter / lock + 0.5f * steer, -1.0f, 1.0f);
-                const float excess = (wanted - slip) * static_cast<float>(turnSign_);
-                in.gas = std::clamp(0.55f + 1.6f * excess, 0.15f, 1.0f);
-                in.brake = 0.0f;
-                if (speedMs * 3.6f < 25.0f) in.gas = 1.0f;
-                const bool cornerOver =
-                    std::abs(kHere) < 0.5f * driftMinCurvature && std::abs(kAhead) < 0.5f * driftMinCurvature;
-                if ((cornerOver && phaseTime_ > 0.5f) || phaseTime_ > 8.0f || std::abs(slip) > 80.0f * kDeg) {
-                    phase_ = Phase::Drive;
-                    phaseTime_ = 0.0f;
-                }
-                break;
-            }
-            case Phase::Reverse:
-                break;
+    // Sliding too far (a spin, or a drift gone wrong): steer along the velocity, no brake.
+    const Vector3 fwd = t->forward();
+    const float slip = speedMs > 2.0f ? wrapAngle(headingOf(fwd) - headingOf(velocity)) : 0.0f;
+    // How far the rear axle slides sideways (a spin on the spot shows here, not in `slip`).
+    float rearSlip = slip;
+    if (rb) {
+        CarWheel* rl = car->wheel(WheelRole::RearLeft);
+        CarWheel* rr = car->wheel(WheelRole::RearRight);
+        if (rl && rr) {
+            const Vector3 axle = (rl->transform()->position() + rr->transform()->position()) * 0.5f;
+            const Vector3 va = rb->GetPointVelocity(axle);
+            if (glm::length(va) > 1.0f) rearSlip = wrapAngle(headingOf(fwd) - headingOf(va));
         }
     }
+    if (phase_ == Phase::Drive && std::abs(slip) > 35.0f * kDeg && speedMs > 4.0f) {
+        phase_ = Phase::Catch;
+        phaseTime_ = 0.0f;
+    }
+
+    if (driftMode) drift(*car, in, slip, speedMs, position, velocity, target, steer);
+
+    if (phase_ == Phase::Catch) {
+        const float lock = std::max(1.0f, car->steerAngle);
+        in.steer = std::clamp((-0.9f * slip) / kDeg / lock + 0.3f * steer, -1.0f, 1.0f);
+        in.gas = std::abs(slip) > 45.0f * kDeg ? 0.0f : 0.2f;
+        in.brake = 0.0f;
+        in.handbrake = driftHandbrake;
+        if (std::abs(slip) < 10.0f * kDeg || speedMs < 4.0f || phaseTime_ > 3.0f) {
+            phase_ = Phase::Drive;
+            phaseTime_ = 0.0f;
+            cooldown_ = 1.5f;
+        }
+    }
+    if (phase_ == Phase::Drive) {
+        // Braking while steering hard would spin the car: trail off the brake. And lift off
+        // when the tail steps out under power.
+        in.brake *= 1.0f - 0.6f * std::min(1.0f, std::abs(in.steer));
+        in.gas *= std::clamp(1.0f - (std::abs(rearSlip) - 6.0f * kDeg) / (12.0f * kDeg), 0.35f, 1.0f);
+    }
+    cooldown_ = std::max(0.0f, cooldown_ - dt);
 
     // Gears of a manual gearbox by engine speed.
     if (manual && !car->changingGear()) {

@@ -44,9 +44,19 @@ public:
     /// Drift mode: corners sharper than this (1/m) are drifted.
     float driftMinCurvature = 1.0f / 70.0f;
     /// Drift mode: the body slip angle held in a drift, degrees.
-    float driftAngle = 28.0f;
+    float driftAngle = 24.0f;
+    /// Drift mode: handbrake held through a drift, and how much more of it per share of the
+    /// angle missing.
+    float driftHandbrake = 0.5f;
+    float driftHandbrakeGain = 0.65f;
+    /// Drift mode: steering against an angle beyond the wanted one (per degree, as a share of
+    /// the lock), and the throttle held above 38 km/h.
+    float driftSteerGain = 0.4f;
+    float driftThrottle = 0.6f;
     /// Drift mode: speed the car enters a drift at, km/h.
     float driftEntrySpeed = 62.0f;
+    /// How hard it steers back onto the line from beside it.
+    float lineGain = 1.5f;
 
     // ---- what it is doing (read-only) ----
     /// Index of the line point the car is at.
@@ -63,11 +73,13 @@ protected:
     CarInputs produce(ICarController* car, float dt) override;
 
 private:
-    enum class Phase { Drive, Entry, Hold, Reverse };
+    enum class Phase { Drive, Entry, Hold, Catch, Reverse };
     Vector3 pointAt(int i) const;  // world position of a line point (index wrapped or clamped)
     int wrap(int i) const;
     void locate(const Vector3& position);
     float steerTowards(ICarController& car, const Vector3& target, float speedMs) const;
+    void drift(ICarController& car, CarInputs& in, float slip, float speedMs, const Vector3& position,
+               const Vector3& velocity, const Vector3& target, float steer);
 
     std::vector<Vector3> points_;   // in the frame's local space
     std::vector<float> curvature_;  // signed, 1/m (right turns positive)
@@ -79,12 +91,13 @@ private:
     bool located_ = false;
     float plannedKmh_ = 0.0f;
     float lineDistance_ = 0.0f;
+    float offset_ = 0.0f;  // to the right of the line, m
     Phase phase_ = Phase::Drive;
     float phaseTime_ = 0.0f;
     float stuckTime_ = 0.0f;
     int recoveries_ = 0;
     int turnSign_ = 1;
-    float holdUntil_ = 0.0f;  // drift mode: path distance (index) where the current corner ends
+    float cooldown_ = 0.0f;  // s before the next drift may start
 };
 
 }  // namespace engine::vehicle

@@ -37,7 +37,7 @@ void Drivetrain::startShift(int toGear) {
     shiftTimer_ = std::max(spec_->gearbox.shiftTime, 1e-4f);
 }
 
-Drivetrain::Pedals Drivetrain::automatic(float gas, float brake, float forwardSpeed, float drivenOmega,
+Drivetrain::Pedals Drivetrain::automatic(float gas, float brake, float forwardSpeed, float rollingOmega,
                                          bool driverControls) {
     if (!spec_) return {gas, brake};
     if (!shifting()) {
@@ -48,7 +48,7 @@ Drivetrain::Pedals Drivetrain::automatic(float gas, float brake, float forwardSp
             if (driverControls && brake > 0.1f && gas < 0.1f && forwardSpeed < 0.5f) {
                 startShift(-1);
             } else {
-                const float rpm = wheelRPM(drivenOmega);
+                const float rpm = wheelRPM(rollingOmega);
                 if (gear_ < top && rpm > g.upshiftShare * limiter) {
                     startShift(gear_ + 1);
                 } else if (gear_ > 0 && rpm < g.downshiftShare * limiter) {

@@ -10,9 +10,9 @@
 //   holds that speed and the clutch passes its torque on. Open while a gear changes.
 // - Gearbox: gears 0..n-1 forward and -1 reverse. A change takes the car's shift time, during
 //   which no drive reaches the wheels. Automatic: up at the upshift share of the limiter, down
-//   below the downshift share; stopped with the brake held (and no gas), it engages reverse,
-//   and then the brake pedal drives and the gas pedal brakes, until the car stops again with
-//   the gas held. Reverse is engaged only while the driver has control. Manual: `requestShift`.
+//   below the downshift share (of the engine speed the road speed makes); stopped with the brake held (and no
+//   gas), it engages reverse, and then the brake pedal drives and the gas pedal brakes, until the car stops
+//   again with the gas held. Reverse is engaged only while the driver has control. Manual: `requestShift`.
 
 #include "platform/vehicle/CarSpec.h"
 
@@ -38,8 +38,9 @@ public:
         float brake = 0.0f;
     };
     /// The automatic gearbox's gear choice for this step (including reverse); returns which pedal
-    /// drives and which brakes.
-    Pedals automatic(float gas, float brake, float forwardSpeed, float drivenOmega, bool driverControls);
+    /// drives and which brakes. Shift points go by `rollingOmega`, the spin the wheels would have
+    /// rolling at the car's speed, so spinning wheels (a drift, a launch) do not shift up.
+    Pedals automatic(float gas, float brake, float forwardSpeed, float rollingOmega, bool driverControls);
     /// Manual gearbox: a request to shift up (+1) or down (-1); down from first engages reverse
     /// only below 1 m/s.
     void requestShift(int delta, float forwardSpeed);

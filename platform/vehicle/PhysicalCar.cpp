@@ -270,7 +270,7 @@ void PhysicalCar::simulate(float dt) {
         }
     drivenOmega /= static_cast<float>(std::max(1, driven));
     Drivetrain::Pedals pedals{gas, brake};
-    if (automatic) pedals = drivetrain_.automatic(gas, brake, forwardSpeed, drivenOmega, driverControls);
+    if (automatic) pedals = drivetrain_.automatic(gas, brake, forwardSpeed, forwardSpeed / r, driverControls);
     const Drivetrain::Output out = drivetrain_.drive(pedals.throttle, drivenOmega, minEngineRPM, maxEngineRPM,
                                                      engineTorque / kReferenceTorque, dt);
 
@@ -485,9 +485,11 @@ void PhysicalCar::simulate(float dt) {
         // The velocity follows a share of the car's turn.
         const float follow = std::clamp(steerHelperLinearVelStrength, 0.0f, 1.0f) * yawRate * dt;
         if (follow != 0.0f) vNew = vNew.rotate(up, follow);
-        // Yaw settles while the wheel is straight.
-        const float settle = std::clamp(steerHelperAngularVelStrength, 0.0f, 1.0f) *
-                             (1.0f - std::min(1.0f, std::abs(steerInput)));
+        // Yaw settles while the wheel is straight and the rear is not sliding on purpose.
+        const bool sliding = std::abs(rearSlide) > 2.0f * normalSlip;
+        const float settle = sliding ? 0.0f
+                                     : std::clamp(steerHelperAngularVelStrength, 0.0f, 1.0f) *
+                                           (1.0f - std::min(1.0f, std::abs(steerInput)));
         float yawNew = yawRate * (1.0f - settle);
         // The heading is pulled towards the direction of travel, more at speed.
         if (lineAssist > 0.0f && forwardSpeed > 5.0f) {
