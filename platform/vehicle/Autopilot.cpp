@@ -223,9 +223,10 @@ CarInputs Autopilot::produce(ICarController* car, float dt) {
     const float forward = glm::dot(velocity, t->forward());
 
     // Where to look and how fast to go.
-    // Far from the line it looks further ahead, so it heads back at a sane angle.
-    const float lookahead =
-        std::max(std::clamp(0.4f * speedMs + 5.0f, 6.0f, 26.0f), 1.5f * lineDistance_ + 5.0f);
+    // Off the line it looks a little further ahead, so it heads back at a sane angle; far off
+    // it makes for the road just ahead of the nearest point.
+    float lookahead = std::max(std::clamp(0.4f * speedMs + 5.0f, 6.0f, 26.0f), 1.5f * lineDistance_ + 5.0f);
+    if (lineDistance_ > 8.0f) lookahead = 12.0f;
     const int step = std::max(1, static_cast<int>(std::lround(lookahead / spacing_)));
     const Vector3 target = pointAt(cursor_ + step);
     const int planAhead = static_cast<int>(std::lround(speedMs * 0.35f / spacing_));
@@ -243,7 +244,9 @@ CarInputs Autopilot::produce(ICarController* car, float dt) {
             std::clamp(speedMs * 3.6f / std::max(1.0f, car->highspeedsteerAngleAtspeed), 0.0f, 1.0f);
     const float pull =
         -std::atan(lineGain * offset_ / std::max(speedMs, 5.0f)) / (std::max(1.0f, lock) * kDeg);
-    const float steer = std::clamp(steerTowards(*car, target, speedMs) + pull, -1.0f, 1.0f);
+    float steer = std::clamp(steerTowards(*car, target, speedMs) + pull, -1.0f, 1.0f);
+    // Well off the line it heads back on a wide arc: full lock there only turns it in circles.
+    if (lineDistance_ > 6.0f) steer = std::clamp(steer, -0.5f, 0.5f);
     const bool manual = !CarSettings::Instance().useAutomaticGear;
     phaseTime_ += dt;
 

@@ -37,7 +37,7 @@ public:
 
     bool driftMode = false;
     /// Share of g the plan corners at (tyre grip times a margin).
-    float corneringGrip = 0.9f;
+    float corneringGrip = 0.8f;
     /// Deceleration the plan brakes with, m/s².
     float brakingDeceleration = 7.0f;
     float maxSpeedKmh = 320.0f;

@@ -71,7 +71,7 @@ struct CarSpec {
     float frontTorqueShare = 0.4f;  // all-wheel drive: share of the torque sent to the front
     DifferentialType differential = DifferentialType::Limited;
     float lsdPreload = 60.0f;  // N·m a limited-slip differential transfers at least
-    float lsdLocking = 0.35f;  // share of the axle's torque it may move to the slower wheel
+    float lsdLocking = 0.35f;  // share of each side's torque it may move to the slower wheel
     EngineSpec engine;
     GearboxSpec gearbox;
     float grip = 1.0f;                // peak friction coefficient on the reference surface

@@ -287,15 +287,31 @@ void PhysicalCar::simulate(float dt) {
         const float t = out.axleTorque * axleShare;
         const float reflected = out.reflectedInertia * axleShare * 0.5f;
         inertia[a] = inertia[b] = spec.tyre.wheelInertia + reflected;
-        float bias = 0.0f;
-        if (spec.differential == DifferentialType::Limited) {
-            // Torque moves to the slower wheel, up to the preload plus the locking share.
-            const float cap = spec.lsdPreload + spec.lsdLocking * std::abs(t);
+        const bool limited = spec.differential == DifferentialType::Limited;
+        // A limited-slip differential moves up to its preload plus the locking share of each
+        // side's torque to the slower wheel.
+        const float cap = spec.lsdPreload + spec.lsdLocking * std::abs(t) * 0.5f;
+        const float dir = signOf(t);
+        const bool aSpins = wheel_[a].slipRatio * dir > 2.0f * spec.tyre.peakSlipRatio;
+        const bool bSpins = wheel_[b].slipRatio * dir > 2.0f * spec.tyre.peakSlipRatio;
+        float ta = t * 0.5f, tb = t * 0.5f;
+        if (aSpins != bSpins && dir != 0.0f) {
+            // One wheel spins: a differential passes each side only what the spinning wheel
+            // pushes back with (the rest revs it up); a limited-slip one gives the other wheel up
+            // to its locking torque more.
+            const size_t spin = aSpins ? a : b;
+            const float spinT = std::min(std::abs(t) * 0.5f, std::abs(wheel_[spin].reaction) * 1.1f + 10.0f);
+            const float gripT = limited ? std::min(std::abs(t) - spinT, spinT + cap) : spinT;
+            ta = dir * (aSpins ? spinT : gripT);
+            tb = dir * (aSpins ? gripT : spinT);
+        } else if (limited) {
             const float stiff = 0.5f * inertia[a] / dt;
-            bias = std::clamp(stiff * (wheel_[b].omega - wheel_[a].omega) * 0.5f, -cap, cap);
+            const float bias = std::clamp(stiff * (wheel_[b].omega - wheel_[a].omega) * 0.5f, -cap, cap);
+            ta += bias;
+            tb -= bias;
         }
-        driveTorque[a] = t * 0.5f + bias;
-        driveTorque[b] = t * 0.5f - bias;
+        driveTorque[a] = ta;
+        driveTorque[b] = tb;
     }
     const float brakeScale = brakeTorque / kReferenceTorque;
     for (size_t i = 0; i < 4; ++i) {
@@ -354,6 +370,7 @@ void PhysicalCar::simulate(float dt) {
             ws.deflectionY *= 0.5f;
             ws.slipRatio = 0.0f;
             ws.slipAngle = 0.0f;
+            ws.reaction = 0.0f;
             ws.spin += ws.omega * dt / kDeg;
             continue;
         }
@@ -455,6 +472,7 @@ void PhysicalCar::simulate(float dt) {
         ws.saturationX = std::clamp(tf.saturation, 0.05f, 1.0f);
         ws.saturationY = ws.saturationX;
         ws.omega = w1;
+        ws.reaction = fx * r;
         ws.slipRatio = kappa;
         ws.slipAngle = std::atan(tanAlpha) / kDeg;
         ws.spin += ws.omega * dt / kDeg;
@@ -504,8 +522,12 @@ void PhysicalCar::simulate(float dt) {
 
     body->applyCentralForce(force);
     body->applyTorque(torque);
+    // A parked car may fall asleep; any change of the inputs (a released handbrake on a slope)
+    // wakes it.
+    const std::array<float, 4> inputs{gas, brake, steerInput, handbrakeInput};
     const bool idle = gas == 0.0f && brake == 0.0f && speedMs < 0.05f && w.length2() < 1e-4f;
-    if (!idle) body->activate(true);
+    if (!idle || inputs != lastInputs_) body->activate(true);
+    lastInputs_ = inputs;
 }
 
 // ---- the frame -------------------------------------------------------------------------------

@@ -85,6 +85,7 @@ public:
         float deflectionX = 0.0f, deflectionY = 0.0f;  // tyre carcass, m
         float saturationX = 1.0f, saturationY = 1.0f;
         float absFactor = 1.0f, tcsFactor = 1.0f;
+        float reaction = 0.0f;  // N·m the ground pushed back on the wheel with
     };
     const WheelState& wheelState(WheelRole role) const { return wheel_[static_cast<size_t>(role)]; }
     /// Mean sideways slip of the rear wheels on the ground, degrees (0 when none is).
@@ -124,6 +125,7 @@ private:
     bool wasKinematic_ = false;
     long long steps_ = 0;
     std::array<const void*, 4> groundCollider_{};
+    std::array<float, 4> lastInputs_{};
 };
 
 }  // namespace engine::vehicle

@@ -6,6 +6,7 @@
 // its car allows: the scripted car is told, the physical car is driven there.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/Engine.h"
@@ -152,9 +153,10 @@ struct PhysicalRig : RigBase {
     PhysicalCar* car = nullptr;
     Rigidbody* body = nullptr;
 
-    explicit PhysicalRig(Surface surface = Surface::Asphalt, const CarSpec& spec = CarSpec{},
+    /// `surface` none: the test builds the ground itself (before or after the car).
+    explicit PhysicalRig(std::optional<Surface> surface = Surface::Asphalt, const CarSpec& spec = CarSpec{},
                          const Vector3& at = Vector3(0)) {
-        makeGround(surface);
+        if (surface) makeGround(*surface);
         go = GameObject::Create("Car");
         go->transform()->setPosition(at);
         car = go->AddComponent<PhysicalCar>();
@@ -165,7 +167,7 @@ struct PhysicalRig : RigBase {
         hull->setSize({1.8f, 1.1f, 4.4f});
         hull->setCenter({0, 0.85f, 0});
         addWheels(car);
-        run(1.0);  // settles on its springs
+        if (surface) run(1.0);  // settles on its springs
     }
     void moveForward() {
         drive(1);
@@ -185,6 +187,32 @@ struct PhysicalRig : RigBase {
     }
     void setKinematic(bool on) { body->setIsKinematic(on); }
     float forwardSpeed() const { return glm::dot(body->velocity(), go->transform()->forward()) * 3.6f; }
+    Vector3 position() const { return go->transform()->position(); }
+    /// Keeps a long run on the ground: past z = 2500 the car moves back 3 km with its velocity
+    /// (as the game's floating origin does).
+    void wrapAround() {
+        const Vector3 p = position();
+        if (p.z > 2500.0f) go->transform()->setPosition(p - Vector3(0, 0, 3000));
+    }
+    /// Drives with the given inputs until the speed reaches `kmh` (or `limit` seconds pass);
+    /// returns the seconds it took.
+    /// Brakes until the car stands (before the automatic gearbox would take reverse); returns
+    /// the distance travelled.
+    float brakeToStop(float pedal = 1.0f, double limit = 20.0) {
+        drive(0, pedal);
+        const Vector3 from = position();
+        for (double t = 0; t < limit && car->speed() > 0.3f; t += 0.02) run(0.02, 0.02);
+        return glm::length(position() - from);
+    }
+    double runUntilSpeed(float kmh, double limit = 60.0) {
+        double t = 0;
+        while (car->speed() < kmh && t < limit) {
+            run(0.02, 0.02);
+            wrapAround();
+            t += 0.02;
+        }
+        return t;
+    }
 };
 
 }  // namespace cartest
