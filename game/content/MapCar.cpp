@@ -77,9 +77,9 @@ void fitMapCar(engine::GameObject* root, const std::array<engine::Transform*, 4>
         lo -= engine::Vector3(margin, 0, margin);
         hi += engine::Vector3(margin, 0, margin);
         auto mesh = std::make_shared<engine::Mesh>("offroad");
-        // Squares of about 100 m keep the triangles small enough for exact ray hits.
-        const int nx = std::max(1, static_cast<int>((hi.x - lo.x) / 100.0f));
-        const int nz = std::max(1, static_cast<int>((hi.z - lo.z) / 100.0f));
+        // Squares of about a kilometre: few triangles keep the wheels' ray casts cheap.
+        const int nx = std::max(1, static_cast<int>((hi.x - lo.x) / 1000.0f));
+        const int nz = std::max(1, static_cast<int>((hi.z - lo.z) / 1000.0f));
         std::vector<engine::Vector3> v;
         std::vector<int> tri;
         for (int iz = 0; iz <= nz; ++iz)

@@ -89,14 +89,15 @@ int Autopilot::wrap(int i) const {
 
 Vector3 Autopilot::pointAt(int i) const {
     const Vector3& p = points_[static_cast<size_t>(wrap(i))];
-    Transform* f = frame_.get();
-    return f ? f->TransformPoint(p) : p;
+    return Vector3(toWorld_ * Vector4(p, 1.0f));
 }
 
 void Autopilot::locate(const Vector3& position) {
     const int n = static_cast<int>(points_.size());
+    // Compared in the line's own space: one transform for the car instead of one per point.
+    const Vector3 local(toLocal_ * Vector4(position, 1.0f));
     auto dist2 = [&](int i) {
-        const Vector3 d = pointAt(i) - position;
+        const Vector3 d = points_[static_cast<size_t>(i)] - local;
         return d.x * d.x + d.z * d.z;
     };
     int best = cursor_;
@@ -128,7 +129,7 @@ void Autopilot::locate(const Vector3& position) {
 
 float Autopilot::steerTowards(ICarController& car, const Vector3& target, float speedMs) const {
     Transform* t = car.transform();
-    const Vector3 local = t->InverseTransformPoint(target);
+    const Vector3 local = glm::inverse(t->rotation()) * (target - t->position());
     const float l2 = local.x * local.x + local.z * local.z;
     if (l2 < 1e-4f) return 0.0f;
     float wheelbase = 2.7f;
@@ -214,6 +215,12 @@ CarInputs Autopilot::produce(ICarController* car, float dt) {
     if (!car || points_.size() < 3 || !car->gameStarted) return in;
     Transform* t = car->transform();
     const Vector3 position = t->position();
+    if (Transform* f = frame_.get()) {
+        toWorld_ = f->localToWorldMatrix();
+        toLocal_ = glm::inverse(toWorld_);
+    } else {
+        toWorld_ = toLocal_ = Matrix4x4(1.0f);
+    }
     locate(position);
 
     Rigidbody* rb = car->rigid();

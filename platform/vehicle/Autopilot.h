@@ -87,6 +87,7 @@ private:
     float spacing_ = 2.0f;
     bool loop_ = false;
     Ref<Transform> frame_;
+    Matrix4x4 toWorld_{1.0f}, toLocal_{1.0f};  // of the frame, this frame
     int cursor_ = 0;
     bool located_ = false;
     float plannedKmh_ = 0.0f;

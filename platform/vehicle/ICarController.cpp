@@ -8,7 +8,10 @@
 namespace engine::vehicle {
 
 Rigidbody* ICarController::rigid() const {
-    return GetComponent<Rigidbody>();
+    if (Rigidbody* cached = rigid_.get()) return cached;
+    Rigidbody* found = GetComponent<Rigidbody>();
+    rigid_ = found;
+    return found;
 }
 
 Transform* ICarController::frontLeftWheelTransform() const {

@@ -142,6 +142,7 @@ protected:
 private:
     float resetTime_ = 0.0f;
     mutable Ref<ICarInputSource> driver_;
+    mutable Ref<Rigidbody> rigid_;
 };
 
 }  // namespace engine::vehicle

@@ -15,7 +15,10 @@ const CarInputs& ICarInputSource::inputs() {
 }
 
 ICarController* ICarInputSource::car() const {
-    return GetComponent<ICarController>();
+    if (ICarController* cached = car_.get()) return cached;
+    ICarController* found = GetComponent<ICarController>();
+    car_ = found;
+    return found;
 }
 
 void ICarInputSource::Update() {

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "platform/core/Component.h"
+#include "platform/core/Object.h"
 
 namespace engine::vehicle {
 
@@ -52,6 +53,7 @@ protected:
 private:
     CarInputs inputs_;
     int64_t producedFrame_ = -1;
+    mutable Ref<ICarController> car_;
 };
 
 }  // namespace engine::vehicle

@@ -28,9 +28,11 @@ bool isFront(size_t i) {
     return i < 2;
 }
 
-/// Closest solid hit along a wheel's ray, skipping the car's own body and every trigger.
+/// Closest solid hit along a wheel's ray, skipping the car's own body and every trigger; it
+/// remembers which triangle of a mesh it hit.
 struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
     const btCollisionObject* self;
+    int part = -1, triangle = -1;
     WheelRay(const btVector3& from, const btVector3& to, const btCollisionObject* own)
         : ClosestRayResultCallback(from, to), self(own) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -38,7 +40,80 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
         if (obj == self || !obj->hasContactResponse()) return false;
         return ClosestRayResultCallback::needsCollision(proxy);
     }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        const btScalar f = ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+        if (result.m_localShapeInfo) {
+            part = result.m_localShapeInfo->m_shapePart;
+            triangle = result.m_localShapeInfo->m_triangleIndex;
+        } else {
+            part = triangle = -1;
+        }
+        return f;
+    }
 };
+
+/// The triangle (in the object's own space) of a static mesh that a ray hit, for the cache.
+bool triangleOf(const btCollisionObject* obj, int part, int triangle, PhysicalCar::GroundTriangle& out) {
+    if (!obj->isStaticObject() || part < 0 || triangle < 0) return false;
+    const btCollisionShape* shape = obj->getCollisionShape();
+    if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return false;
+    const btStridingMeshInterface* mesh = static_cast<const btTriangleMeshShape*>(shape)->getMeshInterface();
+    const unsigned char* vertices = nullptr;
+    const unsigned char* indices = nullptr;
+    int numVerts = 0, vertexStride = 0, indexStride = 0, numFaces = 0;
+    PHY_ScalarType vertexType{}, indexType{};
+    mesh->getLockedReadOnlyVertexIndexBase(&vertices, numVerts, vertexType, vertexStride, &indices,
+                                           indexStride, numFaces, indexType, part);
+    bool ok = vertexType == PHY_FLOAT && indexType == PHY_INTEGER && triangle < numFaces;
+    if (ok) {
+        const int* idx = reinterpret_cast<const int*>(indices + static_cast<size_t>(triangle) * indexStride);
+        Vector3* corners[3] = {&out.a, &out.b, &out.c};
+        for (int k = 0; k < 3; ++k) {
+            const float* v =
+                reinterpret_cast<const float*>(vertices + static_cast<size_t>(idx[k]) * vertexStride);
+            *corners[k] = Vector3(v[0], v[1], v[2]) * fromBt(mesh->getScaling());
+        }
+    }
+    mesh->unLockReadOnlyVertexBase(part);
+    if (!ok) return false;
+    out.object = obj;
+    out.valid = true;
+    out.age = 0;
+    return true;
+}
+
+/// The ray against the cached triangle alone: true with the hit fraction and the world normal
+/// when it lands inside the triangle (clear of its edges).
+bool hitCached(const PhysicalCar::GroundTriangle& g, const btVector3& from, const btVector3& to,
+               float& fraction, btVector3& normal) {
+    const auto* obj = static_cast<const btCollisionObject*>(g.object);
+    const btTransform inv = obj->getWorldTransform().inverse();
+    const btVector3 lf = inv * from, lt = inv * to;
+    const btVector3 a = toBt(g.a), b = toBt(g.b), c = toBt(g.c);
+    btVector3 n = (b - a).cross(c - a);
+    const btScalar len = n.length();
+    if (len < 1e-6f) return false;
+    n /= len;
+    btScalar d0 = n.dot(lf - a), d1 = n.dot(lt - a);
+    if (d0 < 0) {
+        n = -n;
+        d0 = -d0;
+        d1 = -d1;
+    }
+    if (d1 >= 0) return false;  // does not reach the plane
+    const btScalar t = d0 / (d0 - d1);
+    const btVector3 p = lf + (lt - lf) * t;
+    // Inside, with a margin of 2 cm from every edge (near an edge the full query decides).
+    const btVector3 edges[3] = {b - a, c - b, a - c};
+    const btVector3 starts[3] = {a, b, c};
+    for (int k = 0; k < 3; ++k) {
+        const btVector3 inward = n.cross(edges[k]).normalized();
+        if (inward.dot(p - starts[k]) < 0.02f) return false;
+    }
+    fraction = t;
+    normal = obj->getWorldTransform().getBasis() * n;
+    return true;
+}
 
 float signOf(float v) {
     return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
@@ -128,6 +203,7 @@ void PhysicalCar::simulate(float dt) {
         // Put down after a recovery: the wheels start again at rest.
         wasKinematic_ = false;
         for (WheelState& w : wheel_) w = WheelState{};
+        for (GroundTriangle& g : ground_) g.valid = false;
     }
     ++steps_;
 
@@ -161,28 +237,46 @@ void PhysicalCar::simulate(float dt) {
         const btVector3 from = mount + up * (bump + r);
         const float length = bump + droop_[i] + 2.0f * r;
         const btVector3 to = from - up * length;
-        WheelRay ray(from, to, body);
-        bw->rayTest(from, to, ray);
         WheelState& ws = wheel_[i];
         Contact& c = contact[i];
-        if (!ray.hasHit()) {
+        // The ground triangle of the last steps answers most rays; a full query every few steps
+        // (and whenever the wheel leaves that triangle) finds anything that came in between.
+        GroundTriangle& cached = ground_[i];
+        float fraction = 1.0f;
+        btVector3 normal;
+        const btCollisionObject* hitObject = nullptr;
+        if (cached.valid && cached.age < kGroundCacheSteps && hitCached(cached, from, to, fraction, normal)) {
+            ++cached.age;
+            hitObject = static_cast<const btCollisionObject*>(cached.object);
+        } else {
+            WheelRay ray(from, to, body);
+            bw->rayTest(from, to, ray);
+            cached.valid = false;
+            if (ray.hasHit()) {
+                fraction = ray.m_closestHitFraction;
+                normal = ray.m_hitNormalWorld;
+                hitObject = ray.m_collisionObject;
+                triangleOf(hitObject, ray.part, ray.triangle, cached);
+            }
+        }
+        if (!hitObject) {
             ws.grounded = false;
             ws.compression = -droop_[i];
             continue;
         }
-        const float d = ray.m_closestHitFraction * length;
+        const float d = fraction * length;
         c.hit = true;
-        c.point = ray.m_hitPointWorld;
-        c.normal = ray.m_hitNormalWorld.normalized();
+        c.point = from + (to - from) * fraction;
+        c.normal = normal.normalized();
         c.x = bump + 2.0f * r - d;
         c.centre = from - up * (d - r);
         compression[i] = c.x + droop_[i];
         ws.grounded = true;
         ws.compression = c.x;
         // The surface: the table row named by the collider's material.
-        if (groundCollider_[i] != ray.m_collisionObject || ws.groundIndex < 0) {
-            groundCollider_[i] = ray.m_collisionObject;
-            const Collider* col = colliderOf(ray.m_collisionObject, 0);
+        if (groundCollider_[i] != hitObject || ws.groundIndex < 0) {
+            groundCollider_[i] = hitObject;
+            const Collider* col = colliderOf(hitObject, 0);
             ws.groundIndex = col ? table.groundIndexOf(col->material().name) : 0;
         }
         if (ws.groundIndex >= 0 && ws.groundIndex < static_cast<int>(table.groundMaterials.size())) {
@@ -540,14 +634,14 @@ void PhysicalCar::Update() {
 
 void PhysicalCar::placeWheelModels(float) {
     if (!setUp_) return;
+    const Vector3 carPos = transform()->position();
+    const Quaternion carRot = transform()->rotation();
     for (size_t i = 0; i < 4; ++i) {
         Transform* model = wheelModels[i].get();
         if (!model) continue;
         const WheelState& ws = wheel_[i];
         const Vector3 centreCar = restCentre_[i] + Vector3(0, std::max(ws.compression, -droop_[i]), 0);
-        const Vector3 world = transform()->TransformPoint(centreCar);
-        model->setPosition(world);
-        const Quaternion carRot = transform()->rotation();
+        model->setPosition(carPos + carRot * centreCar);
         const Quaternion local = math::Euler(Vector3(std::fmod(ws.spin, 360.0f), ws.steer, 0));
         model->setRotation(carRot * local);
     }

@@ -96,6 +96,17 @@ public:
     /// Physics steps the car has simulated.
     long long steps() const { return steps_; }
 
+    /// The ground triangle a wheel stood on (in its static mesh's own space), reused by the next
+    /// steps' rays.
+    struct GroundTriangle {
+        const void* object = nullptr;
+        Vector3 a{0}, b{0}, c{0};
+        int age = 0;
+        bool valid = false;
+    };
+    /// Steps a cached ground triangle answers before a full ray query looks again.
+    static constexpr int kGroundCacheSteps = 5;
+
     void Start() override;
     void FixedUpdate() override;
     void Update() override;
@@ -125,6 +136,7 @@ private:
     bool wasKinematic_ = false;
     long long steps_ = 0;
     std::array<const void*, 4> groundCollider_{};
+    std::array<GroundTriangle, 4> ground_{};
     std::array<float, 4> lastInputs_{};
 };
 

@@ -67,7 +67,8 @@ TEST_F(MapCarTest, ThePhysicalCarIsFittedToTheLevelAndItsCar) {
         ASSERT_NE(car, nullptr);
         EXPECT_EQ(car->spec.carClass, game::content::cars()[static_cast<size_t>(c.car)].physics.carClass);
         EXPECT_FLOAT_EQ(car->spec.mass, game::content::cars()[static_cast<size_t>(c.car)].physics.mass);
-        EXPECT_EQ(root->GetComponent<engine::vehicle::PlayerCarInput>() != nullptr, c.driver == MapCarDriver::Player);
+        EXPECT_EQ(root->GetComponent<engine::vehicle::PlayerCarInput>() != nullptr,
+                  c.driver == MapCarDriver::Player);
         auto* pilot = root->GetComponent<engine::vehicle::Autopilot>();
         EXPECT_EQ(pilot != nullptr, c.driver == MapCarDriver::Autopilot);
         if (pilot) {
@@ -88,7 +89,8 @@ TEST_F(MapCarTest, ThePhysicalCarIsFittedToTheLevelAndItsCar) {
         // On its springs on the road, by the start of the race.
         eng->step(300, 1.0 / 60.0);
         for (int i = 0; i < 4; ++i)
-            EXPECT_TRUE(car->wheelGrounded(static_cast<engine::vehicle::WheelRole>(i))) << c.level << " wheel " << i;
+            EXPECT_TRUE(car->wheelGrounded(static_cast<engine::vehicle::WheelRole>(i)))
+                << c.level << " wheel " << i;
         EXPECT_NEAR(root->transform()->position().y, 0.0f, 0.05f);
         EXPECT_FALSE(game::RallyProgress::Instance->finish);
     }
