@@ -52,8 +52,11 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
-/// The triangle (in the object's own space) of a static mesh that a ray hit, for the cache.
-bool triangleOf(const btCollisionObject* obj, int part, int triangle, PhysicalCar::GroundTriangle& out) {
+/// The triangle (in the object's own space) of a static mesh that a ray from `from` hit, for the
+/// cache: its plane facing the ray's start and its edges, with a margin of 2 cm inside them (near
+/// an edge the full query decides).
+bool triangleOf(const btCollisionObject* obj, int part, int triangle, const btVector3& from,
+                PhysicalCar::GroundTriangle& out) {
     if (!obj->isStaticObject() || part < 0 || triangle < 0) return false;
     const btCollisionShape* shape = obj->getCollisionShape();
     if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE) return false;
@@ -64,54 +67,49 @@ bool triangleOf(const btCollisionObject* obj, int part, int triangle, PhysicalCa
     PHY_ScalarType vertexType{}, indexType{};
     mesh->getLockedReadOnlyVertexIndexBase(&vertices, numVerts, vertexType, vertexStride, &indices,
                                            indexStride, numFaces, indexType, part);
+    btVector3 corner[3];
     bool ok = vertexType == PHY_FLOAT && indexType == PHY_INTEGER && triangle < numFaces;
     if (ok) {
         const int* idx = reinterpret_cast<const int*>(indices + static_cast<size_t>(triangle) * indexStride);
-        Vector3* corners[3] = {&out.a, &out.b, &out.c};
         for (int k = 0; k < 3; ++k) {
             const float* v =
                 reinterpret_cast<const float*>(vertices + static_cast<size_t>(idx[k]) * vertexStride);
-            *corners[k] = Vector3(v[0], v[1], v[2]) * fromBt(mesh->getScaling());
+            corner[k] = btVector3(v[0], v[1], v[2]) * mesh->getScaling();
         }
     }
     mesh->unLockReadOnlyVertexBase(part);
     if (!ok) return false;
+    btVector3 n = (corner[1] - corner[0]).cross(corner[2] - corner[0]);
+    if (n.length2() < 1e-12f) return false;
+    n.normalize();
+    const btVector3 localFrom = obj->getWorldTransform().inverse() * from;
+    if (n.dot(localFrom - corner[0]) < 0) n = -n;
     out.object = obj;
+    out.normal = fromBt(n);
+    out.offset = n.dot(corner[0]);
+    for (int k = 0; k < 3; ++k) {
+        const btVector3 edge = corner[(k + 1) % 3] - corner[k];
+        btVector3 inward = n.cross(edge).normalized();
+        if (inward.dot(corner[(k + 2) % 3] - corner[k]) < 0) inward = -inward;
+        out.edgeNormal[static_cast<size_t>(k)] = fromBt(inward);
+        out.edgeOffset[static_cast<size_t>(k)] = inward.dot(corner[k]) + 0.02f;
+    }
     out.valid = true;
-    out.age = 0;
     return true;
 }
 
-/// The ray against the cached triangle alone: true with the hit fraction and the world normal
-/// when it lands inside the triangle (clear of its edges).
-bool hitCached(const PhysicalCar::GroundTriangle& g, const btVector3& from, const btVector3& to,
-               float& fraction, btVector3& normal) {
-    const auto* obj = static_cast<const btCollisionObject*>(g.object);
-    const btTransform inv = obj->getWorldTransform().inverse();
-    const btVector3 lf = inv * from, lt = inv * to;
-    const btVector3 a = toBt(g.a), b = toBt(g.b), c = toBt(g.c);
-    btVector3 n = (b - a).cross(c - a);
-    const btScalar len = n.length();
-    if (len < 1e-6f) return false;
-    n /= len;
-    btScalar d0 = n.dot(lf - a), d1 = n.dot(lt - a);
-    if (d0 < 0) {
-        n = -n;
-        d0 = -d0;
-        d1 = -d1;
-    }
-    if (d1 >= 0) return false;  // does not reach the plane
-    const btScalar t = d0 / (d0 - d1);
-    const btVector3 p = lf + (lt - lf) * t;
-    // Inside, with a margin of 2 cm from every edge (near an edge the full query decides).
-    const btVector3 edges[3] = {b - a, c - b, a - c};
-    const btVector3 starts[3] = {a, b, c};
-    for (int k = 0; k < 3; ++k) {
-        const btVector3 inward = n.cross(edges[k]).normalized();
-        if (inward.dot(p - starts[k]) < 0.02f) return false;
-    }
+/// A ray (in the triangle's object space) against a remembered triangle: true with the hit
+/// fraction when it lands inside.
+bool hitCached(const PhysicalCar::GroundTriangle& g, const Vector3& from, const Vector3& to,
+               float& fraction) {
+    const float d0 = glm::dot(g.normal, from) - g.offset;
+    const float d1 = glm::dot(g.normal, to) - g.offset;
+    if (d0 < 0.0f || d1 >= 0.0f) return false;
+    const float t = d0 / (d0 - d1);
+    const Vector3 p = from + (to - from) * t;
+    for (size_t k = 0; k < 3; ++k)
+        if (glm::dot(g.edgeNormal[k], p) < g.edgeOffset[k]) return false;
     fraction = t;
-    normal = obj->getWorldTransform().getBasis() * n;
     return true;
 }
 
@@ -241,22 +239,53 @@ void PhysicalCar::simulate(float dt) {
         Contact& c = contact[i];
         // The ground triangle of the last steps answers most rays; a full query every few steps
         // (and whenever the wheel leaves that triangle) finds anything that came in between.
-        GroundTriangle& cached = ground_[i];
         float fraction = 1.0f;
         btVector3 normal;
         const btCollisionObject* hitObject = nullptr;
-        if (cached.valid && cached.age < kGroundCacheSteps && hitCached(cached, from, to, fraction, normal)) {
-            ++cached.age;
-            hitObject = static_cast<const btCollisionObject*>(cached.object);
+        if (cacheAge_[i] < kGroundCacheSteps) {
+            // The nearest hit among the triangles the car's wheels stood on lately, each tested in
+            // its object's own space (one transform per object).
+            const void* lastObject = nullptr;
+            Vector3 lf(0), lt(0);
+            for (const GroundTriangle& g : ground_) {
+                if (!g.valid) continue;
+                const auto* obj = static_cast<const btCollisionObject*>(g.object);
+                if (g.object != lastObject) {
+                    const btTransform inv = obj->getWorldTransform().inverse();
+                    lf = fromBt(inv * from);
+                    lt = fromBt(inv * to);
+                    lastObject = g.object;
+                }
+                float f = 1.0f;
+                if (hitCached(g, lf, lt, f) && (!hitObject || f < fraction)) {
+                    fraction = f;
+                    normal = obj->getWorldTransform().getBasis() * toBt(g.normal);
+                    hitObject = obj;
+                }
+            }
+        }
+        if (hitObject) {
+            ++cacheAge_[i];
         } else {
+            cacheAge_[i] = 0;
             WheelRay ray(from, to, body);
             bw->rayTest(from, to, ray);
-            cached.valid = false;
             if (ray.hasHit()) {
                 fraction = ray.m_closestHitFraction;
                 normal = ray.m_hitNormalWorld;
                 hitObject = ray.m_collisionObject;
-                triangleOf(hitObject, ray.part, ray.triangle, cached);
+                GroundTriangle fresh;
+                if (triangleOf(hitObject, ray.part, ray.triangle, from, fresh)) {
+                    // Replace the same triangle, else the oldest entry.
+                    size_t slot = nextGround_;
+                    for (size_t k = 0; k < ground_.size(); ++k)
+                        if (ground_[k].valid && ground_[k].object == fresh.object &&
+                            ground_[k].normal == fresh.normal && ground_[k].offset == fresh.offset &&
+                            ground_[k].edgeOffset == fresh.edgeOffset)
+                            slot = k;
+                    if (slot == nextGround_) nextGround_ = (nextGround_ + 1) % ground_.size();
+                    ground_[slot] = fresh;
+                }
             }
         }
         if (!hitObject) {

@@ -96,15 +96,18 @@ public:
     /// Physics steps the car has simulated.
     long long steps() const { return steps_; }
 
-    /// The ground triangle a wheel stood on (in its static mesh's own space), reused by the next
-    /// steps' rays.
+    /// A ground triangle a wheel stood on lately (in its static mesh's own space): the next
+    /// steps' rays try these first.
     struct GroundTriangle {
         const void* object = nullptr;
-        Vector3 a{0}, b{0}, c{0};
-        int age = 0;
+        Vector3 normal{0, 1, 0};              // unit, facing up the wheel's ray
+        float offset = 0.0f;                  // normal · (a point of the plane)
+        std::array<Vector3, 3> edgeNormal{};  // in the plane, pointing inwards
+        std::array<float, 3> edgeOffset{};    // inside when edgeNormal · p >= edgeOffset
         bool valid = false;
     };
-    /// Steps a cached ground triangle answers before a full ray query looks again.
+    /// Steps a wheel's rays are answered from the remembered triangles before a full query looks
+    /// for anything that came in between.
     static constexpr int kGroundCacheSteps = 5;
 
     void Start() override;
@@ -136,7 +139,9 @@ private:
     bool wasKinematic_ = false;
     long long steps_ = 0;
     std::array<const void*, 4> groundCollider_{};
-    std::array<GroundTriangle, 4> ground_{};
+    std::array<GroundTriangle, 12> ground_{};
+    size_t nextGround_ = 0;
+    std::array<int, 4> cacheAge_{};
     std::array<float, 4> lastInputs_{};
 };
 
