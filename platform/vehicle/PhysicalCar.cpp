@@ -79,6 +79,9 @@ bool triangleOf(const btCollisionObject* obj, int part, int triangle, const btVe
     }
     mesh->unLockReadOnlyVertexBase(part);
     if (!ok) return false;
+    Collider* collider = colliderOf(obj, 0);
+    if (!collider) return false;
+    out.collider = collider;
     btVector3 n = (corner[1] - corner[0]).cross(corner[2] - corner[0]);
     if (n.length2() < 1e-12f) return false;
     n.normalize();
@@ -247,8 +250,14 @@ void PhysicalCar::simulate(float dt) {
             // its object's own space (one transform per object).
             const void* lastObject = nullptr;
             Vector3 lf(0), lt(0);
-            for (const GroundTriangle& g : ground_) {
+            for (GroundTriangle& g : ground_) {
                 if (!g.valid) continue;
+                // The collider may have left the world since (disabled, destroyed).
+                Collider* owner = g.collider.get();
+                if (!owner || bulletObject(*owner) != g.object) {
+                    g.valid = false;
+                    continue;
+                }
                 const auto* obj = static_cast<const btCollisionObject*>(g.object);
                 if (g.object != lastObject) {
                     const btTransform inv = obj->getWorldTransform().inverse();

@@ -49,8 +49,9 @@
 #include "platform/vehicle/TyreModel.h"
 
 namespace engine {
+class Collider;
 class Transform;
-}
+}  // namespace engine
 
 namespace engine::vehicle {
 
@@ -99,7 +100,8 @@ public:
     /// A ground triangle a wheel stood on lately (in its static mesh's own space): the next
     /// steps' rays try these first.
     struct GroundTriangle {
-        const void* object = nullptr;
+        Ref<Collider> collider;               // checked before use: gone or moved out, the entry is dropped
+        const void* object = nullptr;         // its object in the physics world
         Vector3 normal{0, 1, 0};              // unit, facing up the wheel's ray
         float offset = 0.0f;                  // normal · (a point of the plane)
         std::array<Vector3, 3> edgeNormal{};  // in the plane, pointing inwards

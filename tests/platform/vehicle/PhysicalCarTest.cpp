@@ -397,6 +397,22 @@ TEST(PhysicalCar, WheelModelsSteerSpinAndFollowTheSuspension) {
     EXPECT_GT(std::abs(rig.car->wheelState(WheelRole::FrontLeft).spin), 90.0f) << "turned";
 }
 
+TEST(PhysicalCar, AGroundThatGoesAwayIsNotRemembered) {
+    PhysicalRig rig(std::nullopt);
+    GameObject* ground = makeGround(Surface::Asphalt);
+    rig.run(1.0, kStep);
+    ASSERT_TRUE(rig.car->wheelGrounded(WheelRole::FrontLeft));
+    Destroy(ground);
+    rig.run(1.0, kStep);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(rig.car->wheelGrounded(static_cast<WheelRole>(i))) << i;
+    EXPECT_LT(rig.position().y, -1.0f) << "it falls";
+    // A new ground is found again.
+    makeGround(Surface::Grass, Vector3(0, -10.0f, 0));
+    rig.run(4.0, kStep);
+    EXPECT_TRUE(rig.car->wheelGrounded(WheelRole::RearRight));
+    EXPECT_EQ(rig.car->wheelState(WheelRole::RearRight).groundIndex, 1);
+}
+
 TEST(PhysicalCar, TheSameInputsGiveTheSamePoseBitForBit) {
     auto runOnce = [] {
         PhysicalRig rig;
