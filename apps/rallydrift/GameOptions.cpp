@@ -1,5 +1,6 @@
 #include "GameOptions.h"
 
+#include <limits>
 #include <stdexcept>
 
 std::string GameUsage() {
@@ -15,6 +16,11 @@ std::string GameUsage() {
            "                 section sets the tournament service (scheme, host, gameID, AppSecret or\n"
            "                 env TOURNEY_APP_SECRET, LogLevel, ActiveTheme, userID, userName)\n"
            "  --assets DIR   read levels.json and cars.json from DIR instead of the built-in data\n"
+           "  --autopilot    play one level with the autopilot driving (headless), then print its\n"
+           "                 result table as JSON: rank, time or drift score, mission complete\n"
+           "  --level N      the level of --autopilot, 1..32 (default 1)\n"
+           "  --seed S       the random seed of --autopilot (default 1)\n"
+           "  --car N        the car of --autopilot (default 0)\n"
            "exit codes: 0 ok, 1 the game cannot start (unusable data files, data directory, stored\n"
            "values not written), 2 bad arguments or settings file\n";
 }
@@ -24,6 +30,20 @@ GameOptions ParseGameOptions(const std::vector<std::string>& args) {
     auto value = [&](size_t& i, const std::string& flag) -> const std::string& {
         if (i + 1 >= args.size()) throw std::invalid_argument(flag + " needs a value");
         return args[++i];
+    };
+    // A whole number >= 0 (at most `max`) as the value of `flag`.
+    auto whole = [&](size_t& i, const std::string& flag, long max) {
+        const std::string& v = value(i, flag);
+        size_t used = 0;
+        long n = -1;
+        try {
+            n = std::stol(v, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (used != v.size() || n < 0 || n > max)
+            throw std::invalid_argument(flag + " needs a whole number >= 0, got '" + v + "'");
+        return n;
     };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -39,21 +59,18 @@ GameOptions ParseGameOptions(const std::vector<std::string>& args) {
             o.configFile = value(i, a);
         else if (a == "--assets")
             o.assetsDir = value(i, a);
-        else if (a == "--frames") {
-            const std::string& v = value(i, a);
-            size_t used = 0;
-            long n = -1;
-            try {
-                n = std::stol(v, &used);
-            } catch (const std::exception&) {
-                used = 0;
-            }
-            if (used != v.size() || n < 0)
-                throw std::invalid_argument("--frames needs a whole number >= 0, got '" + v + "'");
-            o.frames = n;
-        } else {
+        else if (a == "--autopilot")
+            o.autopilot = true;
+        else if (a == "--level")
+            o.level = static_cast<int>(whole(i, a, 1000000));
+        else if (a == "--seed")
+            o.seed = static_cast<unsigned>(whole(i, a, 4294967295L));
+        else if (a == "--car")
+            o.car = static_cast<int>(whole(i, a, 1000000));
+        else if (a == "--frames")
+            o.frames = whole(i, a, std::numeric_limits<long>::max());
+        else
             throw std::invalid_argument("unknown argument '" + a + "'");
-        }
     }
     return o;
 }

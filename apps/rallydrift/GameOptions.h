@@ -13,6 +13,11 @@ struct GameOptions {
     std::string configFile;  // empty: <data dir>/config.json when it exists
     std::string assetsDir;   // empty: the built-in level and car data
     bool help = false;
+    // Autopilot run mode: play one level with the physical car driven by the autopilot.
+    bool autopilot = false;
+    int level = 1;
+    unsigned seed = 1;
+    int car = 0;
 };
 
 /// Parses the arguments (without the program name). Throws std::invalid_argument with a

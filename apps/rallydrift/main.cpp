@@ -13,8 +13,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/PlayerPrefs.h"
 #ifdef RALLY_HAVE_CONTENT
+#include "AutopilotRun.h"
 #include "game/content/GameContent.h"
 #include "game/content/GameData.h"
+#include "game/content/MapCar.h"
 #endif
 
 namespace {
@@ -45,6 +47,9 @@ nlohmann::ordered_json stateJson(const engine::Engine& engine, const GameConfig&
                          {"scheme", config.tournament.scheme},
                          {"host", config.tournament.host},
                          {"gameID", config.tournament.gameID}};
+#ifdef RALLY_HAVE_CONTENT
+    if (auto car = CarPoseJson(engine); !car.is_null()) out["car"] = std::move(car);
+#endif
     return out;
 }
 
@@ -67,6 +72,24 @@ std::string loadGameData(const GameOptions& opts) {
 #endif
     return {};
 }
+
+#ifdef RALLY_HAVE_CONTENT
+int RunAutopilotMode(const GameOptions& opts) {
+    AutopilotRunOptions run;
+    run.level = opts.level;
+    run.seed = opts.seed;
+    run.car = opts.car;
+    run.frames = opts.frames;
+    run.printState = opts.printState;
+    try {
+        std::cout << RunAutopilotRace(run).dump(2) << std::endl;
+    } catch (const std::exception& e) {
+        std::cerr << "rallydrift: " << e.what() << "\n";
+        return 2;
+    }
+    return 0;
+}
+#endif
 
 void registerContent(engine::Engine& engine) {
 #ifdef RALLY_HAVE_CONTENT
@@ -124,6 +147,11 @@ int main(int argc, char** argv) {
     if (!opts.headless && headless) engine::Log::Info("no display found: running headless");
     engine::Application::SetHeadless(true);  // the window backend comes with the renderer
     if (!headless) engine::Log::Info("no window backend yet: running headless");
+
+#ifdef RALLY_HAVE_CONTENT
+    if (opts.autopilot) return RunAutopilotMode(opts);
+    game::content::mapCarDriver() = game::content::MapCarDriver::Player;  // the player drives
+#endif
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

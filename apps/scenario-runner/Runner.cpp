@@ -24,6 +24,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/vehicle/CarSettings.h"
 #include "platform/vehicle/ScriptedCar.h"
+#include "platform/vehicle/TimelineDriver.h"
 
 namespace scenario {
 
@@ -173,7 +174,7 @@ ordered_json run(const Scenario& s) {
         // retry) takes the rest of it, with the states already due applied at once.
         double t0 = -1;
         eng.sceneLoaded().Subscribe([&eng, &s, &t0](const engine::Scene&) {
-            auto* car = eng.FindObjectOfType<engine::vehicle::ScriptedCar>(true);
+            auto* car = eng.FindObjectOfType<engine::vehicle::TimelineDriver>(true);
             if (!car) return;
             const double elapsed = t0 < 0 ? 0.0 : eng.time().time - t0;
             std::vector<engine::vehicle::CarState> rest = s.car;

@@ -22,6 +22,7 @@
 #include "game/content/TrackGenerator.h"
 #include "game/driving/Levels.h"
 #include "platform/core/Math.h"
+#include "platform/vehicle/CarSpec.h"
 
 namespace game::content {
 
@@ -53,6 +54,7 @@ struct CarRecord {
     float length = 4.5f, width = 1.8f, height = 1.35f;
     float rearAxle = -1.4f;  // local forward position of the rear axle
     std::vector<SkinRecord> skins;
+    engine::vehicle::CarSpec physics;  // the physical car's make-up ("physics")
 };
 
 /// A data file that cannot be used; the message names file, record and field.

@@ -6,6 +6,7 @@
 #include "game/common/StoredValues.h"
 #include "game/content/DrivePathAnchor.h"
 #include "game/content/GameData.h"
+#include "game/content/MapCar.h"
 #include "game/content/TrackGenerator.h"
 #include "game/driving/DriftRaceController.h"
 #include "game/driving/FloatingOrigin.h"
@@ -93,7 +94,8 @@ GameObject* trigger(const std::string& name, Transform* parent, const Vector3& p
 
 struct CarRig {
     GameObject* root = nullptr;
-    engine::vehicle::ScriptedCar* car = nullptr;
+    engine::vehicle::ICarController* car = nullptr;
+    std::array<Transform*, 4> wheelMeshes{};
     DriftRaceController* race = nullptr;
     RallyProgress* progress = nullptr;
 };
@@ -303,7 +305,7 @@ CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCam
     root->setTag("Player");
     root->transform()->SetPositionAndRotation(spawn, yawRotation(spawnYaw));
     rig.root = root;
-    rig.car = root->AddComponent<engine::vehicle::ScriptedCar>();
+    rig.car = addMapCar(root);
     auto* body = root->AddComponent<engine::Rigidbody>();
     body->setIsKinematic(true);
     body->setMass(1200);
@@ -346,6 +348,7 @@ CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCam
         meshT[static_cast<size_t>(i)] =
             kit::object("WheelMesh" + std::to_string(i), wheelMeshes->transform(), {.pos = wheelPos[i]})
                 ->transform();
+    rig.wheelMeshes = meshT;
 
     // Lights, interior and sound objects.
     GameObject* allLight = kit::object("AllLight", root->transform());
@@ -624,8 +627,10 @@ void buildMapScene() {
     engine::Camera* mainCam = nullptr;
     engine::Camera* finalCam = nullptr;
     CarRig rig = buildCarRig(driven.spawnPosition, driven.spawnYaw, cam, mainCam, finalCam);
-    rig.car->drivePath = drivePathOf(driven);
-    anchor->car = rig.car;
+    if (auto* scripted = dynamic_cast<engine::vehicle::ScriptedCar*>(rig.car)) {
+        scripted->drivePath = drivePathOf(driven);
+        anchor->car = scripted;
+    }
     buildHud(rig, mainCam, finalCam);
     rig.race->mountain = kit::object("Mountain", nullptr, {.pos = driven.spawnPosition});
 
@@ -637,6 +642,9 @@ void buildMapScene() {
     lm->level.reserve(all.size());
     for (const LevelRecord& r : all)
         lm->level.push_back(&r == &playing ? buildLevel(r, driven, rig) : levelData(r));
+    const Levels& playedLevel = lm->level[static_cast<size_t>(playing.id - 1)];
+    fitMapCar(rig.root, rig.wheelMeshes, driven, playedLevel.map ? playedLevel.map->transform() : nullptr,
+              playing.drift);
     lm->raceController = rig.race;
     lm->carController = rig.car;
     lm->weatherMgr = wm;

@@ -1,19 +1,26 @@
 #pragma once
 // The car controller seam: everything the driving logic of the game reads from and writes to a
-// car. Implementations: `ScriptedCar` (follows a timeline; tests and the scenario runner) and,
-// later, the physical car on the physics engine. Both only implement this class.
+// car. Implementations: `ScriptedCar` (a kinematic car whose state a timeline sets; tests and
+// the scenario runner) and `PhysicalCar` (a simulated car on the physics world). Who drives is
+// separate: an `ICarInputSource` on the same object (ICarInputSource.h).
 //
 // Contract
 // - It is a Component on the car's root object. The car's rigid body (`rigid()`) is on the same
 //   object; its four wheels are `CarWheel` components on four sibling child objects.
+// - Frame order: the driver (-200) runs before the controller (kExecutionOrder -100), which
+//   runs before the game's components (0) and the camera rigs (100), in every frame phase.
 // - State (the pure virtual getters) is advanced by the implementation in its own Update
-//   (scripted) or FixedUpdate (physical). Add the controller to the car before the game's
-//   components so that their Update of the same frame reads this frame's state.
-// - Inputs (`gasInput`, `brakeInput`, `steerInput`, `handbrakeInput`, 0..1, steer -1..1) belong to
-//   whoever drives: while `canControl` is set and `cinematicControl` is not, the driver
-//   (player input or the timeline) writes them in the controller's Update; the game may
-//   overwrite them afterwards (its Update/LateUpdate win for the rest of the frame), and while
-//   `cinematicControl` is set only the game writes them.
+//   (scripted) or FixedUpdate (physical).
+// - Speed is a magnitude: `speed()` is in km/h and never negative; `direction()` carries the
+//   sign of travel (1 forward, -1 in reverse). Nothing divides by a signed speed.
+// - Inputs (`gasInput`, `brakeInput`, `handbrakeInput` 0..1, `steerInput` -1..1): at the start of
+//   its Update the controller calls `takeDriverInputs()`, which, while `canControl` is set and
+//   `cinematicControl` is not, writes this frame's inputs of the driver (the ICarInputSource
+//   on the same object, when it has one) to them. The game's own changes (start sequence,
+//   automatic brake, finish brake) are written after that, in its Update and LateUpdate, and
+//   win for the rest of the frame; while `cinematicControl` is set, or `canControl` is clear,
+//   only the game writes them. The physical car applies the values they hold at its fixed
+//   steps.
 // - Tuning values (torques, steering, assists) are plain fields: the game writes them, the car
 //   reads them at its next step.
 // - `gameStarted` is false until the start countdown ends; `canControl` false makes the car
@@ -46,14 +53,18 @@ namespace engine::vehicle {
 
 enum class WheelRole { FrontLeft = 0, FrontRight = 1, RearLeft = 2, RearRight = 3 };
 
+class ICarInputSource;
+
 class ICarController : public Component {
 public:
+    static constexpr int kExecutionOrder = -100;
+
     // ---- state, advanced by the implementation ------------------------------------------
-    /// Speed in km/h along the car's forward axis (negative while rolling backwards).
+    /// Speed in km/h, a magnitude (never negative); the sign of travel is direction().
     virtual float speed() const = 0;
     /// Engine revolutions per minute.
     virtual float engineRPM() const = 0;
-    /// Current gear, 0-based (0 = first gear; the reverse gear is reported through direction()).
+    /// Current gear, 0-based (0 = first gear; in reverse it is 0 and direction() is -1).
     virtual int currentGear() const = 0;
     /// Travel direction: 1 forward, -1 in reverse.
     virtual int direction() const = 0;
@@ -78,6 +89,13 @@ public:
     float brakeInput = 0.0f;
     float steerInput = 0.0f;
     float handbrakeInput = 0.0f;
+
+    /// The active input source on the same object (null: nobody drives).
+    ICarInputSource* driver() const;
+    /// Writes the driver's inputs of this frame to the input fields while `canControl` is set
+    /// and `cinematicControl` is not, and passes its gear requests to `shiftRequest`. Returns
+    /// whether the driver's inputs were applied. Implementations call it first in Update.
+    bool takeDriverInputs();
 
     // ---- engine, brakes, steering and assists (written by the game) -----------------------
     float engineTorque = 2000.0f;  // N·m at the wheels in first gear
@@ -117,8 +135,14 @@ public:
 
     static CarSettings& settings() { return CarSettings::Instance(); }
 
+protected:
+    /// A request of the driver to shift up (+1) or down (-1). Only a manual gearbox obeys.
+    virtual void shiftRequest(int delta) { (void)delta; }
+
 private:
     float resetTime_ = 0.0f;
+    mutable Ref<ICarInputSource> driver_;
+    mutable Ref<Rigidbody> rigid_;
 };
 
 }  // namespace engine::vehicle

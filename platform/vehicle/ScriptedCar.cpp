@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -95,29 +96,10 @@ CarState CarState::FromJson(const nlohmann::json& j) {
     return s;
 }
 
-void ScriptedCar::setTimeline(std::vector<CarState> states) {
-    std::stable_sort(states.begin(), states.end(),
-                     [](const CarState& a, const CarState& b) { return a.at < b.at; });
-    timeline_ = std::move(states);
-    next_ = 0;
-}
-
-double ScriptedCar::elapsed() const {
-    return Time::time() - startTime_;
-}
-
-void ScriptedCar::Awake() {
-    startTime_ = Time::time();
-}
-
 void ScriptedCar::apply(const CarState& s) {
     if (s.speed) speed_ = *s.speed;
     if (s.drifting) drifting_ = *s.drifting;
     if (s.changingGear) changingGear_ = *s.changingGear;
-    if (s.gas) driverGas_ = *s.gas;
-    if (s.brake) driverBrake_ = *s.brake;
-    if (s.steer) driverSteer_ = *s.steer;
-    if (s.handbrake) driverHandbrake_ = *s.handbrake;
     if (s.rpm) rpm_ = *s.rpm;
     if (s.gear) gear_ = *s.gear;
     if (s.direction) direction_ = *s.direction;
@@ -146,16 +128,9 @@ void ScriptedCar::apply(const CarState& s) {
 }
 
 void ScriptedCar::Update() {
-    const double now = elapsed();
-    while (next_ < timeline_.size() && timeline_[next_].at <= now + 1e-9) apply(timeline_[next_++]);
-    if (canControl && !cinematicControl) {
-        gasInput = driverGas_;
-        brakeInput = driverBrake_;
-        steerInput = driverSteer_;
-        handbrakeInput = driverHandbrake_;
-    }
+    takeDriverInputs();
     const float dt = Time::deltaTime();
-    // The timeline decides where the car is: what the simulation did to its body is undone.
+    // The state decides where the car is: what the simulation did to its body is undone.
     if (Rigidbody* rb = rigid(); rb && !rb->isKinematic()) {
         rb->setVelocity(Vector3(0));
         rb->setAngularVelocity(Vector3(0));

@@ -1,23 +1,26 @@
 #pragma once
-// A car controller that follows a timeline of states instead of simulating physics (tests and
-// the scenario runner).
+// A kinematic car: a car controller whose state (speed, rpm, gear, drifting, wheel contact...)
+// is set from outside instead of simulated, for tests and the scenario runner. Its driver is
+// usually a `TimelineDriver` on the same object, which applies a timeline of `CarState`s.
 //
 // Contract:
-// - Time is counted in game seconds from the controller's Awake (the scene load when the car is
-//   built with its scene). In each Update every entry whose `at` has been reached is applied
-//   once, in order: each role the entry gives replaces the current value; roles it leaves out
-//   keep theirs. Driver inputs (gas, brake, steer, handbrake) of the latest entries are then
-//   written to the inputs every frame while `canControl` and not `cinematicControl`.
+// - `apply(state)` sets the car roles a state gives (speed, rpm, gear, direction, drifting,
+//   changingGear, grounded, offRoad, roll, position); roles it leaves out keep their value.
+//   Driver roles (gas, brake, steer, handbrake) are not the car's: the timeline driver keeps
+//   them.
+// - Each Update first takes the driver's inputs (see ICarController.h), then moves the car.
 // - `position` teleports the car when its entry is applied. Between entries the car moves at
 //   its speed: along `drivePath` when one is set (facing along it), otherwise along its own
-//   forward axis. `roll` sets the roll angle (Euler z) while keeping the heading.
+//   forward axis; a negative speed in a state moves it backwards. `speed()` reports the
+//   magnitude; `direction()` is the state's direction. `roll` sets the roll angle (Euler z)
+//   while keeping the heading.
 // - Grounded and off-road flags go to the four wheels every frame (off-road → ground row 1,
 //   otherwise row 0), which write the game's `groundControls`.
 // - A non-kinematic rigid body on the car has its velocities cleared every Update, so forces
 //   and gravity move it only within the physics steps of one frame.
 // - Then the automatic reset is ticked with the frame time.
-// - Timeline arrays (grounded, offRoad) are in wheel-role order: front left, front right,
-//   rear left, rear right.
+// - Arrays (grounded, offRoad) are in wheel-role order: front left, front right, rear left,
+//   rear right.
 
 #include <array>
 #include <optional>
@@ -53,39 +56,30 @@ struct CarState {
 class ScriptedCar : public ICarController {
 public:
     // ICarController
-    float speed() const override { return speed_; }
+    float speed() const override { return speed_ < 0 ? -speed_ : speed_; }
     float engineRPM() const override { return rpm_; }
     int currentGear() const override { return gear_; }
     int direction() const override { return direction_; }
     bool changingGear() const override { return changingGear_; }
     bool driftingNow() const override { return drifting_; }
 
-    /// Replaces the timeline (entries are sorted by `at`; entries already due apply next Update).
-    void setTimeline(std::vector<CarState> states);
-    /// Applies one state now (as if its time had come).
+    /// Sets the car roles the state gives (the driver roles are ignored here).
     void apply(const CarState& s);
     /// Polyline the car drives along at its speed (empty: straight ahead).
     std::vector<Vector3> drivePath;
     bool moveWithSpeed = true;
 
-    /// Game seconds since Awake.
-    double elapsed() const;
     float roll() const { return roll_; }
 
-    void Awake() override;
     void Update() override;
 
 private:
     void move(float dt);
     void pushWheels();
 
-    std::vector<CarState> timeline_;
-    size_t next_ = 0;
-    double startTime_ = 0;
-    float speed_ = 0, rpm_ = 800, roll_ = 0;
+    float speed_ = 0, rpm_ = 800, roll_ = 0;  // speed_ is signed: negative moves backwards
     int gear_ = 0, direction_ = 1;
     bool drifting_ = false, changingGear_ = false;
-    float driverGas_ = 0, driverBrake_ = 0, driverSteer_ = 0, driverHandbrake_ = 0;
     std::array<bool, 4> grounded_{true, true, true, true};
     std::array<bool, 4> offRoad_{false, false, false, false};
     size_t pathSegment_ = 0;

@@ -18,6 +18,7 @@
 #include "platform/core/PlayerPrefs.h"
 #include "platform/ui/Canvas.h"
 #include "platform/vehicle/ScriptedCar.h"
+#include "platform/vehicle/TimelineDriver.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ struct MidRace {
         RegisterGameContent(*eng);
         eng->loadSceneNow("Sezon_1_RallyMap");
         for (auto* c : eng->FindObjectsOfType<engine::Canvas>(true)) c->setEnabled(false);
-        auto* car = eng->FindObjectOfType<engine::vehicle::ScriptedCar>(true);
+        auto* car = eng->FindObjectOfType<engine::vehicle::TimelineDriver>(true);
         engine::vehicle::CarState go;
         go.at = 10;
         go.speed = 100.0f;

@@ -28,6 +28,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/ScriptedCar.h"
+#include "platform/vehicle/TimelineDriver.h"
 
 namespace drivingtest {
 
@@ -36,6 +37,7 @@ namespace RaceFormat = game::RaceFormat;
 using engine::vehicle::CarState;
 using engine::vehicle::CarWheel;
 using engine::vehicle::ScriptedCar;
+using engine::vehicle::TimelineDriver;
 
 /// A text whose parent carries an image (the cell background).
 inline Text* makeCell(const std::string& name, Transform* parent = nullptr) {
@@ -69,6 +71,7 @@ struct DrivingRig {
     std::unique_ptr<Engine> eng;
     GameObject* car = nullptr;
     ScriptedCar* ctrl = nullptr;
+    TimelineDriver* driver = nullptr;
     game::DriftRaceController* rc = nullptr;
     game::RallyProgress* rp = nullptr;
     game::waypointPath* route = nullptr;
@@ -121,6 +124,7 @@ struct DrivingRig {
         }
         ctrl = car->AddComponent<ScriptedCar>();
         ctrl->moveWithSpeed = false;
+        driver = car->AddComponent<TimelineDriver>();
         GameObject* wheels = GameObject::Create("Wheels", car->transform());
         const char* names[4] = {"FL", "FR", "RL", "RR"};
         for (int i = 0; i < 4; ++i) {
@@ -213,7 +217,7 @@ struct DrivingRig {
     }
 
     /// Applies a car state now.
-    void set(const CarState& s) { ctrl->apply(s); }
+    void set(const CarState& s) { driver->apply(s); }
     void drifting(bool on, float speed = 60.0f) {
         CarState s;
         s.drifting = on;

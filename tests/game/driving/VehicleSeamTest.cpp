@@ -12,6 +12,7 @@ TEST(ScriptedCarTimeline, AppliesEntriesAtTheirTimeAndKeepsTheRest) {
     Engine eng;
     GameObject* go = GameObject::Create("car");
     auto* car = go->AddComponent<ScriptedCar>();
+    auto* driver = go->AddComponent<TimelineDriver>();
     car->moveWithSpeed = false;
     std::vector<CarState> timeline;
     timeline.push_back(CarState::FromJson(nlohmann::json::parse(
@@ -20,7 +21,7 @@ TEST(ScriptedCarTimeline, AppliesEntriesAtTheirTimeAndKeepsTheRest) {
         CarState::FromJson(nlohmann::json::parse(R"({"at": 0.5, "steer": 0.3, "position": [1, 2, 3]})")));
     timeline.push_back(
         CarState::FromJson(nlohmann::json::parse(R"({"at": 2, "speed": 5, "direction": -1})")));
-    car->setTimeline(timeline);
+    driver->setTimeline(timeline);
     eng.step(1, 0.25);
     EXPECT_EQ(car->speed(), 0.0f);
     eng.step(2, 0.25);  // t = 0.75
@@ -41,10 +42,11 @@ TEST(ScriptedCarTimeline, AppliesEntriesAtTheirTimeAndKeepsTheRest) {
 
 TEST(ScriptedCarTimeline, DriverInputsYieldToCinematicControl) {
     Engine eng;
-    auto* car = GameObject::Create("car")->AddComponent<ScriptedCar>();
+    GameObject* go = GameObject::Create("car");
+    auto* car = go->AddComponent<ScriptedCar>();
     CarState s;
     s.gas = 1;
-    car->setTimeline({s});
+    go->AddComponent<TimelineDriver>()->setTimeline({s});
     car->cinematicControl = true;
     car->gasInput = 0.4f;
     eng.step(2);
@@ -65,7 +67,7 @@ TEST(ScriptedCarTimeline, MovesAlongItsPathAtItsSpeed) {
     car->drivePath = {Vector3(0, 0, 0), Vector3(0, 0, 10), Vector3(10, 0, 10)};
     CarState s;
     s.speed = 36;  // 10 m/s
-    car->setTimeline({s});
+    go->AddComponent<TimelineDriver>()->setTimeline({s});
     eng.step(1, 0.0);
     eng.step(15, 0.1);  // 15 m: 10 up the first leg, 5 along the second
     EXPECT_NEAR(go->transform()->position().x, 5.0f, 1e-3);
@@ -75,8 +77,8 @@ TEST(ScriptedCarTimeline, MovesAlongItsPathAtItsSpeed) {
     EXPECT_NEAR(go->transform()->position().x, 10.0f, 1e-3) << "stops at the end of the path";
     // Without a path it drives straight ahead.
     GameObject* go2 = GameObject::Create("car2");
-    auto* car2 = go2->AddComponent<ScriptedCar>();
-    car2->setTimeline({s});
+    go2->AddComponent<ScriptedCar>();
+    go2->AddComponent<TimelineDriver>()->setTimeline({s});
     eng.step(10, 0.1);
     EXPECT_NEAR(go2->transform()->position().z, 10.0f, 1e-3);
 }
