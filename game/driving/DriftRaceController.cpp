@@ -296,6 +296,22 @@ void DriftRaceController::LateUpdate() {
 
 // ---- every physics step: corner assist -------------------------------------------------------
 
+namespace {
+// The corner push turns the car's travel; it must not make the car faster over the ground. Its
+// size grows with the speed, so a push that added speed would feed on itself on a sliding car
+// (90 km/h became 600 km/h in 6 s). The horizontal speed after the push is brought back to what it
+// was before; the direction keeps the turn.
+void keepGroundSpeed(engine::Rigidbody& body, const engine::Vector3& before) {
+    engine::Vector3 after = body.velocity();
+    const float was = std::hypot(before.x, before.z);
+    const float now = std::hypot(after.x, after.z);
+    if (now <= was || now <= 0.0f) return;
+    after.x *= was / now;
+    after.z *= was / now;
+    body.setVelocity(after);
+}
+}  // namespace
+
 void DriftRaceController::FixedUpdate() {
     ICarController* car = carCntrl.get();
     if (!car) return;
@@ -306,9 +322,12 @@ void DriftRaceController::FixedUpdate() {
             level += (siddet - level) * Clamp01(2.0f * dt);
             engine::Transform* fl = car->frontLeftWheelTransform();
             engine::Rigidbody* body = car->rigid();
-            if (fl && body && level != 0.0f)
+            if (fl && body && level != 0.0f) {
+                const engine::Vector3 before = body->velocity();
                 body->AddForce(speed * fl->right() / level * car->steerInput,
                                engine::ForceMode::VelocityChange);
+                keepGroundSpeed(*body, before);
+            }
             return;
         }
     }

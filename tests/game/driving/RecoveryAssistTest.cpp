@@ -345,6 +345,28 @@ TEST(CrashDamage, AssistAndDragComeBackAfterASecond) {
     EXPECT_EQ(d.rc->kazaCount, 14);
 }
 
+TEST(CornerAssist, TurnsTheTravelWithoutMakingTheCarFaster) {
+    // A sliding car whose speed feeds the push: each physics step the push is recomputed from the
+    // speed the last push gave. The travel turns toward the steer, the ground speed stays.
+    DrivingRig r(rally());
+    r.run(1.0 / 64.0);
+    r.rc->virajHelper = true;
+    r.rc->siddet = 190.0f;
+    r.rc->carGrounded = true;
+    r.ctrl->handbrakeInput = 0.0f;
+    r.ctrl->steerInput = 1.0f;
+    r.body->setVelocity(Vector3(0, 0, 25));  // 90 km/h straight ahead
+    for (int step = 0; step < 90; ++step) {  // 1.8 s of physics steps, inside the assist's 2 s
+        const Vector3 v = r.body->velocity();
+        r.rc->speed = std::hypot(v.x, v.z) * 3.6f;
+        r.rc->FixedUpdate();
+    }
+    const Vector3 v = r.body->velocity();
+    EXPECT_NEAR(std::hypot(v.x, v.z), 25.0f, 0.01f) << "the push turns the car, it adds no speed";
+    EXPECT_GT(std::abs(v.x), 1.0f) << "and the travel has turned sideways";
+    EXPECT_NEAR(v.y, 0.0f, 1e-4f);
+}
+
 TEST(Displays, SpeedGearAssistsAndInterior) {
     DrivingRig r(rally());
     r.run(1.0 / 64.0);
