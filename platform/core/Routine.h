@@ -43,6 +43,10 @@ struct RoutineState {
     bool stopRequested = false;
     bool done = false;
     RoutineScheduler* scheduler = nullptr;
+    // The owner's routines form a list, so ending all of them visits only theirs.
+    RoutineState* nextOfOwner = nullptr;
+    RoutineState* prevOfOwner = nullptr;
+    bool linked = false;
 };
 }  // namespace detail
 

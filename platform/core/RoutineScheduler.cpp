@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Component.h"
 #include "platform/core/Log.h"
 
 namespace engine {
@@ -26,6 +27,7 @@ Coroutine RoutineScheduler::start(Component* owner, Routine routine) {
     h.promise().root = state.get();
     RoutineState* s = state.get();
     states_.push_back(std::move(state));
+    link(s);
     const uint64_t id = s->id;
     resume(s);  // the first segment runs at once
     // The routine may have ended (or been stopped) in its first segment.
@@ -59,6 +61,28 @@ void RoutineScheduler::finish(RoutineState* s) {
     }
     s->done = true;
     dirty_ = true;
+    unlink(s);
+}
+
+void RoutineScheduler::link(RoutineState* s) {
+    Component* owner = s->owner;
+    if (!owner || s->linked) return;
+    s->prevOfOwner = nullptr;
+    s->nextOfOwner = owner->routines_;
+    if (owner->routines_) owner->routines_->prevOfOwner = s;
+    owner->routines_ = s;
+    s->linked = true;
+}
+
+void RoutineScheduler::unlink(RoutineState* s) {
+    if (!s->linked) return;
+    if (s->prevOfOwner)
+        s->prevOfOwner->nextOfOwner = s->nextOfOwner;
+    else
+        s->owner->routines_ = s->nextOfOwner;
+    if (s->nextOfOwner) s->nextOfOwner->prevOfOwner = s->prevOfOwner;
+    s->nextOfOwner = s->prevOfOwner = nullptr;
+    s->linked = false;
 }
 
 void RoutineScheduler::stop(Coroutine handle) {
@@ -72,9 +96,13 @@ void RoutineScheduler::stop(Coroutine handle) {
 }
 
 void RoutineScheduler::stopAllOf(const Component* owner) {
-    for (size_t i = 0; i < states_.size(); ++i) {
-        RoutineState* s = states_[i].get();
-        if (s->owner == owner && !s->done) finish(s);
+    if (!owner || !owner->routines_) return;
+    // finish() unlinks a routine that is not running; a running one stays listed until it
+    // suspends, so the walk follows the links saved before each call.
+    for (RoutineState* s = owner->routines_; s;) {
+        RoutineState* next = s->nextOfOwner;
+        if (!s->done) finish(s);
+        s = next;
     }
     if (depth_ == 0) compact();
 }
@@ -135,7 +163,7 @@ void RoutineScheduler::runFrameWaits(double gameTime, double realTime, int64_t f
         if (deferred_[i].repeat > 0)
             deferred_[i].due += deferred_[i].repeat;
         else
-            deferred_[i].cancelled = true;
+            cancelDeferred(deferred_[i]);
         try {
             fn();
         } catch (const std::exception& e) {
@@ -174,25 +202,36 @@ void RoutineScheduler::compact() {
 void RoutineScheduler::invoke(Component* owner, const std::string& name, std::function<void()> fn, double due,
                               double repeat) {
     deferred_.push_back({nextDeferredId_++, owner, name, std::move(fn), due, repeat});
+    if (owner) ++owner->pendingInvokes_;
+}
+
+void RoutineScheduler::cancelDeferred(Deferred& d) {
+    if (d.cancelled) return;
+    d.cancelled = true;
+    if (d.owner && d.owner->pendingInvokes_ > 0) --d.owner->pendingInvokes_;
 }
 
 void RoutineScheduler::cancelInvoke(const Component* owner) {
+    if (owner && owner->pendingInvokes_ == 0) return;
     for (auto& d : deferred_)
-        if (d.owner == owner) d.cancelled = true;
+        if (d.owner == owner) cancelDeferred(d);
 }
 
 void RoutineScheduler::cancelInvoke(const Component* owner, const std::string& name) {
+    if (owner && owner->pendingInvokes_ == 0) return;
     for (auto& d : deferred_)
-        if (d.owner == owner && d.name == name) d.cancelled = true;
+        if (d.owner == owner && d.name == name) cancelDeferred(d);
 }
 
 bool RoutineScheduler::isInvoking(const Component* owner, const std::string& name) const {
+    if (owner && owner->pendingInvokes_ == 0) return false;
     for (const auto& d : deferred_)
         if (!d.cancelled && d.owner == owner && d.name == name) return true;
     return false;
 }
 
 bool RoutineScheduler::isInvoking(const Component* owner) const {
+    if (owner && owner->pendingInvokes_ == 0) return false;
     for (const auto& d : deferred_)
         if (!d.cancelled && d.owner == owner) return true;
     return false;
@@ -201,6 +240,13 @@ bool RoutineScheduler::isInvoking(const Component* owner) const {
 void RoutineScheduler::cancelAllOwnedBy(const Component* owner) {
     stopAllOf(owner);
     cancelInvoke(owner);
+    // A routine still running (it is being destroyed once it suspends) leaves its owner's list
+    // now: the owner may be gone by then.
+    if (!owner) return;
+    while (RoutineState* s = owner->routines_) {
+        unlink(s);
+        s->owner = nullptr;
+    }
 }
 
 }  // namespace engine

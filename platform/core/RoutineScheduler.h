@@ -46,6 +46,10 @@ private:
     void resume(detail::RoutineState* s);
     void finish(detail::RoutineState* s);
     void compact();
+    void link(detail::RoutineState* s);
+    void unlink(detail::RoutineState* s);
+    struct Deferred;
+    void cancelDeferred(Deferred& d);
 
     struct Deferred {
         uint64_t id;

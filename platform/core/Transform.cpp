@@ -63,6 +63,62 @@ void Transform::LookAt(const Vector3& p, const Vector3& up) {
     setRotation(math::LookRotation(p - position(), up));
 }
 
+Transform::~Transform() {
+    if (queued_ && queueIndex_ < changes_.size() && changes_[queueIndex_] == this)
+        changes_[queueIndex_] = nullptr;
+    if (parent_ && subtreeWatches_ != 0) addWatchesAbove(-static_cast<int64_t>(subtreeWatches_));
+}
+
+void Transform::queueChange() {
+    queued_ = true;
+    queueIndex_ = changes_.size();
+    changes_.push_back(this);
+}
+
+void Transform::addWatchesAbove(int64_t delta) {
+    for (Transform* t = parent_; t; t = t->parent_)
+        t->subtreeWatches_ = static_cast<uint32_t>(static_cast<int64_t>(t->subtreeWatches_) + delta);
+}
+
+void Transform::Watch() {
+    ++watches_;
+    ++subtreeWatches_;
+    addWatchesAbove(1);
+}
+
+void Transform::Unwatch() {
+    if (watches_ == 0) return;
+    --watches_;
+    --subtreeWatches_;
+    addWatchesAbove(-1);
+}
+
+void Transform::TakeChanges(std::vector<Transform*>& out) {
+    out.clear();
+    out.swap(changes_);
+    std::erase(out, nullptr);
+    for (Transform* t : out) t->queued_ = false;
+}
+
+namespace {
+// Removes one child, searching from the back: children are mostly destroyed last first.
+void removeChild(std::vector<Transform*>& children, const Transform* child) {
+    for (size_t i = children.size(); i-- > 0;)
+        if (children[i] == child) {
+            children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
+}  // namespace
+
+void Transform::detachFromParent() {
+    if (!parent_) return;
+    if (subtreeWatches_ != 0) addWatchesAbove(-static_cast<int64_t>(subtreeWatches_));
+    removeChild(parent_->children_, this);
+    parent_ = nullptr;
+    bumpHierarchy();
+}
+
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (newParent == parent_) return;
     for (Transform* t = newParent; t; t = t->parent_)
@@ -72,13 +128,18 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const Vector3 ws = lossyScale();
     GameObject* go = gameObject();
     const int formerScene = go->sceneHandle();
-    if (parent_) std::erase(parent_->children_, this);
+    const bool wasRoot = parent_ == nullptr;
+    detachFromParent();
     parent_ = newParent;
-    touch();
-    if (newParent)
+    bumpHierarchy();
+    if (newParent) {
         newParent->children_.push_back(this);
-    else
+        if (subtreeWatches_ != 0) addWatchesAbove(subtreeWatches_);
+    } else {
         go->sceneHandle_ = formerScene;  // a new root stays in the scene of its former root
+    }
+    touch();
+    if (wasRoot != (newParent == nullptr)) Engine::current()->rootChanged(go);
     if (worldPositionStays) {
         setPosition(wp);
         setRotation(wr);
@@ -126,7 +187,7 @@ int Transform::GetSiblingIndex() const {
 void Transform::SetSiblingIndex(int index) {
     if (!parent_) return;
     auto& s = parent_->children_;
-    std::erase(s, this);
+    removeChild(s, this);
     index = std::clamp(index, 0, static_cast<int>(s.size()));
     s.insert(s.begin() + index, this);
 }
