@@ -14,11 +14,6 @@
 namespace engine {
 
 namespace {
-// The Canvas driving this object's rectangle, when the object carries a root canvas.
-const Canvas* drivingCanvas(const RectTransform& rt) {
-    const Canvas* c = rt.gameObject()->GetComponent<Canvas>();
-    return c && c->isRootCanvas() ? c : nullptr;
-}
 Rect screenRectCentred() {
     const float w = static_cast<float>(Screen::width());
     const float h = static_cast<float>(Screen::height());
@@ -144,14 +139,34 @@ void RectTransform::Stretch() {
     changed();
 }
 
-RectTransform* RectTransform::parentRectTransform() const {
+void RectTransform::refreshLinks() const {
+    const uint64_t epoch = Transform::hierarchyEpoch() + 1;  // 0 marks "never looked up"
+    if (linksEpoch_ == epoch) return;
+    parentRect_ = nullptr;
     for (Transform* t = transform()->parent(); t; t = t->parent())
-        if (auto* rt = t->gameObject()->GetComponent<RectTransform>()) return rt;
-    return nullptr;
+        if (auto* rt = t->gameObject()->GetComponent<RectTransform>()) {
+            parentRect_ = rt;
+            break;
+        }
+    canvas_ = gameObject()->GetComponentInParent<Canvas>();
+    const Canvas* own = gameObject()->GetComponent<Canvas>();
+    driving_ = own && own->isRootCanvas() ? own : nullptr;
+    linksEpoch_ = epoch;
+}
+
+RectTransform* RectTransform::parentRectTransform() const {
+    refreshLinks();
+    return parentRect_;
 }
 
 Canvas* RectTransform::canvas() const {
-    return gameObject()->GetComponentInParent<Canvas>();
+    refreshLinks();
+    return canvas_;
+}
+
+const Canvas* RectTransform::drivingCanvas() const {
+    refreshLinks();
+    return driving_;
 }
 
 Rect RectTransform::parentRect() const {
@@ -160,7 +175,7 @@ Rect RectTransform::parentRect() const {
 }
 
 Rect RectTransform::rect() const {
-    if (const Canvas* c = drivingCanvas(*this)) {
+    if (const Canvas* c = drivingCanvas()) {
         const Vector2 s = c->rootSize();
         return Rect(-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y);
     }
@@ -179,7 +194,7 @@ Vector2 RectTransform::anchorReference(const Rect& p) const {
 void RectTransform::absorbTransformMove() const {
     const Vector3 local = transform()->localPosition();
     if (local == lastWrittenLocal_) return;
-    if (drivingCanvas(*this)) return;  // the canvas owns this position
+    if (drivingCanvas()) return;  // the canvas owns this position
     const Vector2 ref = anchorReference(parentRect());
     anchoredPosition_ = Vector3(local.x - ref.x, local.y - ref.y, local.z);
     lastWrittenLocal_ = local;
@@ -196,7 +211,7 @@ void RectTransform::SyncTransform() const {
 
 void RectTransform::syncSelf() const {
     Transform* t = transform();
-    if (const Canvas* c = drivingCanvas(*this)) {
+    if (const Canvas* c = drivingCanvas()) {
         const float sf = c->scaleFactor();
         const Vector2 s = c->rootSize() * sf;
         // The pivot of the root rectangle sits at the same fraction of the screen.
@@ -243,7 +258,7 @@ void RectTransform::changed() {
 
 Matrix4x4 RectTransform::localToScreenMatrix() const {
     const Transform* t = transform();
-    if (const Canvas* c = drivingCanvas(*this)) {
+    if (const Canvas* c = drivingCanvas()) {
         const float sf = c->scaleFactor();
         const Vector2 s = c->rootSize() * sf;
         return trs(Vector3(pivot_.x * s.x, pivot_.y * s.y, 0), Quaternion(1, 0, 0, 0), Vector3(sf, sf, 1));
