@@ -1,0 +1,335 @@
+// Bringing the world up to date with the scene: only what changed since the last Sync is
+// visited (see PhysicsWorldImpl.h).
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/core/WorldGravity.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorldImpl.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace engine {
+
+using namespace physics_detail;
+
+namespace physics_detail {
+
+void markColliderDirty(PhysicsWorld::Impl& I, ColliderState& cs) {
+    if (cs.dirty) return;
+    cs.dirty = true;
+    I.dirtyColliders.emplace_back(cs.collider);
+}
+
+void markBodyDirty(PhysicsWorld::Impl& I, BodyState& bs) {
+    if (bs.dirty) return;
+    bs.dirty = true;
+    I.dirtyBodies.emplace_back(bs.rb);
+}
+
+void removeOwnObject(PhysicsWorld::Impl& I, ColliderState& cs) {
+    if (cs.objectInWorld) I.world->removeCollisionObject(cs.object.get());
+    cs.objectInWorld = false;
+}
+
+void syncOwnObject(PhysicsWorld::Impl& I, ColliderState& cs, const Pose& pose) {
+    Collider& c = *cs.collider;
+    const bool trigger = c.isTrigger();
+    if (!cs.object) {
+        cs.object = std::make_unique<btCollisionObject>();
+        cs.object->setUserIndex(kColliderObject);
+        cs.object->setUserPointer(&cs);
+    }
+    if (cs.object->getCollisionShape() != cs.shape.get()) {
+        removeOwnObject(I, cs);
+        cs.object->setCollisionShape(cs.shape.get());
+    }
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (cs.object->getCollisionFlags() != flags) {
+        removeOwnObject(I, cs);
+        cs.object->setCollisionFlags(flags);
+    }
+    cs.object->setFriction(c.material().dynamicFriction);
+    cs.object->setRestitution(c.material().bounciness);
+    const bool moved = !samePose(pose, cs.objectPose);
+    if (!cs.objectInWorld || moved) {
+        cs.object->setWorldTransform(colliderWorld(c, pose));
+        cs.objectPose = pose;
+    }
+    const int group = trigger ? kTrigger : kStatic;
+    const int mask = trigger ? (cs.owner ? kCarriedTriggerMask : kTriggerMask) : kStaticMask;
+    if (cs.objectInWorld && (group != cs.objectGroup || mask != cs.objectMask)) removeOwnObject(I, cs);
+    // A trigger carried by a body does not test against that body.
+    const btCollisionObject* ignore = trigger && cs.owner ? cs.owner->body.get() : nullptr;
+    if (ignore != cs.ignored) {
+        if (cs.ignored) cs.object->setIgnoreCollisionCheck(cs.ignored, false);
+        if (ignore) cs.object->setIgnoreCollisionCheck(ignore, true);
+        cs.ignored = ignore;
+    }
+    // Static objects rest (as Bullet keeps static bodies); a trigger carried by a body stays
+    // awake so that it keeps testing against static colliders.
+    const int activation = trigger && cs.owner ? DISABLE_DEACTIVATION : ISLAND_SLEEPING;
+    if (cs.object->getActivationState() != activation) cs.object->forceActivationState(activation);
+    if (!cs.objectInWorld) {
+        I.world->addCollisionObject(cs.object.get(), group, mask);
+        cs.objectGroup = group;
+        cs.objectMask = mask;
+        cs.objectInWorld = true;
+    } else if (moved) {
+        I.world->updateSingleAabb(cs.object.get());
+    }
+}
+
+void leaveOwner(ColliderState& cs) {
+    BodyState* bs = cs.owner;
+    if (!bs) return;
+    if (cs.childIndex >= 0) {
+        if (cs.shape) bs->compound->removeChildShape(cs.shape.get());
+        std::erase(bs->children, &cs);
+        cs.childIndex = -1;
+        bs->structureDirty = true;
+    }
+    std::erase(bs->members, &cs);
+    if (cs.object && cs.ignored == bs->body.get()) {
+        cs.object->setIgnoreCollisionCheck(cs.ignored, false);
+        cs.ignored = nullptr;
+    }
+    cs.owner = nullptr;
+}
+
+}  // namespace physics_detail
+
+namespace {
+
+BodyState* findOwner(PhysicsWorld::Impl& I, const Collider* c) {
+    if (I.bodyByObject.empty()) return nullptr;
+    for (const Transform* t = c->transform(); t; t = t->parent()) {
+        auto it = I.bodyByObject.find(t->gameObject());
+        if (it != I.bodyByObject.end()) return it->second;
+    }
+    return nullptr;
+}
+
+void structureChanged(PhysicsWorld::Impl& I, BodyState& bs) {
+    bs.structureDirty = true;
+    markBodyDirty(I, bs);
+}
+
+/// A collider that was queued: its owner, shape, place in its body and own object.
+void processCollider(PhysicsWorld::Impl& I, ColliderState& cs) {
+    cs.dirty = false;
+    Collider& c = *cs.collider;
+    BodyState* owner = findOwner(I, &c);
+    const bool trigger = c.isTrigger();
+    const Pose pose = poseOf(c.transform());
+    const bool movingBody = owner && !owner->rb->isKinematic() && !trigger;
+    if (shapeOutOfDate(cs, pose.scale, movingBody)) {
+        if (cs.owner && cs.childIndex >= 0) {
+            if (cs.shape) cs.owner->compound->removeChildShape(cs.shape.get());
+            std::erase(cs.owner->children, &cs);
+            cs.childIndex = -1;
+            structureChanged(I, *cs.owner);
+        }
+        removeOwnObject(I, cs);
+        if (cs.object) cs.object->setCollisionShape(nullptr);
+        buildShape(cs, pose.scale, movingBody);
+        if (owner && !trigger) structureChanged(I, *owner);
+    }
+    const bool wantCompound = owner && !trigger && cs.shape;
+    if (owner != cs.owner) {
+        if (BodyState* former = cs.owner) {
+            leaveOwner(cs);
+            structureChanged(I, *former);
+        }
+        cs.owner = owner;
+        if (owner) {
+            owner->members.push_back(&cs);
+            structureChanged(I, *owner);
+        }
+    } else if (owner && (cs.childIndex >= 0) != wantCompound) {
+        structureChanged(I, *owner);
+    }
+    if (!wantCompound && cs.shape)
+        syncOwnObject(I, cs, pose);
+    else
+        removeOwnObject(I, cs);
+    cs.synced = true;
+    // Its place relative to its body may have changed.
+    if (owner && cs.childIndex >= 0) {
+        owner->childrenMoved = true;
+        markBodyDirty(I, *owner);
+    }
+}
+
+void rebuildBody(PhysicsWorld::Impl& I, BodyState& bs, const Vector3& gravity) {
+    btRigidBody& b = *bs.body;
+    if (bs.inWorld) I.world->removeRigidBody(&b);
+    bs.inWorld = false;
+    const Rigidbody& rb = *bs.rb;
+    const Pose pose = poseOf(rb.transform());
+    const btTransform com = comFrame(rb, pose);
+    const btTransform inv = com.inverse();
+    auto compound = std::make_unique<btCompoundShape>(true, 0);
+    for (ColliderState* old : bs.children) old->childIndex = -1;
+    bs.children.clear();
+    // Children in the order their colliders were enabled (the first one's material counts).
+    std::sort(bs.members.begin(), bs.members.end(),
+              [](const ColliderState* a, const ColliderState* b) { return a->seq < b->seq; });
+    for (ColliderState* csp : bs.members) {
+        ColliderState& cs = *csp;
+        if (cs.collider->isTrigger()) continue;
+        if (!cs.shape) {
+            cs.childIndex = -1;
+            continue;
+        }
+        cs.childTransform = inv * colliderWorld(*cs.collider, poseOf(cs.collider->transform()));
+        compound->addChildShape(cs.childTransform, cs.shape.get());
+        cs.childIndex = static_cast<int>(bs.children.size());
+        bs.children.push_back(&cs);
+    }
+    b.setCollisionShape(compound.get());
+    bs.compound = std::move(compound);
+    applyBodySettings(bs, gravity);
+    b.setWorldTransform(com);
+    b.setInterpolationWorldTransform(com);
+    bs.writtenPosition = pose.position;
+    bs.writtenRotation = pose.rotation;
+    bs.writtenScale = pose.scale;
+    addBodyToWorld(*I.world, b, rb.isKinematic());
+    bs.inWorld = true;
+    bs.structureDirty = false;
+}
+
+void syncBodyChildren(BodyState& bs) {
+    const Pose pose = poseOf(bs.rb->transform());
+    const btTransform inv = comFrame(*bs.rb, pose).inverse();
+    bool changed = false;
+    for (size_t i = 0; i < bs.children.size(); ++i) {
+        ColliderState& cs = *bs.children[i];
+        const btTransform rel = inv * colliderWorld(*cs.collider, poseOf(cs.collider->transform()));
+        if (!sameTransform(rel, cs.childTransform)) {
+            cs.childTransform = rel;
+            bs.compound->updateChildTransform(static_cast<int>(i), rel, false);
+            changed = true;
+        }
+    }
+    if (changed) bs.compound->recalculateLocalAabb();
+}
+
+void syncBodyPose(PhysicsWorld::Impl& I, BodyState& bs) {
+    Rigidbody& rb = *bs.rb;
+    Transform* t = rb.transform();
+    btRigidBody& b = *bs.body;
+    const bool moving = bs.hasMovePosition || bs.hasMoveRotation;
+    if (bs.hasMovePosition) t->setPosition(bs.movePosition);
+    if (bs.hasMoveRotation) t->setRotation(bs.moveRotation);
+    bs.hasMovePosition = bs.hasMoveRotation = false;
+    const Pose pose = poseOf(t);
+    if (!sameScale(pose.scale, bs.writtenScale)) {
+        // The shapes carry the scale: every collider of the body is built again.
+        bs.writtenScale = pose.scale;
+        for (ColliderState* m : bs.members) markColliderDirty(I, *m);
+    }
+    const bool changed =
+        !samePosition(pose.position, bs.writtenPosition) || !sameRotation(pose.rotation, bs.writtenRotation);
+    if (!changed) return;
+    const btTransform com = comFrame(rb, pose);
+    b.setWorldTransform(com);
+    // A kinematic body moved by MovePosition sweeps there (its velocity follows from the
+    // motion); every other change of pose is a teleport.
+    if (!(rb.isKinematic() && moving)) b.setInterpolationWorldTransform(com);
+    if (!rb.isKinematic()) b.activate(true);
+    bs.writtenPosition = pose.position;
+    bs.writtenRotation = pose.rotation;
+    if (bs.inWorld) I.world->updateSingleAabb(&b);
+}
+
+void processBody(PhysicsWorld::Impl& I, BodyState& bs, const Vector3& gravity) {
+    bs.dirty = false;
+    auto owner = I.bodyByObject.find(bs.rb->gameObject());
+    if (owner == I.bodyByObject.end() || owner->second != &bs) {
+        // A second body on an object that already has one stays out of the world.
+        if (bs.inWorld) I.world->removeRigidBody(bs.body.get());
+        bs.inWorld = false;
+        return;
+    }
+    if (bs.structureDirty || !bs.inWorld) {
+        if (bs.hasMovePosition) bs.rb->transform()->setPosition(bs.movePosition);
+        if (bs.hasMoveRotation) bs.rb->transform()->setRotation(bs.moveRotation);
+        bs.hasMovePosition = bs.hasMoveRotation = false;
+        rebuildBody(I, bs, gravity);
+    } else {
+        if (bs.childrenMoved) syncBodyChildren(bs);
+        syncBodyPose(I, bs);
+    }
+    bs.childrenMoved = false;
+}
+
+/// Queues what a change of `root` may have moved: the colliders and bodies on the watched
+/// transforms at or below `node`. A collider that is part of a body's shape and sits below the
+/// body's transform moved with the body when `root` is at or above that body: nothing of it
+/// changes but the body's pose.
+void visitChange(PhysicsWorld::Impl& I, const Transform* node, const Transform* root) {
+    if (node->watchCount() > 0) {
+        auto it = I.watched.find(node);
+        if (it != I.watched.end()) {
+            if (BodyState* bs = it->second.body) markBodyDirty(I, *bs);
+            for (ColliderState* cs : it->second.colliders) {
+                if (cs->dirty) continue;
+                if (cs->owner && cs->childIndex >= 0 && cs->owner->rb->transform()->IsChildOf(root)) continue;
+                markColliderDirty(I, *cs);
+            }
+        }
+    }
+    for (const Transform* child : node->children())
+        if (child->watchesBelow() > 0) visitChange(I, child, root);
+}
+
+}  // namespace
+
+void PhysicsWorld::Sync() {
+    Impl& I = *impl_;
+    // 1. Moved transforms (and everything watched below them).
+    if (!Transform::NoChanges()) {
+        Transform::TakeChanges(I.changes);
+        for (const Transform* t : I.changes) visitChange(I, t, t);
+        I.changes.clear();
+    }
+    // 2. Meshes changed in place.
+    for (ColliderState* cs : I.meshColliders)
+        if (!cs->dirty && meshChanged(*cs)) markColliderDirty(I, *cs);
+    // 3. Gravity set since the bodies got theirs.
+    const Vector3 gravity = WorldGravity::get();
+    if (WorldGravity::version() != I.gravityVersion) applyGravity();
+    // 4. The queued colliders and bodies, in the order they entered the world; a body may queue
+    //    its colliders again (a new scale) and a collider its body.
+    std::vector<ColliderState*> colliderBatch;
+    std::vector<BodyState*> bodyBatch;
+    while (!I.dirtyColliders.empty() || !I.dirtyBodies.empty()) {
+        colliderBatch.clear();
+        for (const Ref<Collider>& r : I.dirtyColliders)
+            if (Collider* c = r.get(); c && c->state_ && c->state_->dirty && c->world_ == this)
+                colliderBatch.push_back(c->state_);
+        I.dirtyColliders.clear();
+        std::sort(colliderBatch.begin(), colliderBatch.end(),
+                  [](const ColliderState* a, const ColliderState* b) { return a->seq < b->seq; });
+        colliderBatch.erase(std::unique(colliderBatch.begin(), colliderBatch.end()), colliderBatch.end());
+        for (ColliderState* cs : colliderBatch)
+            if (cs->dirty) processCollider(I, *cs);
+
+        bodyBatch.clear();
+        for (const Ref<Rigidbody>& r : I.dirtyBodies)
+            if (Rigidbody* rb = r.get(); rb && rb->state_ && rb->state_->dirty && rb->world_ == this)
+                bodyBatch.push_back(rb->state_);
+        I.dirtyBodies.clear();
+        std::sort(bodyBatch.begin(), bodyBatch.end(),
+                  [](const BodyState* a, const BodyState* b) { return a->seq < b->seq; });
+        bodyBatch.erase(std::unique(bodyBatch.begin(), bodyBatch.end()), bodyBatch.end());
+        for (BodyState* bs : bodyBatch)
+            if (bs->dirty) processBody(I, *bs, gravity);
+    }
+}
+
+}  // namespace engine
