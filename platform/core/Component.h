@@ -170,6 +170,9 @@ consteval unsigned char frameCallbacksOf() {
 #include "platform/core/GameObject.h"
 
 namespace engine {
+inline Transform* Component::transform() const {
+    return gameObject_->transform();
+}
 template <class T>
 T* Component::GetComponent() const {
     return gameObject_->GetComponent<T>();

@@ -31,7 +31,12 @@ Engine::~Engine() {
     while (!sceneRoots_.empty() || !keptRoots_.empty()) destroyRoots(true);
     // Services (physics world, HTTP client) go before the routine scheduler: failing their
     // pending work may still resume routines, which then find their owners gone.
-    while (!services_.empty()) services_.pop_back();
+    while (!services_.empty()) {
+        std::shared_ptr<void> last = std::move(services_.back().instance);
+        services_.pop_back();
+        serviceTypes_.pop_back();
+        last.reset();  // its destructor no longer finds itself
+    }
     routines_.reset();
     if (g_current == this) g_current = nullptr;
 }
@@ -163,7 +168,21 @@ void Engine::rootChanged(GameObject* go) {
         addRoot(go);
 }
 
+const std::vector<Engine::TypedComponent>& Engine::componentsOfType(const std::type_info& type,
+                                                                    void* (*as)(Component*)) const {
+    TypeQuery& q = typeQueries_[&type];
+    if (q.epoch != componentEpoch_) {
+        q.found.clear();
+        for (Component* c : components_)
+            if (c)
+                if (void* t = as(c)) q.found.push_back({c, t});
+        q.epoch = componentEpoch_;
+    }
+    return q.found;
+}
+
 void Engine::registerComponent(Component* c) {
+    ++componentEpoch_;
     c->creationSeq_ = nextCreationSeq_++;
     c->listIndex_ = components_.size();
     components_.push_back(c);
@@ -320,6 +339,7 @@ void Engine::destroyComponentNow(Component* c) {
     if (c->listIndex_ < components_.size() && components_[c->listIndex_] == c) {
         components_[c->listIndex_] = nullptr;
         componentsDirty_ = true;
+        ++componentEpoch_;
     }
     auto& list = go->components_;
     for (size_t i = list.size(); i-- > 0;)
@@ -601,6 +621,16 @@ void Engine::Quit() {
 
 void Engine::runStarts() {
     if (pendingStart_.empty()) return;
+    // Most frames only hold components waiting to be enabled: nothing to do then.
+    bool anyReady = false;
+    for (const Ref<Component>& r : pendingStart_) {
+        const Component* c = r.get();
+        if (!c || c->destroyed_ || c->started_ || c->activeAndEnabled_) {
+            anyReady = true;
+            break;
+        }
+    }
+    if (!anyReady) return;
     std::vector<Component*> batch;
     batch.reserve(pendingStart_.size());
     std::vector<Ref<Component>> notYet;

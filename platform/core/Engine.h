@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -77,6 +78,9 @@ public:
     const std::vector<GameObject*>& keptRoots() const { return keptRoots_; }
     /// Every live component, in creation order (null holes for ones destroyed this frame).
     const std::vector<Component*>& components() const { return components_; }
+    /// The first / every live component that is a T, in creation order (active objects only
+    /// unless asked). The components of each asked type are remembered until a component is
+    /// added or destroyed anywhere.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;
     template <class T>
@@ -183,6 +187,19 @@ private:
         Ref<Object> target;
         double due;
     };
+    struct TypedComponent {
+        Component* component;
+        void* typed;  // the component as the asked type
+    };
+    struct TypeQuery {
+        uint64_t epoch = 0;
+        std::vector<TypedComponent> found;
+    };
+    template <class T>
+    const std::vector<TypedComponent>& componentsOfType() const;
+    const std::vector<TypedComponent>& componentsOfType(const std::type_info& type,
+                                                        void* (*as)(Component*)) const;
+
     struct ServiceEntry {
         std::type_index type;
         std::shared_ptr<void> instance;
@@ -225,6 +242,8 @@ private:
     // until the list is compacted at the end of the frame.
     std::vector<Component*> components_;
     uint64_t nextCreationSeq_ = 1;
+    uint64_t componentEpoch_ = 1;  // moves when a component is added or destroyed
+    mutable std::unordered_map<const std::type_info*, TypeQuery> typeQueries_;
     std::vector<Ref<Component>> pendingStart_;  // weak: a pending component may be destroyed
     std::vector<Ref<Component>> pendingAwake_;
     std::vector<Ref<Object>> destroyQueue_;  // weak: a scene load may free a queued object first
@@ -252,6 +271,7 @@ private:
     Hook layoutStep_;
     Hook renderer_;
     std::vector<ServiceEntry> services_;
+    std::vector<const std::type_info*> serviceTypes_;  // services_[i]'s type
 
     std::unique_ptr<RoutineScheduler> routines_;
     bool quitRequested_ = false;
@@ -283,23 +303,27 @@ std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
 // ---- template definitions ----------------------------------------------------------------
 
 template <class T>
+const std::vector<Engine::TypedComponent>& Engine::componentsOfType() const {
+    return componentsOfType(typeid(T), [](Component* c) -> void* {
+        T* t = dynamic_cast<T*>(c);
+        return t ? static_cast<void*>(t) : nullptr;
+    });
+}
+
+template <class T>
 T* Engine::FindObjectOfType(bool includeInactive) const {
-    for (Component* c : components_) {
-        if (!c) continue;
-        if (!includeInactive && !c->gameObject()->activeInHierarchy()) continue;
-        if (auto* t = dynamic_cast<T*>(c)) return t;
-    }
+    for (const TypedComponent& e : componentsOfType<T>())
+        if (includeInactive || e.component->gameObject()->activeInHierarchy())
+            return static_cast<T*>(e.typed);
     return nullptr;
 }
 
 template <class T>
 std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
-    for (Component* c : components_) {
-        if (!c) continue;
-        if (!includeInactive && !c->gameObject()->activeInHierarchy()) continue;
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
-    }
+    for (const TypedComponent& e : componentsOfType<T>())
+        if (includeInactive || e.component->gameObject()->activeInHierarchy())
+            out.push_back(static_cast<T*>(e.typed));
     return out;
 }
 
@@ -309,13 +333,17 @@ T& Engine::service() {
     auto inst = std::make_shared<T>();
     T& ref = *inst;
     services_.push_back({std::type_index(typeid(T)), std::static_pointer_cast<void>(inst)});
+    serviceTypes_.push_back(&typeid(T));
     return ref;
 }
 
 template <class T>
 T* Engine::findService() const {
-    for (const auto& s : services_)
-        if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.instance.get());
+    // The program is linked as one, so each type has one type_info: comparing their addresses
+    // is enough (and saves comparing type names on every miss).
+    const std::type_info* key = &typeid(T);
+    for (size_t i = 0; i < serviceTypes_.size(); ++i)
+        if (serviceTypes_[i] == key) return static_cast<T*>(services_[i].instance.get());
     return nullptr;
 }
 

@@ -6,22 +6,51 @@
 
 namespace engine {
 
+void Transform::markWorldDirty() {
+    worldDirty_ = true;
+    for (Transform* c : children_)
+        if (!c->worldDirty_) c->markWorldDirty();  // a marked part is marked all the way down
+}
+
+void Transform::refreshWorld() const {
+    const Matrix4x4 local = glm::translate(Matrix4x4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                            glm::scale(Matrix4x4(1.0f), localScale_);
+    if (parent_) {
+        world_ = parent_->world() * local;
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = parent_->worldScale_ * localScale_;
+    } else {
+        world_ = local;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldDirty_ = false;
+    inverseDirty_ = true;
+}
+
+const Matrix4x4& Transform::worldInverse() const {
+    const Matrix4x4& m = world();
+    if (inverseDirty_) {
+        worldInverse_ = glm::inverse(m);
+        inverseDirty_ = false;
+    }
+    return worldInverse_;
+}
+
 Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 local = glm::translate(Matrix4x4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(Matrix4x4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+    return world();
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const {
-    return glm::inverse(localToWorldMatrix());
+    return worldInverse();
 }
 
 Vector3 Transform::TransformPoint(const Vector3& p) const {
-    return Vector3(localToWorldMatrix() * Vector4(p, 1.0f));
+    return Vector3(world() * Vector4(p, 1.0f));
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-    return Vector3(worldToLocalMatrix() * Vector4(p, 1.0f));
+    return Vector3(worldInverse() * Vector4(p, 1.0f));
 }
 
 Vector3 Transform::position() const {
@@ -34,7 +63,9 @@ void Transform::setPosition(const Vector3& p) {
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    if (!parent_) return localRotation_;
+    parent_->world();
+    return parent_->worldRotation_ * localRotation_;
 }
 
 void Transform::setRotation(const Quaternion& q) {
@@ -43,7 +74,9 @@ void Transform::setRotation(const Quaternion& q) {
 }
 
 Vector3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    if (!parent_) return localScale_;
+    parent_->world();
+    return parent_->worldScale_ * localScale_;
 }
 
 void Transform::Translate(const Vector3& d, Space space) {
@@ -146,6 +179,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         const Vector3 ps = newParent ? newParent->lossyScale() : Vector3(1, 1, 1);
         localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                               ps.z != 0 ? ws.z / ps.z : ws.z);
+        touch();
     }
     Engine::current()->refreshActive(go);
 }
@@ -190,6 +224,7 @@ void Transform::SetSiblingIndex(int index) {
     removeChild(s, this);
     index = std::clamp(index, 0, static_cast<int>(s.size()));
     s.insert(s.begin() + index, this);
+    bumpHierarchy();  // lists kept in hierarchy order are found again
 }
 
 void Transform::SetAsLastSibling() {

@@ -1,6 +1,11 @@
 #pragma once
 // Position, rotation and scale of a GameObject relative to its parent, and the ordered list of
 // its children. Every GameObject has exactly one, created with it.
+//
+// The world pose (matrix, rotation, lossy scale, inverse) is remembered and computed again only
+// after this transform or one above it changed: a change marks the transform and everything
+// below it as out of date (stopping at parts already marked), a read brings it and its
+// ancestors up to date.
 
 #include <cstdint>
 #include <string>
@@ -88,8 +93,9 @@ public:
     /// The counter's current value: unchanged means no transform anywhere has changed.
     static uint64_t changeEpoch() { return epoch_; }
 
-    /// A counter that moves whenever any object gets a new parent, or gains or loses a component
-    /// (or is destroyed): unchanged means every "what is above me, what is on me" answer holds.
+    /// A counter that moves whenever any object gets a new parent or a new place among its
+    /// siblings, or gains or loses a component (or is destroyed): unchanged means every "what is
+    /// above me, below me, on me" answer holds.
     static uint64_t hierarchyEpoch() { return hierarchyEpoch_; }
     static void bumpHierarchy() { ++hierarchyEpoch_; }
 
@@ -116,8 +122,17 @@ private:
     friend class Engine;
     void touch() {
         changeStamp_ = ++epoch_;
+        if (!worldDirty_) markWorldDirty();
         if (subtreeWatches_ != 0 && !queued_) queueChange();
     }
+    void markWorldDirty();
+    /// The world matrix, brought up to date (with rotation and scale) when marked out of date.
+    const Matrix4x4& world() const {
+        if (worldDirty_) refreshWorld();
+        return world_;
+    }
+    void refreshWorld() const;
+    const Matrix4x4& worldInverse() const;
     void queueChange();
     /// Leaves the parent's children (the transform becomes parentless, nothing else changes).
     void detachFromParent();
@@ -126,6 +141,12 @@ private:
     static inline uint64_t hierarchyEpoch_ = 0;
     static inline std::vector<Transform*> changes_{};  // null slots: destroyed since queued
     uint64_t changeStamp_ = 0;
+    mutable Matrix4x4 world_{1.0f};
+    mutable Matrix4x4 worldInverse_{1.0f};
+    mutable Quaternion worldRotation_{1, 0, 0, 0};
+    mutable Vector3 worldScale_{1, 1, 1};
+    mutable bool worldDirty_ = true;
+    mutable bool inverseDirty_ = true;
     uint32_t watches_ = 0;
     uint32_t subtreeWatches_ = 0;
     bool queued_ = false;

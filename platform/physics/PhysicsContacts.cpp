@@ -85,11 +85,20 @@ struct Candidate {
     const TouchAccumulator* contacts = nullptr;
 };
 
-PendingCall callFor(PairKind pair, Touch touch, Collider* self, Collider* other, const TouchAccumulator* acc,
-                    bool selfIsA) {
+/// Whether a stay or exit touch of `self` reaches anyone: only components that also derive from
+/// ContactCallbacks take those (on the collider's object or its body's).
+bool hasContactCallbacks(const Collider* self) {
+    if (self->gameObject()->GetComponent<ContactCallbacks>()) return true;
+    const Rigidbody* rb = self->attachedRigidbody();
+    return rb && rb->gameObject() != self->gameObject() && rb->gameObject()->GetComponent<ContactCallbacks>();
+}
+
+void addCall(std::vector<PendingCall>& calls, PairKind pair, Touch touch, Collider* self, Collider* other,
+             const TouchAccumulator* acc, bool selfIsA) {
+    if (touch != Touch::Enter && !hasContactCallbacks(self)) return;
     PendingCall call{pair, touch, Ref<Collider>(self), Ref<Collider>(other), {}};
     if (pair == PairKind::Collision) call.collision = collisionFor(self, other, acc, selfIsA);
-    return call;
+    calls.push_back(std::move(call));
 }
 
 /// The one pair-diffing routine of collisions and triggers: `current` holds this step's pairs
@@ -108,8 +117,8 @@ void diffPairs(PairMap& known, const std::vector<Candidate>& current, PairKind p
         }
         it->second.seen = true;
         const Touch touch = isKnown ? Touch::Stay : Touch::Enter;
-        calls.push_back(callFor(pair, touch, c.a, c.b, c.contacts, true));
-        calls.push_back(callFor(pair, touch, c.b, c.a, c.contacts, false));
+        addCall(calls, pair, touch, c.a, c.b, c.contacts, true);
+        addCall(calls, pair, touch, c.b, c.a, c.contacts, false);
     }
     for (auto it = known.begin(); it != known.end();) {
         PairState& ps = it->second;
@@ -121,8 +130,8 @@ void diffPairs(PairMap& known, const std::vector<Candidate>& current, PairKind p
         Collider* a = ps.a.get();
         Collider* b = ps.b.get();
         if (a && b) {
-            calls.push_back(callFor(pair, Touch::Exit, a, b, nullptr, true));
-            calls.push_back(callFor(pair, Touch::Exit, b, a, nullptr, false));
+            addCall(calls, pair, Touch::Exit, a, b, nullptr, true);
+            addCall(calls, pair, Touch::Exit, b, a, nullptr, false);
         }
         countPair(a, -1);
         countPair(b, -1);
@@ -135,6 +144,7 @@ void diffPairs(PairMap& known, const std::vector<Candidate>& current, PairKind p
 void deliverTo(GameObject* go, const PendingCall& call, const Ref<Collider>* self) {
     Engine* engine = Engine::current();
     if (!engine || !go || !go->activeInHierarchy()) return;
+    if (call.touch != Touch::Enter && !go->GetComponent<ContactCallbacks>()) return;
     std::vector<Ref<Component>> comps;
     comps.reserve(go->components().size());
     for (const auto& c : go->components()) comps.emplace_back(c.get());

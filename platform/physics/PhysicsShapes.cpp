@@ -80,17 +80,22 @@ void buildShape(ColliderState& cs, const Vector3& scale, bool movingBody) {
             const auto& tris = mesh->triangles();
             if (tris.size() < 3) break;
             cs.meshVertices.reserve(verts.size() * 3);
+            Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
             for (const Vector3& v : verts) {
                 const Vector3 w = v * scale;
                 cs.meshVertices.push_back(w.x);
                 cs.meshVertices.push_back(w.y);
                 cs.meshVertices.push_back(w.z);
+                lo = glm::min(lo, w);
+                hi = glm::max(hi, w);
             }
             cs.meshIndices.assign(tris.begin(), tris.end());
             cs.meshArray = std::make_unique<btTriangleIndexVertexArray>(
                 static_cast<int>(cs.meshIndices.size() / 3), cs.meshIndices.data(),
                 static_cast<int>(3 * sizeof(int)), static_cast<int>(verts.size()), cs.meshVertices.data(),
                 static_cast<int>(3 * sizeof(btScalar)));
+            // The box is known from the loop above: Bullet need not search the triangles for it.
+            cs.meshArray->setPremadeAabb(engine::toBt(lo), engine::toBt(hi));
             cs.shape = std::make_unique<btBvhTriangleMeshShape>(cs.meshArray.get(), true);
             cs.meshTriangles = true;
             break;

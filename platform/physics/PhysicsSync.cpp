@@ -218,7 +218,7 @@ void syncBodyChildren(BodyState& bs) {
     if (changed) bs.compound->recalculateLocalAabb();
 }
 
-void syncBodyPose(PhysicsWorld::Impl& I, BodyState& bs) {
+void syncBodyPose(PhysicsWorld::Impl& I, BodyState& bs, bool beforeStep) {
     Rigidbody& rb = *bs.rb;
     Transform* t = rb.transform();
     btRigidBody& b = *bs.body;
@@ -243,10 +243,11 @@ void syncBodyPose(PhysicsWorld::Impl& I, BodyState& bs) {
     if (!rb.isKinematic()) b.activate(true);
     bs.writtenPosition = pose.position;
     bs.writtenRotation = pose.rotation;
-    if (bs.inWorld) I.world->updateSingleAabb(&b);
+    // The step refreshes the boxes of active bodies itself; a query needs the box now.
+    if (bs.inWorld && !(beforeStep && b.isActive())) I.world->updateSingleAabb(&b);
 }
 
-void processBody(PhysicsWorld::Impl& I, BodyState& bs, const Vector3& gravity) {
+void processBody(PhysicsWorld::Impl& I, BodyState& bs, bool beforeStep) {
     bs.dirty = false;
     auto owner = I.bodyByObject.find(bs.rb->gameObject());
     if (owner == I.bodyByObject.end() || owner->second != &bs) {
@@ -259,10 +260,10 @@ void processBody(PhysicsWorld::Impl& I, BodyState& bs, const Vector3& gravity) {
         if (bs.hasMovePosition) bs.rb->transform()->setPosition(bs.movePosition);
         if (bs.hasMoveRotation) bs.rb->transform()->setRotation(bs.moveRotation);
         bs.hasMovePosition = bs.hasMoveRotation = false;
-        rebuildBody(I, bs, gravity);
+        rebuildBody(I, bs, WorldGravity::get());
     } else {
         if (bs.childrenMoved) syncBodyChildren(bs);
-        syncBodyPose(I, bs);
+        syncBodyPose(I, bs, beforeStep);
     }
     bs.childrenMoved = false;
 }
@@ -290,6 +291,10 @@ void visitChange(PhysicsWorld::Impl& I, const Transform* node, const Transform* 
 }  // namespace
 
 void PhysicsWorld::Sync() {
+    syncWorld(false);
+}
+
+void PhysicsWorld::syncWorld(bool beforeStep) {
     Impl& I = *impl_;
     // 1. Moved transforms (and everything watched below them).
     if (!Transform::NoChanges()) {
@@ -301,12 +306,11 @@ void PhysicsWorld::Sync() {
     for (ColliderState* cs : I.meshColliders)
         if (!cs->dirty && meshChanged(*cs)) markColliderDirty(I, *cs);
     // 3. Gravity set since the bodies got theirs.
-    const Vector3 gravity = WorldGravity::get();
     if (WorldGravity::version() != I.gravityVersion) applyGravity();
     // 4. The queued colliders and bodies, in the order they entered the world; a body may queue
     //    its colliders again (a new scale) and a collider its body.
-    std::vector<ColliderState*> colliderBatch;
-    std::vector<BodyState*> bodyBatch;
+    std::vector<ColliderState*>& colliderBatch = I.colliderBatch;
+    std::vector<BodyState*>& bodyBatch = I.bodyBatch;
     while (!I.dirtyColliders.empty() || !I.dirtyBodies.empty()) {
         colliderBatch.clear();
         for (const Ref<Collider>& r : I.dirtyColliders)
@@ -328,7 +332,7 @@ void PhysicsWorld::Sync() {
                   [](const BodyState* a, const BodyState* b) { return a->seq < b->seq; });
         bodyBatch.erase(std::unique(bodyBatch.begin(), bodyBatch.end()), bodyBatch.end());
         for (BodyState* bs : bodyBatch)
-            if (bs->dirty) processBody(I, *bs, gravity);
+            if (bs->dirty) processBody(I, *bs, beforeStep);
     }
 }
 

@@ -45,8 +45,20 @@ void unwatch(PhysicsWorld::Impl& I, Transform* t, ColliderState* cs, BodyState* 
 
 // ---- world set-up ----------------------------------------------------------------------------
 
+namespace {
+// Bullet's default pools hold 4096 manifolds and 4096 collision algorithms, set up (and written
+// through) whenever a world is made, which is every scene run of a test or the scenario runner.
+// A scene touches far fewer pairs at once; past the pool Bullet allocates on demand.
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+}  // namespace
+
 PhysicsWorld::Impl::Impl()
-    : config(std::make_unique<btDefaultCollisionConfiguration>()),
+    : config(std::make_unique<btDefaultCollisionConfiguration>(poolSizes())),
       dispatcher(std::make_unique<btCollisionDispatcher>(config.get())),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -290,7 +302,7 @@ void PhysicsWorld::bodyMoveRequested(Rigidbody* rb) {
 void PhysicsWorld::Step(float dt) {
     if (!(dt > 0)) return;
     Impl& I = *impl_;
-    Sync();
+    syncWorld(true);
     // Drag, pre-step velocities.
     for (auto& bsp : I.bodies) {
         BodyState& bs = *bsp;

@@ -94,6 +94,7 @@ private:
     void bodyChanged(Rigidbody* rb, bool rebuild = false);
     void bodyMoveRequested(Rigidbody* rb);  // MovePosition / MoveRotation
     void applyGravity();
+    void syncWorld(bool beforeStep);
 
     Engine* engine_ = nullptr;
     std::unique_ptr<Impl> impl_;

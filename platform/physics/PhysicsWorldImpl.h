@@ -158,7 +158,10 @@ struct PhysicsWorld::Impl {
     // Held weakly: a queued collider or body may leave the world before the next Sync.
     std::vector<Ref<Collider>> dirtyColliders;
     std::vector<Ref<Rigidbody>> dirtyBodies;
-    std::vector<Transform*> changes;  // scratch of Sync
+    // Scratch of Sync, kept for their capacity.
+    std::vector<Transform*> changes;
+    std::vector<physics_detail::ColliderState*> colliderBatch;
+    std::vector<physics_detail::BodyState*> bodyBatch;
     uint64_t nextSeq = 1;
     uint64_t gravityVersion = 0;  // of the WorldGravity the bodies have
 

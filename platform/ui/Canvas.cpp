@@ -121,9 +121,15 @@ void Canvas::UpdateLayout() {
     // Layout groups and content fitters, then aspect fitters, parents first (a child's fit
     // depends on its parent's size), then the transforms.
     LayoutUtility::Rebuild(rt);
-    for (auto* f : gameObject()->GetComponentsInChildren<AspectRatioFitter>()) {
-        if (f->isActiveAndEnabled()) f->UpdateRect();
+    const uint64_t epoch = Transform::hierarchyEpoch() + 1;  // 0 marks "never looked up"
+    if (fittersEpoch_ != epoch) {
+        fitters_.clear();
+        for (AspectRatioFitter* f : gameObject()->GetComponentsInChildren<AspectRatioFitter>(true))
+            fitters_.emplace_back(f);
+        fittersEpoch_ = epoch;
     }
+    for (const Ref<AspectRatioFitter>& r : fitters_)
+        if (AspectRatioFitter* f = r.get(); f && f->isActiveAndEnabled()) f->UpdateRect();
     rt->SyncTree();
 }
 

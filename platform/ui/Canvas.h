@@ -25,6 +25,7 @@
 
 namespace engine {
 
+class AspectRatioFitter;
 class RectTransform;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
@@ -77,6 +78,9 @@ private:
     const Canvas* canvasAbove() const;
     mutable const Canvas* above_ = nullptr;
     mutable uint64_t aboveEpoch_ = 0;
+    // The aspect fitters of the tree, parents first, found again when the hierarchy changes.
+    std::vector<Ref<AspectRatioFitter>> fitters_;
+    uint64_t fittersEpoch_ = 0;
 
     RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
     int sortingOrder_ = 0;

@@ -103,9 +103,14 @@ private:
     const Canvas* drivingCanvas() const;
     void refreshLinks() const;
     Vector2 anchorReference(const Rect& parent) const;
+    /// The own rectangle, given the parent's (what rect() does after finding the parent's).
+    Rect rectIn(const Rect& parent) const;
     void absorbTransformMove() const;
+    void absorbTransformMoveIn(const Rect& parent) const;
     void syncSelf() const;
-    void syncChildren() const;
+    void syncSelfIn(const Rect& parent) const;
+    /// Syncs everything below, top-down, handing each level its parent's rectangle.
+    void syncChildrenIn(const Rect& mine) const;
     void changed();
 
     Vector2 anchorMin_{0.5f, 0.5f};
