@@ -296,9 +296,11 @@ void PhysicsWorld::Sync() {
 
 void PhysicsWorld::syncWorld(bool beforeStep) {
     Impl& I = *impl_;
+    lastSync_ = SyncStats{};
     // 1. Moved transforms (and everything watched below them).
     if (!Transform::NoChanges()) {
         Transform::TakeChanges(I.changes);
+        lastSync_.changedTransforms = static_cast<int>(I.changes.size());
         for (const Transform* t : I.changes) visitChange(I, t, t);
         I.changes.clear();
     }
@@ -321,7 +323,10 @@ void PhysicsWorld::syncWorld(bool beforeStep) {
                   [](const ColliderState* a, const ColliderState* b) { return a->seq < b->seq; });
         colliderBatch.erase(std::unique(colliderBatch.begin(), colliderBatch.end()), colliderBatch.end());
         for (ColliderState* cs : colliderBatch)
-            if (cs->dirty) processCollider(I, *cs);
+            if (cs->dirty) {
+                processCollider(I, *cs);
+                ++lastSync_.colliders;
+            }
 
         bodyBatch.clear();
         for (const Ref<Rigidbody>& r : I.dirtyBodies)
@@ -332,7 +337,10 @@ void PhysicsWorld::syncWorld(bool beforeStep) {
                   [](const BodyState* a, const BodyState* b) { return a->seq < b->seq; });
         bodyBatch.erase(std::unique(bodyBatch.begin(), bodyBatch.end()), bodyBatch.end());
         for (BodyState* bs : bodyBatch)
-            if (bs->dirty) processBody(I, *bs, beforeStep);
+            if (bs->dirty) {
+                processBody(I, *bs, beforeStep);
+                ++lastSync_.bodies;
+            }
     }
 }
 

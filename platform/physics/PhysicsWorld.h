@@ -79,6 +79,14 @@ public:
     int bodyCount() const;
     /// Number of physics steps run so far.
     long long stepCount() const { return steps_; }
+    /// What the last bringing up to date (of a step or a query) visited: transforms listed as
+    /// changed, and the colliders and bodies it brought up to date.
+    struct SyncStats {
+        int changedTransforms = 0;
+        int colliders = 0;
+        int bodies = 0;
+    };
+    const SyncStats& lastSync() const { return lastSync_; }
 
     struct Impl;
     Impl& impl() { return *impl_; }
@@ -101,6 +109,7 @@ private:
     bool queriesHitTriggers_ = true;
     bool autoSyncTransforms_ = true;
     long long steps_ = 0;
+    SyncStats lastSync_;
 };
 
 }  // namespace engine
