@@ -135,7 +135,7 @@ private:
     uint64_t creationSeq_ = 0;                  // order of creation, for ties in the passes
     size_t listIndex_ = 0;                      // slot in the engine's list of components
     detail::RoutineState* routines_ = nullptr;  // routines this component started (a list)
-    uint32_t pendingInvokes_ = 0;               // deferred calls not yet run or cancelled
+    detail::DeferredCall* invokes_ = nullptr;   // deferred calls not yet run or cancelled (a list)
 };
 
 namespace detail {

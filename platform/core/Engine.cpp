@@ -231,6 +231,9 @@ void Engine::endBuild() {
     batch.swap(pendingAwake_);
     for (const Ref<Component>& r : batch)
         if (Component* c = r.get(); c && !c->destroyed_) activateComponent(c);
+    // The storage serves the next build (a scene's worth of entries).
+    batch.clear();
+    if (pendingAwake_.empty()) pendingAwake_.swap(batch);
 }
 
 void Engine::setComponentEnabled(Component* c, bool on) {
@@ -392,18 +395,27 @@ void Engine::removeObject(GameObject* go) {
 
 void Engine::destroyRoots(bool keptToo) {
     // Roots in creation order (instance ids grow with creation), held weakly: a callback may
-    // destroy another root first.
-    std::vector<GameObject*> order(sceneRoots_);
+    // destroy another root first. The storage is kept for the next teardown (freeing a scene's
+    // worth of entries at once makes the allocator tidy up every small block freed before).
+    std::vector<GameObject*> order;
+    order.swap(rootOrderScratch_);
+    order.assign(sceneRoots_.begin(), sceneRoots_.end());
     if (keptToo) order.insert(order.end(), keptRoots_.begin(), keptRoots_.end());
     std::sort(order.begin(), order.end(), [](const GameObject* a, const GameObject* b) {
         return a->GetInstanceID() < b->GetInstanceID();
     });
-    std::vector<Ref<GameObject>> victims(order.begin(), order.end());
+    std::vector<Ref<GameObject>> victims;
+    victims.swap(rootScratch_);
+    victims.assign(order.begin(), order.end());
+    order.clear();
+    rootOrderScratch_.swap(order);
     for (const Ref<GameObject>& r : victims) {
         GameObject* go = r.get();
         if (!go || !go->isRoot_ || (!keptToo && go->sceneHandle_ == kKeptScene)) continue;
         destroyNow(go);
     }
+    victims.clear();
+    rootScratch_.swap(victims);
 }
 
 void Engine::flushDestroyQueue() {
@@ -634,6 +646,8 @@ void Engine::runStarts() {
     std::vector<Component*> batch;
     batch.reserve(pendingStart_.size());
     std::vector<Ref<Component>> notYet;
+    notYet.swap(startScratch_);  // reused storage
+    notYet.clear();
     for (const Ref<Component>& r : pendingStart_) {
         Component* c = r.get();
         if (!c || c->destroyed_ || c->started_) continue;
@@ -664,6 +678,8 @@ void Engine::runStarts() {
     // Components added by Start callbacks wait for the next frame, after the inactive ones.
     notYet.insert(notYet.end(), pendingStart_.begin(), pendingStart_.end());
     pendingStart_.swap(notYet);
+    notYet.clear();
+    startScratch_.swap(notYet);
 }
 
 void Engine::runFixedSteps() {

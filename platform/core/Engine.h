@@ -246,6 +246,9 @@ private:
     mutable std::unordered_map<const std::type_info*, TypeQuery> typeQueries_;
     std::vector<Ref<Component>> pendingStart_;  // weak: a pending component may be destroyed
     std::vector<Ref<Component>> pendingAwake_;
+    std::vector<Ref<Component>> startScratch_;  // storage reused by the start step
+    std::vector<Ref<GameObject>> rootScratch_;  // storage reused by scene teardown
+    std::vector<GameObject*> rootOrderScratch_;
     std::vector<Ref<Object>> destroyQueue_;  // weak: a scene load may free a queued object first
     std::vector<DelayedDestroy> delayedDestroy_;
     bool componentsDirty_ = false;

@@ -158,21 +158,20 @@ void RoutineScheduler::runFrameWaits(double gameTime, double realTime, int64_t f
     // Deferred calls whose time has come (calls added by these calls wait for a later pass).
     const size_t m = deferred_.size();
     for (size_t i = 0; i < m; ++i) {
-        if (deferred_[i].cancelled || deferred_[i].due > gameTime) continue;
-        std::function<void()> fn = deferred_[i].fn;  // the call may add or cancel calls
-        if (deferred_[i].repeat > 0)
-            deferred_[i].due += deferred_[i].repeat;
+        detail::DeferredCall& d = *deferred_[i];
+        if (d.cancelled || d.due > gameTime) continue;
+        std::function<void()> fn = d.fn;  // the call may add or cancel calls
+        if (d.repeat > 0)
+            d.due += d.repeat;
         else
-            cancelDeferred(deferred_[i]);
+            cancelDeferred(d);
         try {
             fn();
         } catch (const std::exception& e) {
             Log::Exception(e, "deferred call");
         }
     }
-    deferred_.erase(
-        std::remove_if(deferred_.begin(), deferred_.end(), [](const Deferred& d) { return d.cancelled; }),
-        deferred_.end());
+    std::erase_if(deferred_, [](const std::unique_ptr<detail::DeferredCall>& d) { return d->cancelled; });
     --depth_;
     compact();
 }
@@ -201,40 +200,56 @@ void RoutineScheduler::compact() {
 
 void RoutineScheduler::invoke(Component* owner, const std::string& name, std::function<void()> fn, double due,
                               double repeat) {
-    deferred_.push_back({nextDeferredId_++, owner, name, std::move(fn), due, repeat});
-    if (owner) ++owner->pendingInvokes_;
+    auto d = std::make_unique<detail::DeferredCall>();
+    d->id = nextDeferredId_++;
+    d->owner = owner;
+    d->name = name;
+    d->fn = std::move(fn);
+    d->due = due;
+    d->repeat = repeat;
+    if (owner) {
+        d->nextOfOwner = owner->invokes_;
+        if (owner->invokes_) owner->invokes_->prevOfOwner = d.get();
+        owner->invokes_ = d.get();
+    }
+    deferred_.push_back(std::move(d));
 }
 
-void RoutineScheduler::cancelDeferred(Deferred& d) {
+void RoutineScheduler::cancelDeferred(detail::DeferredCall& d) {
     if (d.cancelled) return;
     d.cancelled = true;
-    if (d.owner && d.owner->pendingInvokes_ > 0) --d.owner->pendingInvokes_;
+    if (!d.owner) return;
+    if (d.prevOfOwner)
+        d.prevOfOwner->nextOfOwner = d.nextOfOwner;
+    else
+        d.owner->invokes_ = d.nextOfOwner;
+    if (d.nextOfOwner) d.nextOfOwner->prevOfOwner = d.prevOfOwner;
+    d.nextOfOwner = d.prevOfOwner = nullptr;
 }
 
 void RoutineScheduler::cancelInvoke(const Component* owner) {
-    if (owner && owner->pendingInvokes_ == 0) return;
-    for (auto& d : deferred_)
-        if (d.owner == owner) cancelDeferred(d);
+    if (!owner) return;
+    while (detail::DeferredCall* d = owner->invokes_) cancelDeferred(*d);
 }
 
 void RoutineScheduler::cancelInvoke(const Component* owner, const std::string& name) {
-    if (owner && owner->pendingInvokes_ == 0) return;
-    for (auto& d : deferred_)
-        if (d.owner == owner && d.name == name) cancelDeferred(d);
+    if (!owner) return;
+    for (detail::DeferredCall* d = owner->invokes_; d;) {
+        detail::DeferredCall* next = d->nextOfOwner;
+        if (d->name == name) cancelDeferred(*d);
+        d = next;
+    }
 }
 
 bool RoutineScheduler::isInvoking(const Component* owner, const std::string& name) const {
-    if (owner && owner->pendingInvokes_ == 0) return false;
-    for (const auto& d : deferred_)
-        if (!d.cancelled && d.owner == owner && d.name == name) return true;
+    if (!owner) return false;
+    for (const detail::DeferredCall* d = owner->invokes_; d; d = d->nextOfOwner)
+        if (d->name == name) return true;
     return false;
 }
 
 bool RoutineScheduler::isInvoking(const Component* owner) const {
-    if (owner && owner->pendingInvokes_ == 0) return false;
-    for (const auto& d : deferred_)
-        if (!d.cancelled && d.owner == owner) return true;
-    return false;
+    return owner && owner->invokes_ != nullptr;
 }
 
 void RoutineScheduler::cancelAllOwnedBy(const Component* owner) {

@@ -48,21 +48,10 @@ private:
     void compact();
     void link(detail::RoutineState* s);
     void unlink(detail::RoutineState* s);
-    struct Deferred;
-    void cancelDeferred(Deferred& d);
-
-    struct Deferred {
-        uint64_t id;
-        Component* owner;
-        std::string name;
-        std::function<void()> fn;
-        double due;
-        double repeat;  // <= 0: once
-        bool cancelled = false;
-    };
+    void cancelDeferred(detail::DeferredCall& d);
 
     std::vector<std::unique_ptr<detail::RoutineState>> states_;
-    std::vector<Deferred> deferred_;
+    std::vector<std::unique_ptr<detail::DeferredCall>> deferred_;
     uint64_t nextId_ = 1;
     uint64_t nextDeferredId_ = 1;
     bool dirty_ = false;

@@ -3,12 +3,14 @@
 // physical car's wheels and suspension). Game logic never includes this header.
 //
 // What the world holds: one btRigidBody per Rigidbody (a compound of its solid colliders,
-// framed at its centre of mass), one static btCollisionObject per static collider, and one
-// no-response object per trigger collider. Broadphase groups: dynamic bodies DefaultFilter,
-// kinematic bodies KinematicFilter, static colliders StaticFilter, triggers SensorTrigger.
-// Triggers answer ray tests that use the default filter: skip objects whose collider
-// isTrigger() (colliderOf) in callbacks of your own. Objects carry their owner in the user
-// pointer; do not change it.
+// framed at its centre of mass); static boxes and spheres as children of static compounds, a
+// few per area of the ground and per material (solid ones, and no-response ones for triggers);
+// one static btCollisionObject per static mesh collider, and one no-response object per
+// trigger a body carries. Broadphase groups: dynamic bodies DefaultFilter, kinematic bodies
+// KinematicFilter, static colliders StaticFilter, triggers SensorTrigger. Triggers answer ray
+// tests that use the default filter: skip hits whose collider isTrigger() (colliderOf, with the
+// child index Bullet reports for compounds) in callbacks of your own. Objects carry their owner
+// in the user pointer; do not change it.
 
 #include <btBulletDynamicsCommon.h>
 

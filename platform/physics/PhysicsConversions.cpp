@@ -90,6 +90,11 @@ BodyState* bodyOfObject(const btCollisionObject* obj) {
                                                      : nullptr;
 }
 
+StaticBatch* batchOfObject(const btCollisionObject* obj) {
+    return obj && obj->getUserIndex() == kBatchObject ? static_cast<StaticBatch*>(obj->getUserPointer())
+                                                      : nullptr;
+}
+
 bool layerAllowed(const Collider* c, int layerMask) {
     const int layer = c->gameObject()->layer();
     return layer >= 0 && layer < 32 && (layerMask & (1 << layer)) != 0;
@@ -105,6 +110,11 @@ Collider* colliderOf(const btCollisionObject* obj, int childIndex) {
             return bs->children[static_cast<size_t>(childIndex)]->collider;
         return bs->children.front()->collider;
     }
+    if (StaticBatch* b = batchOfObject(obj)) {
+        if (childIndex >= 0 && childIndex < static_cast<int>(b->children.size()))
+            return b->children[static_cast<size_t>(childIndex)]->collider;
+        return nullptr;
+    }
     return nullptr;
 }
 
@@ -119,6 +129,7 @@ btCollisionObject* bulletObject(Collider& c) {
     ColliderState* cs = c.physicsState();
     if (!cs) return nullptr;
     if (cs->object && cs->objectInWorld) return cs->object.get();
+    if (cs->batch && cs->batch->inWorld) return cs->batch->object.get();
     if (cs->owner && cs->childIndex >= 0 && cs->owner->inWorld) return cs->owner->body.get();
     return nullptr;
 }

@@ -41,6 +41,7 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
         const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (const ColliderState* cs = stateOfObject(obj)) return allowed(cs->collider);
         if (const BodyState* bs = bodyOfObject(obj)) return !bs->children.empty();
+        if (const StaticBatch* b = batchOfObject(obj)) return !b->children.empty();
         return false;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -59,6 +60,9 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
                         break;
                     }
             }
+        } else if (batchOfObject(obj)) {
+            // A child of a static compound (boxes and spheres: no triangles).
+            if (r.m_localShapeInfo) child = r.m_localShapeInfo->m_triangleIndex;
         } else if (r.m_localShapeInfo) {
             const ColliderState* cs = stateOfObject(obj);
             if (cs && cs->meshTriangles) triangle = r.m_localShapeInfo->m_triangleIndex;
@@ -163,6 +167,9 @@ bool PhysicsWorld::RaycastCollider(const Collider& c, const Vector3& origin, con
     if (cs->objectInWorld) {
         obj = cs->object.get();
         where = obj->getWorldTransform();
+    } else if (cs->batch && cs->batch->inWorld) {
+        obj = cs->batch->object.get();
+        where = obj->getWorldTransform() * colliderWorld(c, cs->objectPose);
     } else if (cs->owner && cs->childIndex >= 0) {
         obj = cs->owner->body.get();
         where = obj->getWorldTransform() * cs->childTransform;
@@ -202,7 +209,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
         std::vector<Collider*>* out = nullptr;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            return stateOfObject(obj) || bodyOfObject(obj);
+            return stateOfObject(obj) || bodyOfObject(obj) || batchOfObject(obj);
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                                  const btCollisionObjectWrapper* w1, int, int index1) override {

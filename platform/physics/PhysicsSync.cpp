@@ -2,6 +2,7 @@
 // visited (see PhysicsWorldImpl.h).
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -82,6 +83,60 @@ void syncOwnObject(PhysicsWorld::Impl& I, ColliderState& cs, const Pose& pose) {
     }
 }
 
+void leaveBatch(PhysicsWorld::Impl& I, ColliderState& cs) {
+    StaticBatch* b = cs.batch;
+    if (!b) return;
+    // Bullet moves the last child into the freed place; so does the list of children.
+    const int i = cs.batchIndex;
+    b->compound->removeChildShapeByIndex(i);
+    ColliderState* last = b->children.back();
+    b->children[static_cast<size_t>(i)] = last;
+    last->batchIndex = i;
+    b->children.pop_back();
+    cs.batch = nullptr;
+    cs.batchIndex = -1;
+    auto open = I.openBatches.find(b->key);
+    if (open == I.openBatches.end()) I.openBatches.emplace(b->key, b);  // it has room again
+    if (!b->dirty) {
+        b->dirty = true;
+        I.dirtyBatches.push_back(b);
+    }
+}
+
+void settleBatches(PhysicsWorld::Impl& I) {
+    for (StaticBatch* b : I.dirtyBatches) {
+        b->dirty = false;
+        if (b->children.empty()) {
+            if (b->inWorld) I.world->removeCollisionObject(b->object.get());
+            b->inWorld = false;
+            continue;  // freed below
+        }
+        b->compound->recalculateLocalAabb();
+        if (!b->inWorld) {
+            const int group = b->key.trigger ? kTrigger : kStatic;
+            const int mask = b->key.trigger ? kTriggerMask : kStaticMask;
+            I.world->addCollisionObject(b->object.get(), group, mask);
+            b->inWorld = true;
+        } else {
+            I.world->updateSingleAabb(b->object.get());
+        }
+    }
+    if (I.dirtyBatches.empty()) return;
+    I.dirtyBatches.clear();
+    // Empty batches go (they took no children since, or they would not be empty).
+    for (size_t i = 0; i < I.batches.size();) {
+        StaticBatch* b = I.batches[i].get();
+        if (!b->children.empty() || b->inWorld) {
+            ++i;
+            continue;
+        }
+        auto open = I.openBatches.find(b->key);
+        if (open != I.openBatches.end() && open->second == b) I.openBatches.erase(open);
+        I.batches[i] = std::move(I.batches.back());
+        I.batches.pop_back();
+    }
+}
+
 void leaveOwner(ColliderState& cs) {
     BodyState* bs = cs.owner;
     if (!bs) return;
@@ -117,6 +172,72 @@ void structureChanged(PhysicsWorld::Impl& I, BodyState& bs) {
     markBodyDirty(I, bs);
 }
 
+void markBatchDirty(PhysicsWorld::Impl& I, StaticBatch& b) {
+    if (b.dirty) return;
+    b.dirty = true;
+    I.dirtyBatches.push_back(&b);
+}
+
+BatchKey batchKeyOf(const Collider& c, const Pose& pose) {
+    BatchKey k;
+    k.trigger = c.isTrigger();
+    k.friction = c.material().dynamicFriction;
+    k.bounciness = c.material().bounciness;
+    k.cellX = static_cast<int64_t>(std::floor(pose.position.x / kBatchCell));
+    k.cellZ = static_cast<int64_t>(std::floor(pose.position.z / kBatchCell));
+    return k;
+}
+
+StaticBatch& openBatch(PhysicsWorld::Impl& I, const BatchKey& key) {
+    auto it = I.openBatches.find(key);
+    if (it != I.openBatches.end() && static_cast<int>(it->second->children.size()) < kBatchSize)
+        return *it->second;
+    auto b = std::make_unique<StaticBatch>();
+    b->key = key;
+    b->compound = std::make_unique<btCompoundShape>(true, 0);
+    b->object = std::make_unique<btCollisionObject>();
+    b->object->setUserIndex(kBatchObject);
+    b->object->setUserPointer(b.get());
+    b->object->setCollisionShape(b->compound.get());
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (key.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    b->object->setCollisionFlags(flags);
+    b->object->setFriction(key.friction);
+    b->object->setRestitution(key.bounciness);
+    b->object->forceActivationState(ISLAND_SLEEPING);
+    StaticBatch* raw = b.get();
+    I.batches.push_back(std::move(b));
+    I.openBatches[key] = raw;
+    return *raw;
+}
+
+/// A static box or sphere as a child of the batch of its kind, material and area (it stays in
+/// its batch when it moves, unless its kind or material changed).
+void placeInBatch(PhysicsWorld::Impl& I, ColliderState& cs, const Pose& pose) {
+    const Collider& c = *cs.collider;
+    if (StaticBatch* b = cs.batch) {
+        const BatchKey& k = b->key;
+        if (k.trigger == c.isTrigger() && k.friction == c.material().dynamicFriction &&
+            k.bounciness == c.material().bounciness) {
+            if (!samePose(pose, cs.objectPose)) {
+                b->compound->updateChildTransform(cs.batchIndex, colliderWorld(c, pose), false);
+                cs.objectPose = pose;
+                markBatchDirty(I, *b);
+            }
+            return;
+        }
+        leaveBatch(I, cs);
+    }
+    StaticBatch& b = openBatch(I, batchKeyOf(c, pose));
+    b.compound->addChildShape(colliderWorld(c, pose), cs.shape.get());
+    cs.batch = &b;
+    cs.batchIndex = static_cast<int>(b.children.size());
+    b.children.push_back(&cs);
+    cs.objectPose = pose;
+    if (static_cast<int>(b.children.size()) >= kBatchSize) I.openBatches.erase(b.key);
+    markBatchDirty(I, b);
+}
+
 /// A collider that was queued: its owner, shape, place in its body and own object.
 void processCollider(PhysicsWorld::Impl& I, ColliderState& cs) {
     cs.dirty = false;
@@ -132,6 +253,7 @@ void processCollider(PhysicsWorld::Impl& I, ColliderState& cs) {
             cs.childIndex = -1;
             structureChanged(I, *cs.owner);
         }
+        leaveBatch(I, cs);
         removeOwnObject(I, cs);
         if (cs.object) cs.object->setCollisionShape(nullptr);
         buildShape(cs, pose.scale, movingBody);
@@ -151,10 +273,17 @@ void processCollider(PhysicsWorld::Impl& I, ColliderState& cs) {
     } else if (owner && (cs.childIndex >= 0) != wantCompound) {
         structureChanged(I, *owner);
     }
-    if (!wantCompound && cs.shape)
-        syncOwnObject(I, cs, pose);
-    else
+    const bool wantBatch = !owner && cs.shape && !cs.isMesh;
+    if (wantBatch) {
         removeOwnObject(I, cs);
+        placeInBatch(I, cs, pose);
+    } else {
+        leaveBatch(I, cs);
+        if (!wantCompound && cs.shape)
+            syncOwnObject(I, cs, pose);
+        else
+            removeOwnObject(I, cs);
+    }
     cs.synced = true;
     // Its place relative to its body may have changed.
     if (owner && cs.childIndex >= 0) {
@@ -342,6 +471,8 @@ void PhysicsWorld::syncWorld(bool beforeStep) {
                 ++lastSync_.bodies;
             }
     }
+    // 5. The static compounds whose children changed.
+    settleBatches(I);
 }
 
 }  // namespace engine

@@ -75,6 +75,9 @@ PhysicsWorld::Impl::~Impl() {
         if (bs->inWorld) world->removeRigidBody(bs->body.get());
     for (auto& cs : colliders)
         if (cs->objectInWorld) world->removeCollisionObject(cs->object.get());
+    for (auto& b : batches)
+        if (b->inWorld) world->removeCollisionObject(b->object.get());
+    batches.clear();
     bodies.clear();
     colliders.clear();
 }
@@ -166,6 +169,7 @@ void PhysicsWorld::removeCollider(Collider* c) {
     ColliderState* cs = c->state_;
     if (!cs) return;
     removeOwnObject(I, *cs);
+    leaveBatch(I, *cs);
     if (BodyState* owner = cs->owner) {
         // Out of the body now; the body is rebuilt before its next use.
         leaveOwner(*cs);

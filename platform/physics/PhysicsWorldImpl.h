@@ -15,6 +15,13 @@
 // next Sync; new, changed and re-owned colliders and bodies are queued as dirty. A Sync visits
 // the listed transforms' watched subtrees and the dirty entries, never the colliders that
 // stayed put (the static scenery).
+//
+// Static box and sphere colliders (no rigid body, solid or trigger) are not Bullet objects of
+// their own: they are children of a few static compounds, one per area of the ground (cells of
+// kBatchCell metres), material and kind, of at most kBatchSize children. Bullet walks all its
+// objects several times per step, so thousands of posts and gates would cost every step;
+// as children of a compound (with its own tree of children) they cost only where a body comes
+// near. Static mesh colliders and triggers carried by a body keep an object of their own.
 
 #include <cstdint>
 #include <map>
@@ -40,8 +47,12 @@ class Transform;
 namespace physics_detail {
 
 struct BodyState;
+struct StaticBatch;
 
-enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
+enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2, kBatchObject = 3 };
+
+constexpr float kBatchCell = 32.0f;  // metres, on the ground plane (x, z)
+constexpr int kBatchSize = 128;      // children of one static compound at most
 
 // Broadphase filters: which kinds of objects are ever paired. Triggers pair with bodies (and,
 // when a body carries them, with static colliders); static and kinematic objects never pair
@@ -87,12 +98,15 @@ struct ColliderState {
     const Mesh* meshPtr = nullptr;
     bool shapeDirty = true;
     Vector3 shapeScale{1, 1, 1};  // scale the shape was built with
-    // Own collision object: static colliders and triggers.
+    // Own collision object: static mesh colliders and triggers carried by a body.
     std::unique_ptr<btCollisionObject> object;
     bool objectInWorld = false;
     int objectGroup = 0, objectMask = 0;         // broadphase filter the object was added with
     const btCollisionObject* ignored = nullptr;  // own body a carried trigger does not test against
-    Pose objectPose;                             // pose last given to the own object
+    Pose objectPose;                             // pose last given to the own object or batch
+    // Static compound this collider is a child of (static boxes and spheres).
+    StaticBatch* batch = nullptr;
+    int batchIndex = -1;
     // Rigid body this collider belongs to (for a non-trigger: part of its compound shape).
     BodyState* owner = nullptr;
     int childIndex = -1;
@@ -119,6 +133,32 @@ struct BodyState {
     bool hasMoveRotation = false;
     Quaternion moveRotation{1, 0, 0, 0};
     Vector3 preStepVelocity{0};
+};
+
+/// What the static colliders of one batch share: kind, material and area.
+struct BatchKey {
+    bool trigger = false;
+    float friction = 0, bounciness = 0;
+    int64_t cellX = 0, cellZ = 0;
+    bool operator==(const BatchKey&) const = default;
+};
+struct BatchKeyHash {
+    size_t operator()(const BatchKey& k) const {
+        size_t h = std::hash<int64_t>()(k.cellX) * 31u + std::hash<int64_t>()(k.cellZ);
+        h = h * 31u + std::hash<float>()(k.friction);
+        h = h * 31u + std::hash<float>()(k.bounciness);
+        return h * 2u + (k.trigger ? 1u : 0u);
+    }
+};
+
+/// A static compound holding static colliders as children.
+struct StaticBatch {
+    BatchKey key;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCollisionObject> object;
+    std::vector<ColliderState*> children;  // compound child index -> collider
+    bool inWorld = false;
+    bool dirty = false;  // queued in Impl::dirtyBatches: its box (or its place in the world) is stale
 };
 
 /// One touching pair (ordered by instance id) and what the last step saw of it.
@@ -152,6 +192,11 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<physics_detail::ColliderState>> colliders;  // no particular order
     std::vector<std::unique_ptr<physics_detail::BodyState>> bodies;         // in order of enabling
+    std::vector<std::unique_ptr<physics_detail::StaticBatch>> batches;
+    // The batch of each key still taking children.
+    std::unordered_map<physics_detail::BatchKey, physics_detail::StaticBatch*, physics_detail::BatchKeyHash>
+        openBatches;
+    std::vector<physics_detail::StaticBatch*> dirtyBatches;
     std::unordered_map<const GameObject*, physics_detail::BodyState*> bodyByObject;
     std::unordered_map<const Transform*, physics_detail::Watched> watched;
     std::vector<physics_detail::ColliderState*> meshColliders;  // their meshes may change in place
@@ -187,6 +232,7 @@ bool sameTransform(const btTransform& a, const btTransform& b);
 btTransform colliderWorld(const Collider& c, const Pose& pose);
 ColliderState* stateOfObject(const btCollisionObject* obj);
 BodyState* bodyOfObject(const btCollisionObject* obj);
+StaticBatch* batchOfObject(const btCollisionObject* obj);
 bool layerAllowed(const Collider* c, int layerMask);
 
 // ---- shapes (PhysicsShapes.cpp) ------------------------------------------------------------------
@@ -205,6 +251,9 @@ void markBodyDirty(PhysicsWorld::Impl& I, BodyState& bs);
 void syncOwnObject(PhysicsWorld::Impl& I, ColliderState& cs, const Pose& pose);
 void removeOwnObject(PhysicsWorld::Impl& I, ColliderState& cs);
 void leaveOwner(ColliderState& cs);  // out of its body's members and compound
+void leaveBatch(PhysicsWorld::Impl& I, ColliderState& cs);
+/// Batches changed since the last Sync get their boxes again (and empty ones leave the world).
+void settleBatches(PhysicsWorld::Impl& I);
 
 // ---- touches (PhysicsContacts.cpp) ---------------------------------------------------------------
 /// Drops the pairs of a collider leaving the world (no exit callbacks: it is gone).
