@@ -62,8 +62,7 @@ PhysicsWorld::Impl::Impl()
       dispatcher(std::make_unique<btCollisionDispatcher>(config.get())),
       broadphase(std::make_unique<btDbvtBroadphase>()),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
-      world(std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      config.get())) {
+      world(std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get())) {
     // Only moving objects refresh their boxes each step; static ones are refreshed when moved.
     world->setForceUpdateAllAabbs(false);
     gCalculateCombinedFrictionCallback = &averageFriction;
@@ -308,11 +307,13 @@ void PhysicsWorld::Step(float dt) {
     Impl& I = *impl_;
     syncWorld(true);
     // Drag, pre-step velocities.
+    bool anyMovingBody = false;
     for (auto& bsp : I.bodies) {
         BodyState& bs = *bsp;
         if (!bs.inWorld) continue;
         btRigidBody& b = *bs.body;
         if (bs.rb->isKinematic()) continue;
+        anyMovingBody = true;
         if (b.isActive()) {
             const float lin = std::max(0.0f, 1.0f - bs.rb->drag() * dt);
             const float ang = std::max(0.0f, 1.0f - bs.rb->angularDrag() * dt);
@@ -321,7 +322,18 @@ void PhysicsWorld::Step(float dt) {
         }
         bs.preStepVelocity = fromBt(b.getLinearVelocity());
     }
-    I.world->stepSimulation(dt, 0, dt);
+    if (I.world->onlyCollisionsToFind(anyMovingBody)) {
+        // Kinematic and static objects only: nothing to integrate or solve, only touches to
+        // find (the velocities of the kinematic bodies follow their moves, as in a full step).
+        for (auto& bsp : I.bodies)
+            if (bsp->inWorld) bsp->body->saveKinematicState(dt);
+        btDispatcherInfo& info = I.world->getDispatchInfo();
+        info.m_timeStep = dt;
+        info.m_stepCount = 0;
+        I.world->performDiscreteCollisionDetection();
+    } else {
+        I.world->stepSimulation(dt, 0, dt);
+    }
     ++steps_;
     // Poses of the moving bodies go to their transforms; triggers they carry follow them.
     for (auto& bsp : I.bodies) {

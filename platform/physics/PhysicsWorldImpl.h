@@ -178,6 +178,18 @@ struct Watched {
     BodyState* body = nullptr;
 };
 
+/// Bullet's dynamics world, able to tell when a step has nothing to simulate: no moving
+/// (non-kinematic) body, and no constraint, action or tick callback another part of the engine
+/// (the physical car) may have added.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    bool onlyCollisionsToFind(bool anyMovingBody) const {
+        return !anyMovingBody && m_actions.size() == 0 && m_constraints.size() == 0 &&
+               !m_internalTickCallback && !m_internalPreTickCallback;
+    }
+};
+
 }  // namespace physics_detail
 
 struct PhysicsWorld::Impl {
@@ -188,7 +200,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<physics_detail::DynamicsWorld> world;
 
     std::vector<std::unique_ptr<physics_detail::ColliderState>> colliders;  // no particular order
     std::vector<std::unique_ptr<physics_detail::BodyState>> bodies;         // in order of enabling

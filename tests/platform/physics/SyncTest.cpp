@@ -183,3 +183,27 @@ TEST(WorldGravity, PhysicsAndParticlesFollowOneSetting) {
 }
 
 }  // namespace
+
+namespace {
+// With no moving body in the world a step only looks for touches: a kinematic body still gets
+// the velocity of its moves and still enters and leaves trigger zones.
+TEST(KinematicOnly, StepsStillGiveVelocitiesAndTriggerTouches) {
+    Engine engine;
+    GameObject* gate = makeBox("Gate", Vector3(5, 0, 0), Vector3(1, 4, 4));
+    gate->GetComponent<Collider>()->setIsTrigger(true);
+    auto* gateRec = gate->AddComponent<TouchRecorder>();
+    GameObject* car = makeBox("Car", Vector3(0, 0, 0), Vector3(1, 1, 1));
+    auto* rb = car->AddComponent<Rigidbody>();
+    rb->setIsKinematic(true);
+    engine.step(1, kFrame);
+    for (int i = 1; i <= 100; ++i) {
+        rb->MovePosition(Vector3(0.1f * static_cast<float>(i), 0, 0));  // 5 m/s
+        engine.step(1, kFrame);
+        if (i == 20) {
+            EXPECT_NEAR(rb->velocity().x, 5.0f, 1e-3f);
+        }
+    }
+    EXPECT_EQ(gateRec->calls,
+              (std::vector<std::string>{"trigger:Car|Untagged|Car", "triggerExit:Car|Untagged|Car"}));
+}
+}  // namespace
