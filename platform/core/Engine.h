@@ -11,10 +11,10 @@
 //     condition, then due deferred calls (Invoke);
 //  6. LateUpdate;
 //  7. UILayout: the interface lays out every canvas (after all game code of the frame);
-//  8. Render (when a renderer is installed), drawing the layout of step 7;
+//  8. Render (when a renderer is installed), drawing the layout of the UILayout step;
 //  9. EndOfFrame: routines waiting for the end of the frame, then pending destructions.
-// Within steps 2, 3, 5 and 6 components run by execution order, then creation order (see
-// Component.h).
+// Within the Start, FixedStep, Update and LateUpdate steps components run by execution order,
+// then creation order (see Component.h).
 //
 // Exactly one engine is current at a time (the last one constructed); the static facades
 // (Time, SceneManager, Resources, GameObject::Find, ...) read it. Single-threaded.
@@ -113,7 +113,7 @@ public:
 
     // ---- hooks of the other engine services --------------------------------------------
     using Hook = std::function<void()>;
-    /// Called in step 4 of every frame.
+    /// Called in the Network step of every frame.
     int addNetworkPump(Hook pump);
     void removeNetworkPump(int id);
     /// Called once per fixed step after FixedUpdate: step the physics world by dt and deliver

@@ -28,9 +28,10 @@ public:
     void resumeExternal(uint64_t id);
     size_t running() const;
 
-    /// Step 5: routines waiting for the next frame, seconds or a condition; then deferred calls.
+    /// In the Update step, after Update: routines waiting for the next frame, seconds or a
+    /// condition; then deferred calls.
     void runFrameWaits(double gameTime, double realTime, int64_t frame);
-    /// Step 8: routines waiting for the end of the frame.
+    /// In the EndOfFrame step: routines waiting for the end of the frame.
     void runEndOfFrame(int64_t frame);
 
     // Deferred calls.

@@ -397,6 +397,20 @@ void processBody(PhysicsWorld::Impl& I, BodyState& bs, bool beforeStep) {
     bs.childrenMoved = false;
 }
 
+/// The live entries of a queue of colliders or bodies, once each, in the order they entered the
+/// world; the queue is emptied.
+template <class Queued, class State>
+std::vector<State*>& takeQueued(std::vector<Ref<Queued>>& queue, std::vector<State*>& batch) {
+    batch.clear();
+    for (const Ref<Queued>& r : queue)
+        if (Queued* q = r.get(); q && q->physicsState() && q->physicsState()->dirty)
+            batch.push_back(q->physicsState());
+    queue.clear();
+    std::sort(batch.begin(), batch.end(), [](const State* a, const State* b) { return a->seq < b->seq; });
+    batch.erase(std::unique(batch.begin(), batch.end()), batch.end());
+    return batch;
+}
+
 /// Queues what a change of `root` may have moved: the colliders and bodies on the watched
 /// transforms at or below `node`. A collider that is part of a body's shape and sits below the
 /// body's transform moved with the body when `root` is at or above that body: nothing of it
@@ -440,32 +454,13 @@ void PhysicsWorld::syncWorld(bool beforeStep) {
     if (WorldGravity::version() != I.gravityVersion) applyGravity();
     // 4. The queued colliders and bodies, in the order they entered the world; a body may queue
     //    its colliders again (a new scale) and a collider its body.
-    std::vector<ColliderState*>& colliderBatch = I.colliderBatch;
-    std::vector<BodyState*>& bodyBatch = I.bodyBatch;
     while (!I.dirtyColliders.empty() || !I.dirtyBodies.empty()) {
-        colliderBatch.clear();
-        for (const Ref<Collider>& r : I.dirtyColliders)
-            if (Collider* c = r.get(); c && c->state_ && c->state_->dirty && c->world_ == this)
-                colliderBatch.push_back(c->state_);
-        I.dirtyColliders.clear();
-        std::sort(colliderBatch.begin(), colliderBatch.end(),
-                  [](const ColliderState* a, const ColliderState* b) { return a->seq < b->seq; });
-        colliderBatch.erase(std::unique(colliderBatch.begin(), colliderBatch.end()), colliderBatch.end());
-        for (ColliderState* cs : colliderBatch)
+        for (ColliderState* cs : takeQueued(I.dirtyColliders, I.colliderBatch))
             if (cs->dirty) {
                 processCollider(I, *cs);
                 ++lastSync_.colliders;
             }
-
-        bodyBatch.clear();
-        for (const Ref<Rigidbody>& r : I.dirtyBodies)
-            if (Rigidbody* rb = r.get(); rb && rb->state_ && rb->state_->dirty && rb->world_ == this)
-                bodyBatch.push_back(rb->state_);
-        I.dirtyBodies.clear();
-        std::sort(bodyBatch.begin(), bodyBatch.end(),
-                  [](const BodyState* a, const BodyState* b) { return a->seq < b->seq; });
-        bodyBatch.erase(std::unique(bodyBatch.begin(), bodyBatch.end()), bodyBatch.end());
-        for (BodyState* bs : bodyBatch)
+        for (BodyState* bs : takeQueued(I.dirtyBodies, I.bodyBatch))
             if (bs->dirty) {
                 processBody(I, *bs, beforeStep);
                 ++lastSync_.bodies;

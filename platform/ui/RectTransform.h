@@ -89,8 +89,8 @@ public:
     // or removed, an object destroyed: see Transform::hierarchyEpoch).
 
     /// Writes the layout into the Transform's local position, for this object and the
-    /// rectangles above it (done by every setter; the canvas does it for its whole tree once
-    /// per frame, after Update).
+    /// rectangles above it (done by every setter; the canvas does it for its whole tree in the
+    /// frame's UILayout step).
     void SyncTransform() const;
     /// SyncTransform for this object and every RectTransform below it.
     void SyncTree() const;
