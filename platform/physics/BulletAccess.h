@@ -29,8 +29,13 @@ btRigidBody* bulletBody(Rigidbody& rb);
 /// The collision object a collider is part of (its rigid body's, or its own when static or a
 /// trigger); null while it is not in the world.
 btCollisionObject* bulletObject(Collider& c);
-/// The collider behind a collision object and the child index Bullet reports for it.
+/// The collider behind a collision object and the child index Bullet reports for it (for a
+/// compound: LocalShapeInfo::m_triangleIndex of a ray hit when m_shapePart is -1, or the
+/// m_index0/m_index1 of a contact point). Null for a static compound without a valid index.
 Collider* colliderOf(const btCollisionObject* obj, int childIndex);
+/// The same for a hit known only by its object and world point (ClosestRayResultCallback keeps
+/// no child index): for a static compound, the child whose box holds the point, or the nearest.
+Collider* colliderAt(const btCollisionObject* obj, int childIndex, const btVector3& worldPoint);
 
 btVector3 toBt(const Vector3& v);
 Vector3 fromBt(const btVector3& v);

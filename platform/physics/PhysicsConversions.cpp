@@ -1,6 +1,8 @@
 // Vectors, rotations and poses between the engine and Bullet, and what a Bullet object stands for.
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -116,6 +118,29 @@ Collider* colliderOf(const btCollisionObject* obj, int childIndex) {
         return nullptr;
     }
     return nullptr;
+}
+
+Collider* colliderAt(const btCollisionObject* obj, int childIndex, const btVector3& worldPoint) {
+    if (Collider* c = colliderOf(obj, childIndex)) return c;
+    const StaticBatch* b = batchOfObject(obj);
+    if (!b) return nullptr;
+    Collider* best = nullptr;
+    btScalar bestDistance = std::numeric_limits<btScalar>::max();
+    const btTransform& world = obj->getWorldTransform();
+    for (int i = 0; i < b->compound->getNumChildShapes(); ++i) {
+        btVector3 lo, hi;
+        b->compound->getChildShape(i)->getAabb(world * b->compound->getChildTransform(i), lo, hi);
+        // Distance from the point to the box (0 inside).
+        btVector3 d;
+        for (int k = 0; k < 3; ++k)
+            d[k] = std::max({lo[k] - worldPoint[k], btScalar(0), worldPoint[k] - hi[k]});
+        const btScalar distance = d.length2();
+        if (distance < bestDistance && i < static_cast<int>(b->children.size())) {
+            bestDistance = distance;
+            best = b->children[static_cast<size_t>(i)]->collider;
+        }
+    }
+    return best;
 }
 
 btDiscreteDynamicsWorld* bulletWorld(PhysicsWorld& world) {
