@@ -15,12 +15,28 @@
 //   background or back, and when it quits.
 // - OnDestroy: once, at the end of the frame in which Destroy was called (children first).
 // Exceptions thrown from any callback are logged and dropped; they never leave the frame loop.
-// The base FixedUpdate/Update/LateUpdate do nothing and, once called, tell the engine that the
-// component has no such callback, so the frame skips it from then on: overrides must not call
-// these base versions.
+//
+// Order within a frame step. The per-component passes (Start, FixedUpdate, Update, LateUpdate)
+// call components by ascending execution order, and components of the same order in the order
+// they were created. A class sets its order with `static constexpr int kExecutionOrder = N;`
+// (subclasses inherit it; the default is 0). Orders in use: driver input sources -200, car
+// controllers -100, game logic 0, camera rigs and followers 100. So a car controller always sees
+// this frame's driver input, and a camera always follows the car's pose of this frame.
+//
+// AddComponent<T> finds out at compile time which of FixedUpdate, Update and LateUpdate T
+// overrides; a component is called only in the passes it has a callback for. An override may
+// call its base class's version (the base versions of Component do nothing).
+//
+// Rules the engine checks (a misuse is logged as an error and the call is refused):
+// - DestroyImmediate is not used inside a callback of the object being destroyed (or of one of
+//   its children): use Destroy, which takes effect at the end of the frame.
+// - Engine::loadSceneNow, Engine::Frame and Engine::step are called outside the frame only.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -81,9 +97,9 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() { skipCallbacks_ |= kNoFixedUpdate; }
-    virtual void Update() { skipCallbacks_ |= kNoUpdate; }
-    virtual void LateUpdate() { skipCallbacks_ |= kNoLateUpdate; }
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnCollisionEnter(const Collision&) {}
@@ -95,13 +111,18 @@ public:
     bool awakened() const { return awakened_; }
     bool destroyPending() const { return destroyPending_; }
 
-    // Frame callbacks a component was found not to have (see the base FixedUpdate/Update/LateUpdate).
-    static constexpr unsigned char kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
-    unsigned char skippedCallbacks() const { return skipCallbacks_; }
+    /// Position in the per-component passes of a frame step (see the header comment).
+    static constexpr int kExecutionOrder = 0;
+    int executionOrder() const { return executionOrder_; }
+
+    // The frame callbacks a component's class overrides (found by AddComponent<T>).
+    static constexpr unsigned char kHasFixedUpdate = 1, kHasUpdate = 2, kHasLateUpdate = 4;
+    unsigned char frameCallbacks() const { return frameCallbacks_; }
 
 private:
     friend class GameObject;
     friend class Engine;
+    friend class RoutineScheduler;
     GameObject* gameObject_ = nullptr;
     bool enabled_ = true;
     bool activeAndEnabled_ = false;
@@ -109,14 +130,49 @@ private:
     bool started_ = false;
     bool destroyPending_ = false;
     bool destroyed_ = false;
-    unsigned char skipCallbacks_ = 0;
+    unsigned char frameCallbacks_ = 0;
+    int executionOrder_ = 0;
+    uint64_t creationSeq_ = 0;                  // order of creation, for ties in the passes
+    size_t listIndex_ = 0;                      // slot in the engine's list of components
+    detail::RoutineState* routines_ = nullptr;  // routines this component started (a list)
+    detail::DeferredCall* invokes_ = nullptr;   // deferred calls not yet run or cancelled (a list)
 };
+
+namespace detail {
+/// Which frame callbacks T overrides: a member function pointer to T's FixedUpdate names the
+/// class that declares the nearest one, so it is Component's exactly when no class in between
+/// overrides it. An override that is not accessible from here counts as an override.
+template <class T>
+consteval unsigned char frameCallbacksOf() {
+    using Callback = void (Component::*)();
+    unsigned char mask = 0;
+    if constexpr (requires { &T::FixedUpdate; }) {
+        if (!std::is_same_v<decltype(&T::FixedUpdate), Callback>) mask |= Component::kHasFixedUpdate;
+    } else {
+        mask |= Component::kHasFixedUpdate;
+    }
+    if constexpr (requires { &T::Update; }) {
+        if (!std::is_same_v<decltype(&T::Update), Callback>) mask |= Component::kHasUpdate;
+    } else {
+        mask |= Component::kHasUpdate;
+    }
+    if constexpr (requires { &T::LateUpdate; }) {
+        if (!std::is_same_v<decltype(&T::LateUpdate), Callback>) mask |= Component::kHasLateUpdate;
+    } else {
+        mask |= Component::kHasLateUpdate;
+    }
+    return mask;
+}
+}  // namespace detail
 
 }  // namespace engine
 
 #include "platform/core/GameObject.h"
 
 namespace engine {
+inline Transform* Component::transform() const {
+    return gameObject_->transform();
+}
 template <class T>
 T* Component::GetComponent() const {
     return gameObject_->GetComponent<T>();

@@ -28,19 +28,15 @@ Engine::~Engine() {
     g_current = this;
     shuttingDown_ = true;
     // Destroy every root (kept ones too), children first, with their callbacks.
-    while (!objects_.empty()) {
-        GameObject* root = nullptr;
-        for (auto& o : objects_)
-            if (!o->transform()->parent()) {
-                root = o.get();
-                break;
-            }
-        if (!root) root = objects_.front().get();
-        destroyNow(root);
-    }
+    while (!sceneRoots_.empty() || !keptRoots_.empty()) destroyRoots(true);
     // Services (physics world, HTTP client) go before the routine scheduler: failing their
     // pending work may still resume routines, which then find their owners gone.
-    while (!services_.empty()) services_.pop_back();
+    while (!services_.empty()) {
+        std::shared_ptr<void> last = std::move(services_.back().instance);
+        services_.pop_back();
+        serviceTypes_.pop_back();
+        last.reset();  // its destructor no longer finds itself
+    }
     routines_.reset();
     if (g_current == this) g_current = nullptr;
 }
@@ -56,6 +52,13 @@ Engine::~Engine() {
         }                                                           \
     } while (0)
 
+// A callback of component `c`, inside a callback scope, its exception logged and dropped.
+#define ENGINE_CALLBACK(c, where, call)   \
+    do {                                  \
+        CallbackScope scope_(*this, (c)); \
+        ENGINE_GUARDED(where, (c)->call); \
+    } while (0)
+
 void Engine::Guard(const char* where, const std::function<void()>& fn) {
     ENGINE_GUARDED(where, fn());
 }
@@ -63,20 +66,18 @@ void Engine::Guard(const char* where, const std::function<void()>& fn) {
 // Calls `call` on every component of a frame list (built from the active, started components
 // that have the callback) while it is still active. An exception is logged and the pass goes on
 // with the next component; the try block sits outside the loop so the common path is a plain
-// loop of virtual calls. A component found not to have the callback marks the lists for rebuild.
+// loop of virtual calls.
 template <class Call>
-static bool forEachListed(const std::vector<Component*>& list, unsigned char skipBit, const char* where,
-                          Call call) {
+static void forEachListed(Engine& engine, const std::vector<Component*>& list, const char* where, Call call) {
     const size_t n = list.size();
     size_t i = 0;
-    bool foundSkip = false;
     while (i < n) {
         try {
             for (; i < n; ++i) {
                 Component* c = list[i];
                 if (!c || !c->isActiveAndEnabled()) continue;
+                Engine::CallbackScope scope(engine, c);
                 call(c);
-                if (c->skippedCallbacks() & skipBit) foundSkip = true;
             }
         } catch (const std::exception& e) {
             Log::Exception(e, where);
@@ -86,8 +87,13 @@ static bool forEachListed(const std::vector<Component*>& list, unsigned char ski
             ++i;
         }
     }
-    return foundSkip;
 }
+
+namespace {
+bool runsBefore(const Component* a, const Component* b) {
+    return a->executionOrder() < b->executionOrder();
+}
+}  // namespace
 
 void Engine::rebuildFrameLists() {
     if (!frameListsDirty_) return;
@@ -95,13 +101,20 @@ void Engine::rebuildFrameLists() {
     fixedList_.clear();
     updateList_.clear();
     lateList_.clear();
+    bool ordered = false;  // any order other than the default
     for (Component* c : components_) {
         if (!c || !c->activeAndEnabled_ || !c->started_) continue;
-        const unsigned char skip = c->skipCallbacks_;
-        if (!(skip & Component::kNoFixedUpdate)) fixedList_.push_back(c);
-        if (!(skip & Component::kNoUpdate)) updateList_.push_back(c);
-        if (!(skip & Component::kNoLateUpdate)) lateList_.push_back(c);
+        const unsigned char has = c->frameCallbacks_;
+        if (has == 0) continue;
+        ordered = ordered || c->executionOrder_ != 0;
+        if (has & Component::kHasFixedUpdate) fixedList_.push_back(c);
+        if (has & Component::kHasUpdate) updateList_.push_back(c);
+        if (has & Component::kHasLateUpdate) lateList_.push_back(c);
     }
+    // The lists are in creation order; a stable sort by execution order keeps it for ties.
+    if (ordered)
+        for (auto* list : {&fixedList_, &updateList_, &lateList_})
+            std::stable_sort(list->begin(), list->end(), runsBefore);
 }
 
 void Engine::forgetInFrameLists(Component* c) {
@@ -119,18 +132,62 @@ void Engine::forgetInFrameLists(Component* c) {
 GameObject* Engine::createObject(const std::string& name, Transform* parent) {
     auto go = std::unique_ptr<GameObject>(new GameObject(name, active_.handle));
     GameObject* raw = go.get();
+    raw->objectIndex_ = objects_.size();
     objects_.push_back(std::move(go));
     auto t = std::make_unique<Transform>();
     raw->transform_ = t.get();
-    raw->attach(std::move(t));
+    raw->attach(std::move(t), 0, 0);
+    addRoot(raw);
     if (parent) raw->transform_->SetParent(parent, false);
     return raw;
 }
 
+void Engine::addRoot(GameObject* go) {
+    if (go->isRoot_) return;
+    auto& roots = go->sceneHandle_ == kKeptScene ? keptRoots_ : sceneRoots_;
+    go->isRoot_ = true;
+    go->rootIndex_ = roots.size();
+    roots.push_back(go);
+}
+
+void Engine::removeRoot(GameObject* go) {
+    if (!go->isRoot_) return;
+    auto& roots = go->sceneHandle_ == kKeptScene ? keptRoots_ : sceneRoots_;
+    const size_t i = go->rootIndex_;
+    GameObject* last = roots.back();
+    roots[i] = last;
+    last->rootIndex_ = i;
+    roots.pop_back();
+    go->isRoot_ = false;
+}
+
+void Engine::rootChanged(GameObject* go) {
+    if (go->transform_->parent())
+        removeRoot(go);
+    else
+        addRoot(go);
+}
+
+const std::vector<Engine::TypedComponent>& Engine::componentsOfType(const std::type_info& type,
+                                                                    void* (*as)(Component*)) const {
+    TypeQuery& q = typeQueries_[&type];
+    if (q.epoch != componentEpoch_) {
+        q.found.clear();
+        for (Component* c : components_)
+            if (c)
+                if (void* t = as(c)) q.found.push_back({c, t});
+        q.epoch = componentEpoch_;
+    }
+    return q.found;
+}
+
 void Engine::registerComponent(Component* c) {
+    ++componentEpoch_;
+    c->creationSeq_ = nextCreationSeq_++;
+    c->listIndex_ = components_.size();
     components_.push_back(c);
     if (buildDepth_ > 0) {
-        pendingAwake_.push_back(c);
+        pendingAwake_.emplace_back(c);
         return;
     }
     activateComponent(c);
@@ -141,15 +198,22 @@ void Engine::activateComponent(Component* c) {
     if (c->destroyed_ || !go->activeInHierarchy()) return;
     if (!c->awakened_) {
         c->awakened_ = true;
-        ENGINE_GUARDED("Awake", c->Awake());
+        ENGINE_CALLBACK(c, "Awake", Awake());
         if (c->destroyed_ || !go->activeInHierarchy()) return;
-        pendingStart_.push_back(c);
+        pendingStart_.emplace_back(c);
     }
     if (c->enabled_ && !c->activeAndEnabled_ && go->activeInHierarchy()) {
         c->activeAndEnabled_ = true;
         frameListsDirty_ = true;
-        ENGINE_GUARDED("OnEnable", c->OnEnable());
+        ENGINE_CALLBACK(c, "OnEnable", OnEnable());
     }
+}
+
+void Engine::disableComponent(Component* c) {
+    if (!c->activeAndEnabled_) return;
+    c->activeAndEnabled_ = false;
+    frameListsDirty_ = true;
+    ENGINE_CALLBACK(c, "OnDisable", OnDisable());
 }
 
 void Engine::beginBuild() {
@@ -157,14 +221,19 @@ void Engine::beginBuild() {
 }
 
 void Engine::endBuild() {
-    if (buildDepth_ == 0) return;
+    if (buildDepth_ == 0) {
+        Log::Error("endBuild: no build scope is open");
+        return;
+    }
     if (--buildDepth_ > 0) return;
     // Awake every component the builders created, in creation order.
-    std::vector<Component*> batch;
+    std::vector<Ref<Component>> batch;
     batch.swap(pendingAwake_);
-    for (Component* c : batch) {
-        if (!c->destroyed_) activateComponent(c);
-    }
+    for (const Ref<Component>& r : batch)
+        if (Component* c = r.get(); c && !c->destroyed_) activateComponent(c);
+    // The storage serves the next build (a scene's worth of entries).
+    batch.clear();
+    if (pendingAwake_.empty()) pendingAwake_.swap(batch);
 }
 
 void Engine::setComponentEnabled(Component* c, bool on) {
@@ -174,13 +243,10 @@ void Engine::setComponentEnabled(Component* c, bool on) {
         if (on && buildDepth_ == 0) activateComponent(c);
         return;
     }
-    if (on) {
+    if (on)
         activateComponent(c);
-    } else if (c->activeAndEnabled_) {
-        c->activeAndEnabled_ = false;
-        frameListsDirty_ = true;
-        ENGINE_GUARDED("OnDisable", c->OnDisable());
-    }
+    else
+        disableComponent(c);
 }
 
 void Engine::refreshActive(GameObject* go) {
@@ -196,14 +262,10 @@ void Engine::refreshActive(GameObject* go) {
         for (Transform* child : std::vector<Transform*>(go->transform()->children()))
             refreshActive(child->gameObject());
     } else {
-        for (auto& c : go->components_) {
-            Component* comp = c.get();
+        for (size_t i = 0; i < go->components_.size(); ++i) {
+            Component* comp = go->components_[i].get();
             routines_->stopAllOf(comp);
-            if (comp->activeAndEnabled_) {
-                comp->activeAndEnabled_ = false;
-                frameListsDirty_ = true;
-                ENGINE_GUARDED("OnDisable", comp->OnDisable());
-            }
+            disableComponent(comp);
         }
         for (Transform* child : std::vector<Transform*>(go->transform()->children()))
             refreshActive(child->gameObject());
@@ -231,40 +293,65 @@ void Engine::Destroy(Object* obj, double delay) {
     destroyQueue_.push_back(obj);
 }
 
+bool Engine::insideCallbackOf(const Object* obj) const {
+    const auto* go = dynamic_cast<const GameObject*>(obj);
+    for (const CallbackScope* s = running_; s; s = s->outer()) {
+        const Component* c = s->component();
+        if (c == obj) return true;
+        if (!go || !c->gameObject()) continue;
+        for (const Transform* t = c->transform(); t; t = t->parent())
+            if (t->gameObject() == go) return true;
+    }
+    return false;
+}
+
+bool Engine::refuseInsideFrame(const char* what) const {
+    if (phase_ == FramePhase::None) return false;
+    Log::Error(std::string(what) + ": refused inside the frame (" + FramePhaseName(phase_) +
+               " step); call it outside the frame");
+    return true;
+}
+
 void Engine::DestroyImmediate(Object* obj) {
     if (!obj) return;
-    if (auto* go = dynamic_cast<GameObject*>(obj))
+    if (insideCallbackOf(obj)) {
+        Log::Error("DestroyImmediate: refused inside a callback of the object being destroyed; use Destroy");
+        return;
+    }
+    if (auto* go = dynamic_cast<GameObject*>(obj)) {
         destroyNow(go);
-    else if (auto* c = dynamic_cast<Component*>(obj))
+    } else if (auto* c = dynamic_cast<Component*>(obj)) {
+        if (dynamic_cast<Transform*>(c)) {
+            Log::Error("DestroyImmediate: a Transform cannot be destroyed apart from its object");
+            return;
+        }
         destroyComponentNow(c);
+    }
 }
 
 void Engine::destroyComponentNow(Component* c) {
     if (c->destroyed_) return;
     GameObject* go = c->gameObject();
     routines_->cancelAllOwnedBy(c);
-    if (c->activeAndEnabled_) {
-        c->activeAndEnabled_ = false;
-        ENGINE_GUARDED("OnDisable", c->OnDisable());
-    }
-    if (c->awakened_) ENGINE_GUARDED("OnDestroy", c->OnDestroy());
+    disableComponent(c);
+    if (c->awakened_) ENGINE_CALLBACK(c, "OnDestroy", OnDestroy());
     forgetInFrameLists(c);
     c->destroyed_ = true;
+    go->forgetLookups();
     routines_->cancelAllOwnedBy(c);  // routines the callbacks may have started
-    for (auto& slot : components_)
-        if (slot == c) {
-            slot = nullptr;
-            componentsDirty_ = true;
-            break;
-        }
-    std::erase(pendingStart_, c);
-    std::erase(pendingAwake_, c);
+    if (c->listIndex_ < components_.size() && components_[c->listIndex_] == c) {
+        components_[c->listIndex_] = nullptr;
+        componentsDirty_ = true;
+        ++componentEpoch_;
+    }
     auto& list = go->components_;
-    for (auto it = list.begin(); it != list.end(); ++it)
-        if (it->get() == c) {
-            list.erase(it);
+    for (size_t i = list.size(); i-- > 0;)
+        if (list[i].get() == c) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
             break;
         }
+    go->forgetLookups();
+    Transform::bumpHierarchy();
 }
 
 void Engine::destroyNow(GameObject* go) {
@@ -274,28 +361,61 @@ void Engine::destroyNow(GameObject* go) {
     while (!go->transform()->children().empty()) destroyNow(go->transform()->children().back()->gameObject());
     // Then this object's components (its Transform last).
     for (size_t i = go->components_.size(); i-- > 0;) {
+        if (i >= go->components_.size()) continue;  // a callback destroyed more than one
         Component* c = go->components_[i].get();
         if (c == go->transform_) continue;
         destroyComponentNow(c);
     }
-    Component* t = go->transform_;
+    // Children a callback added meanwhile go too.
+    while (!go->transform()->children().empty()) destroyNow(go->transform()->children().back()->gameObject());
+    Transform* t = go->transform_;
     routines_->cancelAllOwnedBy(t);
-    for (auto& slot : components_)
-        if (slot == t) {
-            slot = nullptr;
-            componentsDirty_ = true;
-            break;
-        }
-    std::erase(pendingStart_, t);
-    std::erase(pendingAwake_, t);
-    if (Transform* p = go->transform_->parent_) std::erase(p->children_, go->transform_);
-    go->transform_->parent_ = nullptr;
+    if (t->listIndex_ < components_.size() && components_[t->listIndex_] == t) {
+        components_[t->listIndex_] = nullptr;
+        componentsDirty_ = true;
+    }
+    removeObject(go);
+}
+
+void Engine::removeObject(GameObject* go) {
+    removeRoot(go);
+    go->transform_->detachFromParent();
     go->transform_->touch();
-    for (auto it = objects_.begin(); it != objects_.end(); ++it)
-        if (it->get() == go) {
-            objects_.erase(it);
-            break;
-        }
+    Transform::bumpHierarchy();
+    const size_t i = go->objectIndex_;
+    if (i >= objects_.size() || objects_[i].get() != go) return;
+    std::unique_ptr<GameObject> doomed = std::move(objects_[i]);
+    if (i + 1 != objects_.size()) {
+        objects_[i] = std::move(objects_.back());
+        objects_[i]->objectIndex_ = i;
+    }
+    objects_.pop_back();
+    doomed.reset();
+}
+
+void Engine::destroyRoots(bool keptToo) {
+    // Roots in creation order (instance ids grow with creation), held weakly: a callback may
+    // destroy another root first. The storage is kept for the next teardown (freeing a scene's
+    // worth of entries at once makes the allocator tidy up every small block freed before).
+    std::vector<GameObject*> order;
+    order.swap(rootOrderScratch_);
+    order.assign(sceneRoots_.begin(), sceneRoots_.end());
+    if (keptToo) order.insert(order.end(), keptRoots_.begin(), keptRoots_.end());
+    std::sort(order.begin(), order.end(), [](const GameObject* a, const GameObject* b) {
+        return a->GetInstanceID() < b->GetInstanceID();
+    });
+    std::vector<Ref<GameObject>> victims;
+    victims.swap(rootScratch_);
+    victims.assign(order.begin(), order.end());
+    order.clear();
+    rootOrderScratch_.swap(order);
+    for (const Ref<GameObject>& r : victims) {
+        GameObject* go = r.get();
+        if (!go || !go->isRoot_ || (!keptToo && go->sceneHandle_ == kKeptScene)) continue;
+        destroyNow(go);
+    }
+    victims.clear();
+    rootScratch_.swap(victims);
 }
 
 void Engine::flushDestroyQueue() {
@@ -325,14 +445,23 @@ void Engine::flushDestroyQueue() {
 
 void Engine::compactComponents() {
     if (!componentsDirty_) return;
-    std::erase(components_, nullptr);
+    size_t n = 0;
+    for (Component* c : components_) {
+        if (!c) continue;
+        c->listIndex_ = n;
+        components_[n++] = c;
+    }
+    components_.resize(n);
     componentsDirty_ = false;
 }
 
 void Engine::DontDestroyOnLoad(GameObject* go) {
     if (!go) return;
-    Transform* root = go->transform()->root();
-    root->gameObject()->sceneHandle_ = kKeptScene;
+    GameObject* root = go->transform()->root()->gameObject();
+    if (root->sceneHandle_ == kKeptScene) return;
+    removeRoot(root);
+    root->sceneHandle_ = kKeptScene;
+    addRoot(root);
 }
 
 // ---- scenes ---------------------------------------------------------------------------------
@@ -404,22 +533,15 @@ std::shared_ptr<AsyncOperation> Engine::loadSceneAsync(int buildIndex) {
 void Engine::loadSceneNow(const std::string& name) {
     const SceneDef* d = findScene(name);
     if (!d) throw std::invalid_argument("no scene named '" + name + "'");
+    if (refuseInsideFrame("loadSceneNow")) return;
     pending_ = {};
     performLoad(*d);
 }
 
 void Engine::performLoad(const SceneDef& def) {
-    // Destroy every object that is not kept, roots first found, children first destroyed.
-    for (;;) {
-        GameObject* victim = nullptr;
-        for (auto& o : objects_)
-            if (!o->transform()->parent() && o->sceneHandle_ != kKeptScene) {
-                victim = o.get();
-                break;
-            }
-        if (!victim) break;
-        destroyNow(victim);
-    }
+    // Destroy every object that is not kept, roots in creation order, children first (and the
+    // roots their callbacks create meanwhile).
+    while (!sceneRoots_.empty()) destroyRoots(false);
     compactComponents();
     active_ = Scene{def.name, def.buildIndex, nextSceneHandle_++};
     beginBuild();
@@ -493,40 +615,71 @@ void Engine::removeNetworkPump(int id) {
 
 void Engine::SendApplicationPause(bool paused) {
     const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < n && i < components_.size(); ++i)
         if (Component* c = components_[i]; c && c->activeAndEnabled_)
-            ENGINE_GUARDED("OnApplicationPause", c->OnApplicationPause(paused));
+            ENGINE_CALLBACK(c, "OnApplicationPause", OnApplicationPause(paused));
 }
 
 void Engine::Quit() {
     if (quitRequested_) return;
     quitRequested_ = true;
     const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i)
+    for (size_t i = 0; i < n && i < components_.size(); ++i)
         if (Component* c = components_[i]; c && c->activeAndEnabled_)
-            ENGINE_GUARDED("OnApplicationQuit", c->OnApplicationQuit());
+            ENGINE_CALLBACK(c, "OnApplicationQuit", OnApplicationQuit());
 }
 
 // ---- the frame ------------------------------------------------------------------------------
 
 void Engine::runStarts() {
     if (pendingStart_.empty()) return;
+    // Most frames only hold components waiting to be enabled: nothing to do then.
+    bool anyReady = false;
+    for (const Ref<Component>& r : pendingStart_) {
+        const Component* c = r.get();
+        if (!c || c->destroyed_ || c->started_ || c->activeAndEnabled_) {
+            anyReady = true;
+            break;
+        }
+    }
+    if (!anyReady) return;
     std::vector<Component*> batch;
-    batch.swap(pendingStart_);
-    std::vector<Component*> notYet;
-    for (Component* c : batch) {
-        if (c->destroyed_ || c->started_) continue;
+    batch.reserve(pendingStart_.size());
+    std::vector<Ref<Component>> notYet;
+    notYet.swap(startScratch_);  // reused storage
+    notYet.clear();
+    for (const Ref<Component>& r : pendingStart_) {
+        Component* c = r.get();
+        if (!c || c->destroyed_ || c->started_) continue;
         if (!c->activeAndEnabled_) {
-            notYet.push_back(c);
+            notYet.push_back(r);
+            continue;
+        }
+        batch.push_back(c);
+    }
+    pendingStart_.clear();
+    // By execution order, then creation order.
+    std::stable_sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
+        return a->executionOrder_ != b->executionOrder_ ? a->executionOrder_ < b->executionOrder_
+                                                        : a->creationSeq_ < b->creationSeq_;
+    });
+    std::vector<Ref<Component>> held(batch.begin(), batch.end());  // a Start may destroy another
+    for (const Ref<Component>& r : held) {
+        Component* c = r.get();
+        if (!c || c->destroyed_ || c->started_) continue;
+        if (!c->activeAndEnabled_) {  // disabled by an earlier Start
+            notYet.push_back(r);
             continue;
         }
         c->started_ = true;
         frameListsDirty_ = true;
-        ENGINE_GUARDED("Start", c->Start());
+        ENGINE_CALLBACK(c, "Start", Start());
     }
     // Components added by Start callbacks wait for the next frame, after the inactive ones.
     notYet.insert(notYet.end(), pendingStart_.begin(), pendingStart_.end());
     pendingStart_.swap(notYet);
+    notYet.clear();
+    startScratch_.swap(notYet);
 }
 
 void Engine::runFixedSteps() {
@@ -539,9 +692,7 @@ void Engine::runFixedSteps() {
         time_.fixedAccumulator -= fixed;
         time_.inFixedStep = true;
         rebuildFrameLists();
-        if (forEachListed(fixedList_, Component::kNoFixedUpdate, "FixedUpdate",
-                          [](Component* c) { c->FixedUpdate(); }))
-            frameListsDirty_ = true;
+        forEachListed(*this, fixedList_, "FixedUpdate", [](Component* c) { c->FixedUpdate(); });
         if (physicsStep_) ENGINE_GUARDED("physics step", physicsStep_(static_cast<float>(fixed)));
         time_.fixedTime += fixed;
         time_.inFixedStep = false;
@@ -550,6 +701,7 @@ void Engine::runFixedSteps() {
 }
 
 void Engine::Frame(double realDelta) {
+    if (refuseInsideFrame("Frame")) return;
     g_current = this;
     if (realDelta < 0) realDelta = 0;
     TimeState& t = time_;
@@ -574,15 +726,13 @@ void Engine::Frame(double realDelta) {
     }
     phase_ = FramePhase::Update;
     rebuildFrameLists();
-    if (forEachListed(updateList_, Component::kNoUpdate, "Update", [](Component* c) { c->Update(); }))
-        frameListsDirty_ = true;
+    forEachListed(*this, updateList_, "Update", [](Component* c) { c->Update(); });
     routines_->runFrameWaits(t.time, t.realtimeSinceStartup, t.frameCount);
     phase_ = FramePhase::LateUpdate;
     rebuildFrameLists();
-    if (forEachListed(lateList_, Component::kNoLateUpdate, "LateUpdate",
-                      [](Component* c) { c->LateUpdate(); }))
-        frameListsDirty_ = true;
-    phase_ = FramePhase::UILayout;  // canvases lay out in their LateUpdate for now
+    forEachListed(*this, lateList_, "LateUpdate", [](Component* c) { c->LateUpdate(); });
+    phase_ = FramePhase::UILayout;
+    if (layoutStep_) ENGINE_GUARDED("interface layout", layoutStep_());
     phase_ = FramePhase::Render;
     if (renderer_) ENGINE_GUARDED("render", renderer_());
     phase_ = FramePhase::EndOfFrame;
@@ -594,10 +744,12 @@ void Engine::Frame(double realDelta) {
 }
 
 void Engine::step(int frames, double dt) {
+    if (refuseInsideFrame("step")) return;
     for (int i = 0; i < frames; ++i) Frame(dt);
 }
 
 void Engine::stepSeconds(double seconds, double dt, int maxFrames) {
+    if (refuseInsideFrame("stepSeconds")) return;
     const double end = time_.time + seconds - 1e-9;
     for (int i = 0; i < maxFrames && time_.time < end; ++i) Frame(dt);
 }

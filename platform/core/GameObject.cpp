@@ -27,10 +27,14 @@ GameObject* GameObject::Create(const std::string& name, Transform* parent) {
     return e->createObject(name, parent);
 }
 
-void GameObject::attach(std::unique_ptr<Component> c) {
+void GameObject::attach(std::unique_ptr<Component> c, int executionOrder, unsigned char frameCallbacks) {
     Component* raw = c.get();
     raw->gameObject_ = this;
+    raw->executionOrder_ = executionOrder;
+    raw->frameCallbacks_ = frameCallbacks;
     components_.push_back(std::move(c));
+    forgetLookups();
+    Transform::bumpHierarchy();
     if (destroyPending_) raw->destroyPending_ = true;
     if (raw == transform_) {
         // A Transform has no callbacks: it stays out of the frame's lists.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,8 @@ class Transform;
 class GameObject;
 
 namespace detail {
+template <class T>
+consteval unsigned char frameCallbacksOf();  // Component.h
 const std::vector<Transform*>& childrenOf(const GameObject& go);
 GameObject* objectOf(const Transform* t);
 const Transform* parentOf(const Transform* t);
@@ -50,20 +53,31 @@ public:
 
     /// Adds a component; `args` go to its constructor. Outside a build scope it is awakened
     /// (and enabled) at once; inside one, when the scope ends.
+    /// T's execution order and the frame callbacks it overrides are taken from its class here.
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        attach(std::move(c));
+        attach(std::move(c), T::kExecutionOrder, detail::frameCallbacksOf<T>());
         return raw;
     }
 
+    /// The first component that is a T, in the order they were added (null if none). Answers
+    /// are remembered per type until the object's components change.
     template <class T>
     T* GetComponent() const {
+        const std::type_info* key = &typeid(T);
+        for (const LookupEntry& e : lookup_)
+            if (e.type == key) return static_cast<T*>(e.found);
+        T* found = nullptr;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !isDestroyed(c.get())) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !isDestroyed(c.get())) {
+                found = t;
+                break;
+            }
+        remember(key, found);
+        return found;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
@@ -93,8 +107,23 @@ private:
     friend class Transform;
     friend class Component;
     GameObject(std::string name, int sceneHandle);
-    void attach(std::unique_ptr<Component> c);
+    void attach(std::unique_ptr<Component> c, int executionOrder, unsigned char frameCallbacks);
     static bool isDestroyed(const Component* c);
+    void forgetLookups() const {
+        for (LookupEntry& e : lookup_) e.type = nullptr;
+    }
+    void remember(const std::type_info* type, void* found) const {
+        lookup_[lookupNext_] = LookupEntry{type, found};
+        lookupNext_ = static_cast<unsigned char>((lookupNext_ + 1) % kLookups);
+    }
+
+    struct LookupEntry {
+        const std::type_info* type = nullptr;
+        void* found = nullptr;  // a T* (null: no such component)
+    };
+    static constexpr int kLookups = 4;
+    mutable LookupEntry lookup_[kLookups];
+    mutable unsigned char lookupNext_ = 0;
 
     std::string name_;
     std::string tag_ = "Untagged";
@@ -103,6 +132,9 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
     int sceneHandle_ = 0;
+    size_t objectIndex_ = 0;  // slot in the engine's list of objects
+    size_t rootIndex_ = 0;    // slot in the engine's list of roots (while this is a root)
+    bool isRoot_ = false;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -3,17 +3,10 @@
 namespace engine {
 
 namespace detail {
-std::vector<HandleSlot>& HandleTable::slots() {
-    static std::vector<HandleSlot> s(1);  // slot 0 is the null handle
-    return s;
-}
-std::vector<uint32_t>& HandleTable::freeList() {
-    static std::vector<uint32_t> f;
-    return f;
-}
 uint32_t HandleTable::acquire(Object* obj, uint32_t& generationOut) {
-    auto& s = slots();
-    auto& f = freeList();
+    auto& s = slots_;
+    auto& f = freeList_;
+    if (s.empty()) s.emplace_back();  // slot 0: the null handle
     uint32_t index;
     if (!f.empty()) {
         index = f.back();
@@ -28,10 +21,10 @@ uint32_t HandleTable::acquire(Object* obj, uint32_t& generationOut) {
 }
 void HandleTable::release(uint32_t index) {
     if (index == 0) return;
-    auto& s = slots()[index];
+    auto& s = slots_[index];
     s.ptr = nullptr;
     ++s.generation;
-    freeList().push_back(index);
+    freeList_.push_back(index);
 }
 }  // namespace detail
 

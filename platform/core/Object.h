@@ -25,14 +25,16 @@ public:
     static uint32_t acquire(Object* obj, uint32_t& generationOut);
     static void release(uint32_t index);
     static Object* resolve(uint32_t index, uint32_t generation) {
-        if (index == 0 || index >= slots().size()) return nullptr;
-        const HandleSlot& s = slots()[index];
+        if (index == 0 || index >= slots_.size()) return nullptr;
+        const HandleSlot& s = slots_[index];
         return s.generation == generation ? s.ptr : nullptr;
     }
 
 private:
-    static std::vector<HandleSlot>& slots();
-    static std::vector<uint32_t>& freeList();
+    // Constant-initialised (no start-up order to worry about); slot 0 is the null handle and
+    // is added by the first acquire.
+    static inline std::vector<HandleSlot> slots_{};
+    static inline std::vector<uint32_t> freeList_{};
 };
 }  // namespace detail
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace engine {
@@ -43,6 +44,23 @@ struct RoutineState {
     bool stopRequested = false;
     bool done = false;
     RoutineScheduler* scheduler = nullptr;
+    // The owner's routines form a list, so ending all of them visits only theirs.
+    RoutineState* nextOfOwner = nullptr;
+    RoutineState* prevOfOwner = nullptr;
+    bool linked = false;
+};
+
+/// A deferred call (Invoke), listed with its owner's other calls like routines.
+struct DeferredCall {
+    uint64_t id = 0;
+    Component* owner = nullptr;
+    std::string name;
+    std::function<void()> fn;
+    double due = 0;
+    double repeat = 0;  // <= 0: once
+    bool cancelled = false;
+    DeferredCall* nextOfOwner = nullptr;
+    DeferredCall* prevOfOwner = nullptr;
 };
 }  // namespace detail
 

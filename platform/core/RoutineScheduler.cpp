@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Component.h"
 #include "platform/core/Log.h"
 
 namespace engine {
@@ -26,6 +27,7 @@ Coroutine RoutineScheduler::start(Component* owner, Routine routine) {
     h.promise().root = state.get();
     RoutineState* s = state.get();
     states_.push_back(std::move(state));
+    link(s);
     const uint64_t id = s->id;
     resume(s);  // the first segment runs at once
     // The routine may have ended (or been stopped) in its first segment.
@@ -59,6 +61,28 @@ void RoutineScheduler::finish(RoutineState* s) {
     }
     s->done = true;
     dirty_ = true;
+    unlink(s);
+}
+
+void RoutineScheduler::link(RoutineState* s) {
+    Component* owner = s->owner;
+    if (!owner || s->linked) return;
+    s->prevOfOwner = nullptr;
+    s->nextOfOwner = owner->routines_;
+    if (owner->routines_) owner->routines_->prevOfOwner = s;
+    owner->routines_ = s;
+    s->linked = true;
+}
+
+void RoutineScheduler::unlink(RoutineState* s) {
+    if (!s->linked) return;
+    if (s->prevOfOwner)
+        s->prevOfOwner->nextOfOwner = s->nextOfOwner;
+    else
+        s->owner->routines_ = s->nextOfOwner;
+    if (s->nextOfOwner) s->nextOfOwner->prevOfOwner = s->prevOfOwner;
+    s->nextOfOwner = s->prevOfOwner = nullptr;
+    s->linked = false;
 }
 
 void RoutineScheduler::stop(Coroutine handle) {
@@ -72,9 +96,13 @@ void RoutineScheduler::stop(Coroutine handle) {
 }
 
 void RoutineScheduler::stopAllOf(const Component* owner) {
-    for (size_t i = 0; i < states_.size(); ++i) {
-        RoutineState* s = states_[i].get();
-        if (s->owner == owner && !s->done) finish(s);
+    if (!owner || !owner->routines_) return;
+    // finish() unlinks a routine that is not running; a running one stays listed until it
+    // suspends, so the walk follows the links saved before each call.
+    for (RoutineState* s = owner->routines_; s;) {
+        RoutineState* next = s->nextOfOwner;
+        if (!s->done) finish(s);
+        s = next;
     }
     if (depth_ == 0) compact();
 }
@@ -130,21 +158,20 @@ void RoutineScheduler::runFrameWaits(double gameTime, double realTime, int64_t f
     // Deferred calls whose time has come (calls added by these calls wait for a later pass).
     const size_t m = deferred_.size();
     for (size_t i = 0; i < m; ++i) {
-        if (deferred_[i].cancelled || deferred_[i].due > gameTime) continue;
-        std::function<void()> fn = deferred_[i].fn;  // the call may add or cancel calls
-        if (deferred_[i].repeat > 0)
-            deferred_[i].due += deferred_[i].repeat;
+        detail::DeferredCall& d = *deferred_[i];
+        if (d.cancelled || d.due > gameTime) continue;
+        std::function<void()> fn = d.fn;  // the call may add or cancel calls
+        if (d.repeat > 0)
+            d.due += d.repeat;
         else
-            deferred_[i].cancelled = true;
+            cancelDeferred(d);
         try {
             fn();
         } catch (const std::exception& e) {
             Log::Exception(e, "deferred call");
         }
     }
-    deferred_.erase(
-        std::remove_if(deferred_.begin(), deferred_.end(), [](const Deferred& d) { return d.cancelled; }),
-        deferred_.end());
+    std::erase_if(deferred_, [](const std::unique_ptr<detail::DeferredCall>& d) { return d->cancelled; });
     --depth_;
     compact();
 }
@@ -173,34 +200,68 @@ void RoutineScheduler::compact() {
 
 void RoutineScheduler::invoke(Component* owner, const std::string& name, std::function<void()> fn, double due,
                               double repeat) {
-    deferred_.push_back({nextDeferredId_++, owner, name, std::move(fn), due, repeat});
+    auto d = std::make_unique<detail::DeferredCall>();
+    d->id = nextDeferredId_++;
+    d->owner = owner;
+    d->name = name;
+    d->fn = std::move(fn);
+    d->due = due;
+    d->repeat = repeat;
+    if (owner) {
+        d->nextOfOwner = owner->invokes_;
+        if (owner->invokes_) owner->invokes_->prevOfOwner = d.get();
+        owner->invokes_ = d.get();
+    }
+    deferred_.push_back(std::move(d));
+}
+
+void RoutineScheduler::cancelDeferred(detail::DeferredCall& d) {
+    if (d.cancelled) return;
+    d.cancelled = true;
+    if (!d.owner) return;
+    if (d.prevOfOwner)
+        d.prevOfOwner->nextOfOwner = d.nextOfOwner;
+    else
+        d.owner->invokes_ = d.nextOfOwner;
+    if (d.nextOfOwner) d.nextOfOwner->prevOfOwner = d.prevOfOwner;
+    d.nextOfOwner = d.prevOfOwner = nullptr;
 }
 
 void RoutineScheduler::cancelInvoke(const Component* owner) {
-    for (auto& d : deferred_)
-        if (d.owner == owner) d.cancelled = true;
+    if (!owner) return;
+    while (detail::DeferredCall* d = owner->invokes_) cancelDeferred(*d);
 }
 
 void RoutineScheduler::cancelInvoke(const Component* owner, const std::string& name) {
-    for (auto& d : deferred_)
-        if (d.owner == owner && d.name == name) d.cancelled = true;
+    if (!owner) return;
+    for (detail::DeferredCall* d = owner->invokes_; d;) {
+        detail::DeferredCall* next = d->nextOfOwner;
+        if (d->name == name) cancelDeferred(*d);
+        d = next;
+    }
 }
 
 bool RoutineScheduler::isInvoking(const Component* owner, const std::string& name) const {
-    for (const auto& d : deferred_)
-        if (!d.cancelled && d.owner == owner && d.name == name) return true;
+    if (!owner) return false;
+    for (const detail::DeferredCall* d = owner->invokes_; d; d = d->nextOfOwner)
+        if (d->name == name) return true;
     return false;
 }
 
 bool RoutineScheduler::isInvoking(const Component* owner) const {
-    for (const auto& d : deferred_)
-        if (!d.cancelled && d.owner == owner) return true;
-    return false;
+    return owner && owner->invokes_ != nullptr;
 }
 
 void RoutineScheduler::cancelAllOwnedBy(const Component* owner) {
     stopAllOf(owner);
     cancelInvoke(owner);
+    // A routine still running (it is being destroyed once it suspends) leaves its owner's list
+    // now: the owner may be gone by then.
+    if (!owner) return;
+    while (RoutineState* s = owner->routines_) {
+        unlink(s);
+        s->owner = nullptr;
+    }
 }
 
 }  // namespace engine

@@ -28,9 +28,10 @@ public:
     void resumeExternal(uint64_t id);
     size_t running() const;
 
-    /// Step 5: routines waiting for the next frame, seconds or a condition; then deferred calls.
+    /// In the Update step, after Update: routines waiting for the next frame, seconds or a
+    /// condition; then deferred calls.
     void runFrameWaits(double gameTime, double realTime, int64_t frame);
-    /// Step 8: routines waiting for the end of the frame.
+    /// In the EndOfFrame step: routines waiting for the end of the frame.
     void runEndOfFrame(int64_t frame);
 
     // Deferred calls.
@@ -46,19 +47,12 @@ private:
     void resume(detail::RoutineState* s);
     void finish(detail::RoutineState* s);
     void compact();
-
-    struct Deferred {
-        uint64_t id;
-        Component* owner;
-        std::string name;
-        std::function<void()> fn;
-        double due;
-        double repeat;  // <= 0: once
-        bool cancelled = false;
-    };
+    void link(detail::RoutineState* s);
+    void unlink(detail::RoutineState* s);
+    void cancelDeferred(detail::DeferredCall& d);
 
     std::vector<std::unique_ptr<detail::RoutineState>> states_;
-    std::vector<Deferred> deferred_;
+    std::vector<std::unique_ptr<detail::DeferredCall>> deferred_;
     uint64_t nextId_ = 1;
     uint64_t nextDeferredId_ = 1;
     bool dirty_ = false;

@@ -1,6 +1,11 @@
 #pragma once
 // Position, rotation and scale of a GameObject relative to its parent, and the ordered list of
 // its children. Every GameObject has exactly one, created with it.
+//
+// The world pose (matrix, rotation, lossy scale, inverse) is remembered and computed again only
+// after this transform or one above it changed: a change marks the transform and everything
+// below it as out of date (stopping at parts already marked), a read brings it and its
+// ancestors up to date.
 
 #include <cstdint>
 #include <string>
@@ -88,12 +93,64 @@ public:
     /// The counter's current value: unchanged means no transform anywhere has changed.
     static uint64_t changeEpoch() { return epoch_; }
 
+    /// A counter that moves whenever any object gets a new parent or a new place among its
+    /// siblings, or gains or loses a component (or is destroyed): unchanged means every "what is
+    /// above me, below me, on me" answer holds.
+    static uint64_t hierarchyEpoch() { return hierarchyEpoch_; }
+    static void bumpHierarchy() { ++hierarchyEpoch_; }
+
+    // ---- change watch ----------------------------------------------------------------------
+    // A service that mirrors the pose of some transforms (the physics world) watches them. A
+    // change of a watched transform, or of any transform above one, puts that changed transform
+    // once on the list of changes, which the service takes: it then visits only what changed.
+    /// Starts / ends one watch on this transform.
+    void Watch();
+    void Unwatch();
+    int watchCount() const { return static_cast<int>(watches_); }
+    /// Watches on this transform and everything below it.
+    int watchesBelow() const { return static_cast<int>(subtreeWatches_); }
+    /// Moves the changed transforms (each once, in the order of their first change since the last
+    /// take) into `out`, which is cleared first.
+    static void TakeChanges(std::vector<Transform*>& out);
+    /// Whether the list of changes is empty.
+    static bool NoChanges() { return changes_.empty(); }
+
+    ~Transform() override;
+
 private:
     friend class GameObject;
     friend class Engine;
-    void touch() { changeStamp_ = ++epoch_; }
+    void touch() {
+        changeStamp_ = ++epoch_;
+        if (!worldDirty_) markWorldDirty();
+        if (subtreeWatches_ != 0 && !queued_) queueChange();
+    }
+    void markWorldDirty();
+    /// The world matrix, brought up to date (with rotation and scale) when marked out of date.
+    const Matrix4x4& world() const {
+        if (worldDirty_) refreshWorld();
+        return world_;
+    }
+    void refreshWorld() const;
+    const Matrix4x4& worldInverse() const;
+    void queueChange();
+    /// Leaves the parent's children (the transform becomes parentless, nothing else changes).
+    void detachFromParent();
+    void addWatchesAbove(int64_t delta);  // to every ancestor's subtree count
     static inline uint64_t epoch_ = 0;
+    static inline uint64_t hierarchyEpoch_ = 0;
+    static inline std::vector<Transform*> changes_{};  // null slots: destroyed since queued
     uint64_t changeStamp_ = 0;
+    mutable Matrix4x4 world_{1.0f};
+    mutable Matrix4x4 worldInverse_{1.0f};
+    mutable Quaternion worldRotation_{1, 0, 0, 0};
+    mutable Vector3 worldScale_{1, 1, 1};
+    mutable bool worldDirty_ = true;
+    mutable bool inverseDirty_ = true;
+    uint32_t watches_ = 0;
+    uint32_t subtreeWatches_ = 0;
+    bool queued_ = false;
+    size_t queueIndex_ = 0;
     Vector3 localPosition_{0, 0, 0};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1, 1, 1};

@@ -1,6 +1,6 @@
 #pragma once
 // HTTP on the game thread: requests are started at any time and advanced once per frame, in the
-// network step (step 4), by a non-blocking pump. No extra threads, no locks.
+// Network step (FramePhase::Network), by a non-blocking pump. No extra threads, no locks.
 //
 // Contract:
 // - `send` returns at once with a Task; nothing goes on the wire before the next pump.

@@ -9,7 +9,7 @@
 //   that died meanwhile is never resumed), in other Tasks and in any other coroutine. The awaiter
 //   gets the result, or the exception thrown inside the task is rethrown to it.
 // - Continuations run synchronously at the moment the task completes: for network work that is
-//   inside the HTTP client's pump, i.e. in the network step (step 4) of the frame.
+//   inside the HTTP client's pump, i.e. in the frame's Network step (FramePhase::Network).
 // - A task nobody awaits may be dropped: its failure is forgotten, never terminates the program
 //   and never reaches the frame loop.
 // - When a completion source (or a suspended Task coroutine) is destroyed without completing, the

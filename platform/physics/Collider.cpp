@@ -37,7 +37,7 @@ void Collider::shapeChanged() {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    if (state_ && world_ && !world_->impl().structureDirty)
+    if (state_ && world_ && state_->synced && !state_->dirty)
         return state_->owner ? state_->owner->rb : nullptr;
     // Not yet placed in the world: the nearest enabled body above.
     for (const Transform* t = transform(); t; t = t->parent())

@@ -1,6 +1,6 @@
 #include "platform/physics/MeshCollider.h"
 
-#include "platform/render/MeshFilter.h"
+#include "platform/core/geometry/MeshSource.h"
 
 namespace engine {
 
@@ -16,7 +16,7 @@ void MeshCollider::setConvex(bool on) {
 
 void MeshCollider::Awake() {
     if (mesh_) return;
-    if (auto* filter = GetComponent<MeshFilter>()) mesh_ = filter->sharedMesh();
+    if (auto* source = GetComponent<MeshSource>()) mesh_ = source->sharedMesh();
 }
 
 }  // namespace engine

@@ -4,8 +4,8 @@
 // A static or kinematic mesh collider uses the triangles as they are. A mesh collider on a
 // moving (non-kinematic) rigid body, or one marked `convex`, uses the convex hull of the
 // vertices instead, since moving bodies of arbitrary triangles are not supported.
-// When no mesh is set the collider takes the MeshFilter's mesh of its object, if any, when
-// it is enabled. A mesh changed in place is picked up at the next step (by its version).
+// When no mesh is set the collider takes the mesh of its object's MeshSource (its MeshFilter),
+// if any, when it awakes. A mesh changed in place is picked up at the next step (by its version).
 
 #include <memory>
 

@@ -10,6 +10,10 @@
 // Queries bring the world up to date first (unless autoSyncTransforms is off), so they see
 // transforms moved since the last step.
 //
+// Bringing the world up to date costs what changed, not what exists: colliders whose
+// transforms (or anything above them) did not move are not visited, however many static
+// colliders the scene holds. A static collider that is moved is still caught.
+//
 // The simulation backend stays behind this class; platform code that needs it (the physical
 // car) includes physics/BulletAccess.h.
 
@@ -39,7 +43,8 @@ public:
     /// The running engine's world if it exists.
     static PhysicsWorld* find();
 
-    Vector3 gravity() const { return gravity_; }
+    /// The world's gravity (WorldGravity); setting it reaches every body at once.
+    Vector3 gravity() const;
     void setGravity(const Vector3& g);
     bool queriesHitTriggers() const { return queriesHitTriggers_; }
     void setQueriesHitTriggers(bool on) { queriesHitTriggers_ = on; }
@@ -74,6 +79,14 @@ public:
     int bodyCount() const;
     /// Number of physics steps run so far.
     long long stepCount() const { return steps_; }
+    /// What the last bringing up to date (of a step or a query) visited: transforms listed as
+    /// changed, and the colliders and bodies it brought up to date.
+    struct SyncStats {
+        int changedTransforms = 0;
+        int colliders = 0;
+        int bodies = 0;
+    };
+    const SyncStats& lastSync() const { return lastSync_; }
 
     struct Impl;
     Impl& impl() { return *impl_; }
@@ -87,13 +100,16 @@ private:
     void addBody(Rigidbody* rb);
     void removeBody(Rigidbody* rb);
     void bodyChanged(Rigidbody* rb, bool rebuild = false);
+    void bodyMoveRequested(Rigidbody* rb);  // MovePosition / MoveRotation
+    void applyGravity();
+    void syncWorld(bool beforeStep);
 
     Engine* engine_ = nullptr;
     std::unique_ptr<Impl> impl_;
-    Vector3 gravity_{0, -9.81f, 0};
     bool queriesHitTriggers_ = true;
     bool autoSyncTransforms_ = true;
     long long steps_ = 0;
+    SyncStats lastSync_;
 };
 
 }  // namespace engine

@@ -197,6 +197,7 @@ void Rigidbody::MovePosition(const Vector3& p) {
     }
     state_->hasMovePosition = true;
     state_->movePosition = p;
+    world_->bodyMoveRequested(this);
 }
 void Rigidbody::MoveRotation(const Quaternion& q) {
     if (!state_) {
@@ -205,6 +206,7 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
     }
     state_->hasMoveRotation = true;
     state_->moveRotation = glm::normalize(q);
+    world_->bodyMoveRequested(this);
 }
 
 void Rigidbody::Sleep() {

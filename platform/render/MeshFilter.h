@@ -5,12 +5,13 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/geometry/Mesh.h"
+#include "platform/core/geometry/MeshSource.h"
 
 namespace engine {
 
-class MeshFilter : public Component {
+class MeshFilter : public Component, public MeshSource {
 public:
-    const std::shared_ptr<Mesh>& sharedMesh() const { return mesh_; }
+    const std::shared_ptr<Mesh>& sharedMesh() const override { return mesh_; }
     void setSharedMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
     /// This filter's own copy of the mesh (made on first use, so changes stay local).
     std::shared_ptr<Mesh> mesh();

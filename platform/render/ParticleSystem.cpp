@@ -5,7 +5,7 @@
 
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
-#include "platform/physics/PhysicsWorld.h"
+#include "platform/core/WorldGravity.h"
 
 namespace engine {
 
@@ -74,8 +74,7 @@ void ParticleSystem::emitOne() {
 
 void ParticleSystem::advance(float dt) {
     if (!(dt > 0)) return;
-    const PhysicsWorld* world = PhysicsWorld::find();
-    Vector3 g = world ? world->gravity() : Vector3(0, -9.81f, 0);
+    Vector3 g = WorldGravity::get();
     if (main_.simulationSpace == ParticleSystemSimulationSpace::Local)
         g = transform()->InverseTransformDirection(g);
     const Vector3 pull = g * main_.gravityModifier * dt;

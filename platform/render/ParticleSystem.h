@@ -2,9 +2,9 @@
 // A simple particle system simulated on the game thread in Update while it plays: particles are
 // emitted at `emission().rateOverTime` per second of game time (plus bursts from Emit) at the
 // transform's position, moving along its forward axis at `startSpeed`; they fall with
-// gravity × `gravityModifier`, move by their velocity and die when their lifetime runs out.
-// Positions are in world space when `simulationSpace` is World, otherwise in the transform's
-// local space. At most `maxParticles` live at once. The window renderer draws them.
+// the world's gravity (WorldGravity) × `gravityModifier`, move by their velocity and die when their lifetime
+// runs out. Positions are in world space when `simulationSpace` is World, otherwise in the transform's local
+// space. At most `maxParticles` live at once. The window renderer draws them.
 
 #include <cstdint>
 #include <vector>

@@ -10,8 +10,14 @@
 // root unless it overrides the sorting. Within one canvas, hierarchy order decides: children
 // after their parent, later siblings over earlier ones.
 //
-// Once per frame (LateUpdate) the canvas runs its tree's layout groups and fitters and writes the
-// layout into the Transforms; UI::UpdateLayout does the same at once for every canvas.
+// Once per frame, in the engine's UILayout step (after every LateUpdate, before drawing), each
+// active root canvas runs its tree's layout groups and fitters and writes the layout into the
+// Transforms; UI::UpdateLayout does the same at once for every canvas, outside the frame (tests,
+// screenshots). A disabled canvas is neither laid out nor drawn: headless runs that draw nothing
+// disable their canvases to skip the layout work.
+
+#include <cstdint>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -19,6 +25,7 @@
 
 namespace engine {
 
+class AspectRatioFitter;
 class RectTransform;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
@@ -58,11 +65,23 @@ public:
     static void ForceUpdateCanvases();
     /// Fitters and layout sync for this canvas's tree only.
     void UpdateLayout();
+    /// The active and enabled canvases of the running engine, in creation order.
+    static std::vector<Canvas*> ActiveCanvases();
 
     void Awake() override;
-    void LateUpdate() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
+    /// The canvas on an ancestor's object (null for a root canvas), remembered until the
+    /// hierarchy changes.
+    const Canvas* canvasAbove() const;
+    mutable const Canvas* above_ = nullptr;
+    mutable uint64_t aboveEpoch_ = 0;
+    // The aspect fitters of the tree, parents first, found again when the hierarchy changes.
+    std::vector<Ref<AspectRatioFitter>> fitters_;
+    uint64_t fittersEpoch_ = 0;
+
     RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
     int sortingOrder_ = 0;
     bool overrideSorting_ = false;

@@ -8,7 +8,7 @@
 // (childForceExpand counts every child as flexible 1); without it each child keeps its size.
 // Across the row: a controlled child spans the inner size (limited to its preferred size
 // unless flexible); an uncontrolled one keeps its size and is aligned.
-// Runs in the canvas's layout pass (once per frame after Update, or UI::UpdateLayout).
+// Runs in the canvas's layout pass (the frame's UILayout step, or UI::UpdateLayout).
 
 #include <vector>
 

@@ -14,11 +14,6 @@
 namespace engine {
 
 namespace {
-// The Canvas driving this object's rectangle, when the object carries a root canvas.
-const Canvas* drivingCanvas(const RectTransform& rt) {
-    const Canvas* c = rt.gameObject()->GetComponent<Canvas>();
-    return c && c->isRootCanvas() ? c : nullptr;
-}
 Rect screenRectCentred() {
     const float w = static_cast<float>(Screen::width());
     const float h = static_cast<float>(Screen::height());
@@ -144,14 +139,34 @@ void RectTransform::Stretch() {
     changed();
 }
 
-RectTransform* RectTransform::parentRectTransform() const {
+void RectTransform::refreshLinks() const {
+    const uint64_t epoch = Transform::hierarchyEpoch() + 1;  // 0 marks "never looked up"
+    if (linksEpoch_ == epoch) return;
+    parentRect_ = nullptr;
     for (Transform* t = transform()->parent(); t; t = t->parent())
-        if (auto* rt = t->gameObject()->GetComponent<RectTransform>()) return rt;
-    return nullptr;
+        if (auto* rt = t->gameObject()->GetComponent<RectTransform>()) {
+            parentRect_ = rt;
+            break;
+        }
+    canvas_ = gameObject()->GetComponentInParent<Canvas>();
+    const Canvas* own = gameObject()->GetComponent<Canvas>();
+    driving_ = own && own->isRootCanvas() ? own : nullptr;
+    linksEpoch_ = epoch;
+}
+
+RectTransform* RectTransform::parentRectTransform() const {
+    refreshLinks();
+    return parentRect_;
 }
 
 Canvas* RectTransform::canvas() const {
-    return gameObject()->GetComponentInParent<Canvas>();
+    refreshLinks();
+    return canvas_;
+}
+
+const Canvas* RectTransform::drivingCanvas() const {
+    refreshLinks();
+    return driving_;
 }
 
 Rect RectTransform::parentRect() const {
@@ -160,11 +175,18 @@ Rect RectTransform::parentRect() const {
 }
 
 Rect RectTransform::rect() const {
-    if (const Canvas* c = drivingCanvas(*this)) {
+    if (const Canvas* c = drivingCanvas()) {
         const Vector2 s = c->rootSize();
         return Rect(-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y);
     }
-    const Rect p = parentRect();
+    return rectIn(parentRect());
+}
+
+Rect RectTransform::rectIn(const Rect& p) const {
+    if (const Canvas* c = drivingCanvas()) {
+        const Vector2 s = c->rootSize();
+        return Rect(-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y);
+    }
     const Vector2 size = (anchorMax_ - anchorMin_) * Vector2(p.width, p.height) + sizeDelta_;
     return Rect(-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y);
 }
@@ -179,8 +201,15 @@ Vector2 RectTransform::anchorReference(const Rect& p) const {
 void RectTransform::absorbTransformMove() const {
     const Vector3 local = transform()->localPosition();
     if (local == lastWrittenLocal_) return;
-    if (drivingCanvas(*this)) return;  // the canvas owns this position
-    const Vector2 ref = anchorReference(parentRect());
+    if (drivingCanvas()) return;  // the canvas owns this position
+    absorbTransformMoveIn(parentRect());
+}
+
+void RectTransform::absorbTransformMoveIn(const Rect& parent) const {
+    const Vector3 local = transform()->localPosition();
+    if (local == lastWrittenLocal_) return;
+    if (drivingCanvas()) return;
+    const Vector2 ref = anchorReference(parent);
     anchoredPosition_ = Vector3(local.x - ref.x, local.y - ref.y, local.z);
     lastWrittenLocal_ = local;
 }
@@ -195,41 +224,49 @@ void RectTransform::SyncTransform() const {
 }
 
 void RectTransform::syncSelf() const {
+    if (drivingCanvas())
+        syncSelfIn(Rect());  // the canvas gives the rectangle: no parent needed
+    else
+        syncSelfIn(parentRect());
+}
+
+void RectTransform::syncSelfIn(const Rect& parent) const {
     Transform* t = transform();
-    if (const Canvas* c = drivingCanvas(*this)) {
+    if (const Canvas* c = drivingCanvas()) {
         const float sf = c->scaleFactor();
         const Vector2 s = c->rootSize() * sf;
         // The pivot of the root rectangle sits at the same fraction of the screen.
         // An overlay ignores the objects above it: its pivot is at this pixel whatever they are.
-        t->setLocalScale(Vector3(sf, sf, 1));
-        t->setPosition(Vector3(pivot_.x * s.x, pivot_.y * s.y, 0));
+        if (t->localScale() != Vector3(sf, sf, 1)) t->setLocalScale(Vector3(sf, sf, 1));
+        const Vector3 at(pivot_.x * s.x, pivot_.y * s.y, 0);
+        if (t->position() != at) t->setPosition(at);
         lastWrittenLocal_ = t->localPosition();
         return;
     }
-    absorbTransformMove();
-    const Vector2 ref = anchorReference(parentRect());
+    absorbTransformMoveIn(parent);
+    const Vector2 ref = anchorReference(parent);
     const Vector3 p(ref.x + anchoredPosition_.x, ref.y + anchoredPosition_.y, anchoredPosition_.z);
-    t->setLocalPosition(p);
+    if (t->localPosition() != p) t->setLocalPosition(p);
     lastWrittenLocal_ = p;
 }
 
 void RectTransform::SyncTree() const {
     SyncTransform();
-    syncChildren();
+    syncChildrenIn(rect());
 }
 
-void RectTransform::syncChildren() const {
+void RectTransform::syncChildrenIn(const Rect& mine) const {
     for (Transform* child : transform()->children()) {
         GameObject* go = child->gameObject();
         if (auto* rt = go->GetComponent<RectTransform>()) {
-            rt->syncSelf();
-            rt->syncChildren();
+            rt->syncSelfIn(mine);
+            rt->syncChildrenIn(rt->rectIn(mine));
         } else {
             // Plain objects in between: their RectTransform descendants still follow.
             for (auto* sub : go->GetComponentsInChildren<RectTransform>(true)) {
                 if (sub->parentRectTransform() == this) {
-                    sub->syncSelf();
-                    sub->syncChildren();
+                    sub->syncSelfIn(mine);
+                    sub->syncChildrenIn(sub->rectIn(mine));
                 }
             }
         }
@@ -243,7 +280,7 @@ void RectTransform::changed() {
 
 Matrix4x4 RectTransform::localToScreenMatrix() const {
     const Transform* t = transform();
-    if (const Canvas* c = drivingCanvas(*this)) {
+    if (const Canvas* c = drivingCanvas()) {
         const float sf = c->scaleFactor();
         const Vector2 s = c->rootSize() * sf;
         return trs(Vector3(pivot_.x * s.x, pivot_.y * s.y, 0), Quaternion(1, 0, 0, 0), Vector3(sf, sf, 1));

@@ -17,6 +17,7 @@
 // directly to the Transform (tweens, particles) is read back as the new anchored position.
 
 #include <array>
+#include <cstdint>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -84,10 +85,12 @@ public:
     RectTransform* parentRectTransform() const;
     /// The nearest Canvas on this object or above it (null outside any canvas).
     Canvas* canvas() const;
+    // Both are remembered until the hierarchy changes (a new parent anywhere, a component added
+    // or removed, an object destroyed: see Transform::hierarchyEpoch).
 
     /// Writes the layout into the Transform's local position, for this object and the
-    /// rectangles above it (done by every setter; the canvas does it for its whole tree once
-    /// per frame, after Update).
+    /// rectangles above it (done by every setter; the canvas does it for its whole tree in the
+    /// frame's UILayout step).
     void SyncTransform() const;
     /// SyncTransform for this object and every RectTransform below it.
     void SyncTree() const;
@@ -96,10 +99,18 @@ public:
 
 private:
     friend class Canvas;
+    /// The root Canvas on this object, which drives its rectangle (null if none).
+    const Canvas* drivingCanvas() const;
+    void refreshLinks() const;
     Vector2 anchorReference(const Rect& parent) const;
+    /// The own rectangle, given the parent's (what rect() does after finding the parent's).
+    Rect rectIn(const Rect& parent) const;
     void absorbTransformMove() const;
+    void absorbTransformMoveIn(const Rect& parent) const;
     void syncSelf() const;
-    void syncChildren() const;
+    void syncSelfIn(const Rect& parent) const;
+    /// Syncs everything below, top-down, handing each level its parent's rectangle.
+    void syncChildrenIn(const Rect& mine) const;
     void changed();
 
     Vector2 anchorMin_{0.5f, 0.5f};
@@ -109,6 +120,11 @@ private:
     mutable Vector3 anchoredPosition_{0, 0, 0};
     mutable Vector3 lastWrittenLocal_{0, 0, 0};
     mutable bool written_ = false;
+    // Looked-up neighbours, valid while linksEpoch_ == Transform::hierarchyEpoch() + 1.
+    mutable RectTransform* parentRect_ = nullptr;
+    mutable Canvas* canvas_ = nullptr;
+    mutable const Canvas* driving_ = nullptr;
+    mutable uint64_t linksEpoch_ = 0;
 };
 
 }  // namespace engine

@@ -45,9 +45,7 @@ void collect(GameObject* go, std::vector<Batch>& batches, size_t current) {
 
 std::vector<Batch> batchesBackToFront() {
     std::vector<Batch> batches;
-    Engine* e = Engine::current();
-    if (!e) return batches;
-    for (Canvas* c : e->FindObjectsOfType<Canvas>()) {
+    for (Canvas* c : Canvas::ActiveCanvases()) {
         if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
         batches.push_back({c, {}});
         collect(c->gameObject(), batches, batches.size() - 1);

@@ -57,7 +57,8 @@ public:
 
     /// Every drawn graphic, back to front.
     static std::vector<UIDrawItem> DrawList();
-    /// Fitters and transform sync of every canvas (as done once per frame after Update).
+    /// Fitters and transform sync of every canvas at once (what the frame's UILayout step does),
+    /// for use outside the frame: tests and screenshots.
     static void UpdateLayout();
 
     /// The input field being edited (null if none).

@@ -1,5 +1,5 @@
-// Speed of whole races in the scenario runner and the cost of one frame of a map scene, whole
-// and per component type.
+// Speed of whole races in the scenario runner, the cost of one frame of a map scene during the
+// race (whole and per component type) and of one frame of the garage with its interface laid out.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,7 @@
 #include "Runner.h"
 #include "Scenario.h"
 #include "game/content/GameContent.h"
+#include "game/driving/RallyProgress.h"
 #include "platform/core/Engine.h"
 #include "platform/core/PlayerPrefs.h"
 #include "platform/ui/Canvas.h"
@@ -77,13 +78,48 @@ struct MidRace {
         car->setTimeline({go});
         eng->stepSeconds(40, 0.02);
     }
+    bool finished() const {
+        const game::RallyProgress* p = game::RallyProgress::Instance.get();
+        return p && p->finish;
+    }
 };
 
+// Frames of the race itself. The car crosses the line about 177 s into the race, so after 120 s
+// of racing (from 40 s in) the race is set up again, outside the timing; frames_after_finish
+// counts the measured frames in which the race had already ended (it stays 0).
 void BM_MapSceneFrame(benchmark::State& state) {
-    MidRace race;
-    for (auto _ : state) race.eng->step(1, 0.02);
+    constexpr int kFramesPerRace = 6000;  // 120 s at 20 ms
+    auto race = std::make_unique<MidRace>();
+    int frames = 0;
+    long long afterFinish = 0;
+    for (auto _ : state) {
+        if (frames == kFramesPerRace) {
+            state.PauseTiming();
+            race.reset();  // one engine at a time
+            race = std::make_unique<MidRace>();
+            frames = 0;
+            state.ResumeTiming();
+        }
+        race->eng->step(1, 0.02);
+        ++frames;
+        if (race->finished()) ++afterFinish;
+    }
+    state.counters["frames_after_finish"] = static_cast<double>(afterFinish);
 }
 BENCHMARK(BM_MapSceneFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
+
+// One frame of the garage scene, headless but with its canvases enabled: the interface is laid
+// out every frame.
+void BM_GarageFrame(benchmark::State& state) {
+    engine::PlayerPrefs::UseMemory();
+    engine::PlayerPrefs::SetInt("first open", 1);
+    engine::Engine eng;
+    RegisterGameContent(eng);
+    eng.loadSceneNow("garage");
+    eng.step(10, 0.02);
+    for (auto _ : state) eng.step(1, 0.02);
+}
+BENCHMARK(BM_GarageFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", minimum);
 
 std::string typeName(const engine::Component& c) {
     int status = 0;

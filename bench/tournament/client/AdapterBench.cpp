@@ -1,5 +1,6 @@
 // 100 requests in flight through the tournament HTTP adapter to a local server, against a bare
-// curl multi loop doing the same (target: at most 1.1x).
+// curl multi loop doing the same (target: at most 1.1x). Both admit the same: the client hands
+// at most 8 requests to curl at once and queues the rest, and so does the bare loop.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int kRequests = 100;
+constexpr int kAdmitted = 8;  // the client's maxConnections()
 
 benchnet::BenchServer& server() {
     static benchnet::BenchServer s(R"({"currencylist":[{"name":"Gems","key":"key_gems"}]})");
@@ -30,7 +32,7 @@ size_t sink(char*, size_t size, size_t n, void* user) {
 void BM_BareCurlMulti(benchmark::State& state) {
     const std::string url = server().base() + "/v1/getcurrencylist";
     CURLM* multi = curl_multi_init();
-    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, 8L);
+    curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(kAdmitted));
     for (auto _ : state) {
         std::vector<CURL*> easies;
         std::vector<std::string> bodies(kRequests);
@@ -49,21 +51,35 @@ void BM_BareCurlMulti(benchmark::State& state) {
             curl_easy_setopt(e, CURLOPT_WRITEDATA, &bodies[static_cast<size_t>(i)]);
             curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 15000L);
             curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-            curl_multi_add_handle(multi, e);
             easies.push_back(e);
             lists.push_back(h);
         }
+        // Admission as the client does it: at most kAdmitted handles in the multi at once, the
+        // next one added as soon as one is done.
+        size_t next = 0;
+        int inMulti = 0;
+        auto admit = [&] {
+            while (inMulti < kAdmitted && next < easies.size()) {
+                curl_multi_add_handle(multi, easies[next++]);
+                ++inMulti;
+            }
+        };
+        admit();
         int running = 1;
         int done = 0;
         while (done < kRequests) {
             curl_multi_perform(multi, &running);
             int left = 0;
             while (CURLMsg* m = curl_multi_info_read(multi, &left))
-                if (m->msg == CURLMSG_DONE) ++done;
+                if (m->msg == CURLMSG_DONE) {
+                    ++done;
+                    curl_multi_remove_handle(multi, m->easy_handle);
+                    --inMulti;
+                }
+            admit();
             if (done < kRequests) curl_multi_poll(multi, nullptr, 0, 1, nullptr);
         }
         for (size_t i = 0; i < easies.size(); ++i) {
-            curl_multi_remove_handle(multi, easies[i]);
             curl_easy_cleanup(easies[i]);
             curl_slist_free_all(lists[i]);
         }

@@ -5,10 +5,12 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "RecordingServer.h"
 #include "StepUntil.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Task.h"
 
@@ -39,8 +41,17 @@ Task<void> voidTask(Task<int> inner, int* out) {
 
 struct Flag {
     bool* destroyed;
-    ~Flag() { *destroyed = true; }
+    ~Flag() {
+        if (destroyed) *destroyed = true;
+    }
 };
+
+Task<int> failsAfterNoting(Task<int> inner, bool* reached, bool* localDestroyed) {
+    Flag f{localDestroyed};
+    co_await inner;
+    if (reached) *reached = true;
+    throw std::runtime_error("boom");
+}
 
 Task<int> holdsLocal(Task<int> inner, bool* localDestroyed, bool* resumed) {
     Flag f{localDestroyed};
@@ -86,11 +97,24 @@ TEST_F(TaskTest, ExceptionsTravelToTheAwaiter) {
 }
 
 TEST_F(TaskTest, ForgottenFailingTaskIsDroppedQuietly) {
-    TaskCompletionSource<int> src;
-    { (void)failsAfter(src.task()); }  // nobody keeps or awaits it
-    src.SetResult(1);                  // the failure happens now and is dropped
-    engine.step(2);
-    SUCCEED();
+    std::vector<std::string> logged;
+    auto previous = Log::setSink([&](LogType, const std::string& m) { logged.push_back(m); });
+    TaskCompletionSource<int> src, kept;
+    bool reachedThrow = false, localDestroyed = false;
+    { (void)failsAfterNoting(src.task(), &reachedThrow, &localDestroyed); }  // nobody keeps it
+    Task<int> watched = failsAfterNoting(kept.task(), nullptr, nullptr);     // the same, kept
+    EXPECT_FALSE(reachedThrow);
+    src.SetResult(1);  // the forgotten task runs on to its failure now
+    EXPECT_TRUE(reachedThrow);
+    EXPECT_TRUE(localDestroyed) << "the forgotten task's frame was not released";
+    EXPECT_NO_THROW(engine.step(2));
+    EXPECT_EQ(Time::frameCount(), 2);
+    Log::setSink(previous);
+    EXPECT_TRUE(logged.empty()) << logged.front();
+    // A task someone holds keeps the same failure for its holder.
+    kept.SetResult(1);
+    ASSERT_TRUE(watched.failed());
+    EXPECT_THROW(watched.result(), std::runtime_error);
 }
 
 TEST_F(TaskTest, RoutineAwaitsTaskAndCatchesItsFailure) {

@@ -310,3 +310,62 @@ TEST(Collision, CallbacksMayDeactivateOrDestroyObjectsOfTheTouch) {
 }
 
 }  // namespace
+
+// Collisions and triggers share one way of telling enter, stay and exit apart: a pair whose side
+// leaves the world (disabled or destroyed) ends without an exit, and touching again enters anew.
+TEST(TouchPairs, ASideThatLeavesEndsThePairAndTouchingAgainEnters) {
+    struct Case {
+        const char* what;
+        bool trigger;
+        bool destroy;  // else disable and enable again
+    };
+    const Case cases[] = {
+        {"collision, disabled", false, false},
+        {"trigger, disabled", true, false},
+        {"collision, destroyed", false, true},
+        {"trigger, destroyed", true, true},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        GameObject* zone = makeBox("Zone", Vector3(0, 0, 0), Vector3(2, 2, 2));
+        zone->GetComponent<Collider>()->setIsTrigger(c.trigger);
+        auto* zoneRec = zone->AddComponent<TouchRecorder>();
+        // Resting on the box, or floating inside the zone.
+        GameObject* ball = makeBall("Ball", Vector3(0, c.trigger ? 0.0f : 1.5f, 0), 0.5f);
+        ball->GetComponent<Rigidbody>()->setUseGravity(!c.trigger);
+        auto* ballRec = ball->AddComponent<TouchRecorder>();
+        const std::string enter = c.trigger ? "trigger:Zone|Untagged|Zone" : "enter:Zone|Untagged|Zone";
+        const std::string exit = c.trigger ? "triggerExit:Zone|Untagged|Zone" : "exit:Zone|Untagged|Zone";
+        engine.step(5, kFrame);
+        ASSERT_EQ(countOf(ballRec->calls, enter), 1) << c.what << ::testing::PrintToString(ballRec->calls);
+        const int stays = c.trigger ? ballRec->triggerStays : ballRec->collisionStays;
+        EXPECT_GT(stays, 2) << c.what;
+
+        Collider* zoneCollider = zone->GetComponent<Collider>();
+        if (c.destroy) {
+            Destroy(zoneCollider);
+            engine.step(5, kFrame);
+            EXPECT_EQ(countOf(ballRec->calls, exit), 0) << c.what;
+            zone->AddComponent<BoxCollider>()->setSize(Vector3(2, 2, 2));
+            zone->GetComponent<Collider>()->setIsTrigger(c.trigger);
+        } else {
+            zoneCollider->setEnabled(false);
+            engine.step(5, kFrame);
+            EXPECT_EQ(countOf(ballRec->calls, exit), 0) << c.what;
+            zoneCollider->setEnabled(true);
+        }
+        engine.step(5, kFrame);
+        EXPECT_EQ(countOf(ballRec->calls, enter), 2) << c.what << ::testing::PrintToString(ballRec->calls);
+        EXPECT_EQ(
+            countOf(zoneRec->calls, c.trigger ? "trigger:Ball|Untagged|Ball" : "enter:Ball|Untagged|Ball"), 2)
+            << c.what;
+        // The ball leaves for good: one exit to each side.
+        ball->GetComponent<Rigidbody>()->setVelocity(Vector3(0, 20, 0));
+        engine.step(20, kFrame);
+        EXPECT_EQ(countOf(ballRec->calls, exit), 1) << c.what;
+        EXPECT_EQ(
+            countOf(zoneRec->calls, c.trigger ? "triggerExit:Ball|Untagged|Ball" : "exit:Ball|Untagged|Ball"),
+            1)
+            << c.what;
+    }
+}

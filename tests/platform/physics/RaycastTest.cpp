@@ -6,6 +6,7 @@
 
 #include "PhysicsTestScene.h"
 #include "platform/core/geometry/Mesh.h"
+#include "platform/physics/BulletAccess.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/MeshFilter.h"
 
@@ -159,3 +160,39 @@ TEST(Physics, OverlapSphereFindsTouchingColliders) {
 }
 
 }  // namespace
+
+// Code that casts its own rays through Bullet (the physical car's wheels) maps what it hit back
+// to colliders, also when static colliders are children of a shared compound.
+TEST(BulletAccessTest, HitsMapBackToTheirColliders) {
+    Engine engine;
+    GameObject* ground = makeBox("Ground", Vector3(0, -0.5f, 0), Vector3(20, 1, 20));
+    GameObject* ramp = makeBox("Ramp", Vector3(5, 0.5f, 0), Vector3(2, 1, 2));
+    engine.step(1, 1.0 / 50.0);
+    btDiscreteDynamicsWorld* world = bulletWorld(PhysicsWorld::get());
+    struct Case {
+        float x;
+        GameObject* expected;
+    };
+    for (const Case& c : {Case{-5, ground}, Case{5, ramp}}) {
+        const btVector3 from(c.x, 5, 0), to(c.x, -5, 0);
+        btCollisionWorld::ClosestRayResultCallback closest(from, to);
+        world->rayTest(from, to, closest);
+        ASSERT_TRUE(closest.hasHit());
+        EXPECT_EQ(colliderAt(closest.m_collisionObject, -1, closest.m_hitPointWorld),
+                  c.expected->GetComponent<Collider>())
+            << c.x;
+        // With the child index Bullet reports, colliderOf finds it as well.
+        struct Indexed : btCollisionWorld::ClosestRayResultCallback {
+            using ClosestRayResultCallback::ClosestRayResultCallback;
+            int child = -1;
+            btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+                child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+                return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+            }
+        } indexed(from, to);
+        world->rayTest(from, to, indexed);
+        EXPECT_EQ(colliderOf(indexed.m_collisionObject, indexed.child), c.expected->GetComponent<Collider>())
+            << c.x;
+        EXPECT_EQ(bulletObject(*c.expected->GetComponent<Collider>()), indexed.m_collisionObject) << c.x;
+    }
+}
