@@ -1,16 +1,25 @@
 #include "GameOptions.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 std::string GameUsage() {
     return "usage: rallydrift [--headless] [--frames N] [--print-state] [--data-dir DIR] [--config FILE]\n"
+           "                  [--screenshot FILE.png --frames N] [--scene NAME] [--size WxH] [--timeline "
+           "FILE]\n"
            "  --headless     run without a window (also the case when no display is available)\n"
            "  --frames N     stop after N frames\n"
            "  --print-state  at exit, print one JSON object: active scene, frame count, game time and\n"
            "                 every stored value\n"
            "  --data-dir DIR keep the stored values and the log in DIR (default: the user's data\n"
            "                 directory, $XDG_DATA_HOME/rallydrift or ~/.local/share/rallydrift)\n"
-           "  --config FILE  settings file (default: DIR/config.json when it exists)\n";
+           "  --config FILE  settings file (default: DIR/config.json when it exists)\n"
+           "  --screenshot FILE.png  render --frames N frames in a window and write the last one\n"
+           "  --scene NAME   start at this scene (\"garage\", \"Sezon_1_RallyMap\", ...)\n"
+           "  --size WxH     window size in pixels (default 1280x720)\n"
+           "  --timeline FILE  drive the player's car by a JSON list of timed states\n"
+           "  --benchmark    fixed-step frames without waiting for the display\n"
+           "  --print-render at exit, print draw calls, triangles and GL errors as JSON\n";
 }
 
 GameOptions ParseGameOptions(const std::vector<std::string>& args) {
@@ -31,7 +40,27 @@ GameOptions ParseGameOptions(const std::vector<std::string>& args) {
             o.dataDir = value(i, a);
         else if (a == "--config")
             o.configFile = value(i, a);
-        else if (a == "--frames") {
+        else if (a == "--screenshot")
+            o.screenshot = value(i, a);
+        else if (a == "--scene")
+            o.scene = value(i, a);
+        else if (a == "--timeline")
+            o.timeline = value(i, a);
+        else if (a == "--benchmark")
+            o.benchmark = true;
+        else if (a == "--print-render")
+            o.printRender = true;
+        else if (a == "--size") {
+            const std::string& v = value(i, a);
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
+                w < 64 || h < 64 || w > 16384 || h > 16384)
+                throw std::invalid_argument("--size needs WIDTHxHEIGHT between 64 and 16384, got '" + v +
+                                            "'");
+            o.width = w;
+            o.height = h;
+        } else if (a == "--frames") {
             const std::string& v = value(i, a);
             size_t used = 0;
             long n = -1;
@@ -47,5 +76,7 @@ GameOptions ParseGameOptions(const std::vector<std::string>& args) {
             throw std::invalid_argument("unknown argument '" + a + "'");
         }
     }
+    if (!o.screenshot.empty() && !o.frames)
+        throw std::invalid_argument("--screenshot needs --frames N (the frame to write)");
     return o;
 }

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "GameOptions.h"
+#include "WindowRun.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -77,10 +78,13 @@ int main(int argc, char** argv) {
     engine::Log::setFile((std::filesystem::path(dataDir) / "rallydrift.log").string());
     engine::PlayerPrefs::UseFile((std::filesystem::path(dataDir) / engine::PlayerPrefs::kFileName).string());
 
+    if (const std::string problem = WindowOptionsProblem(opts, haveDisplay()); !problem.empty()) {
+        std::cerr << "rallydrift: " << problem << "\n";
+        return 2;
+    }
     const bool headless = opts.headless || !haveDisplay();
     if (!opts.headless && headless) engine::Log::Info("no display found: running headless");
-    engine::Application::SetHeadless(true);  // the window backend comes with the renderer
-    if (!headless) engine::Log::Info("no window backend yet: running headless");
+    engine::Application::SetHeadless(true);  // until a window opens
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -100,7 +104,11 @@ int main(int argc, char** argv) {
             engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
         const double dt = 1.0 / fps;
         long frames = 0;
-        while (!g_stop && !engine.quitRequested() && (!opts.frames || frames < *opts.frames)) {
+        const int windowRc = headless ? -1 : RunInWindow(engine, opts, g_stop);
+        if (windowRc > 0) rc = windowRc;
+        if (windowRc < 0 && !opts.screenshot.empty()) return 1;
+        while (windowRc < 0 && !g_stop && !engine.quitRequested() &&
+               (!opts.frames || frames < *opts.frames)) {
             engine.Frame(dt);
             ++frames;
         }

@@ -1,0 +1,165 @@
+#include "WindowRun.h"
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "platform/audio/al/AudioBackend.h"
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "platform/core/Log.h"
+#include "platform/core/PlayerPrefs.h"
+#include "platform/render/gl/Renderer.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/FontMetrics.h"
+#include "platform/vehicle/ScriptedCar.h"
+#include "platform/window/TtfFonts.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+long residentKiB() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+std::vector<engine::vehicle::CarState> readTimeline(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read the timeline " + path);
+    const nlohmann::json j = nlohmann::json::parse(in);
+    if (!j.is_array()) throw std::runtime_error("the timeline " + path + " is not a JSON list");
+    std::vector<engine::vehicle::CarState> out;
+    for (const auto& e : j) out.push_back(engine::vehicle::CarState::FromJson(e));
+    return out;
+}
+
+}  // namespace
+
+std::string WindowOptionsProblem(const GameOptions& opts, bool haveDisplay) {
+    if (opts.screenshot.empty()) return {};
+    if (opts.headless) return "--screenshot draws in a window: it cannot be combined with --headless";
+    if (!haveDisplay) return "--screenshot needs a display (run it under xvfb-run where there is none)";
+    return {};
+}
+
+int RunInWindow(engine::Engine& engine, const GameOptions& opts, volatile std::sig_atomic_t& stop) {
+    using Clock = std::chrono::steady_clock;
+    namespace win = engine::window;
+    namespace render = engine::render;
+
+    auto window = win::CreateSdlWindow();
+    win::WindowConfig cfg;
+    cfg.width = opts.width;
+    cfg.height = opts.height;
+    cfg.resizable = opts.screenshot.empty();
+    cfg.vsync = opts.screenshot.empty() && !opts.benchmark;
+    if (!window->init(cfg)) return -1;
+    engine::FontMetrics::Install(win::CreateTtfFontBackend());
+    auto renderer = render::CreateGlRenderer();
+    if (!renderer->init()) {
+        engine::Log::Warning("no usable renderer: drawing nothing");
+        renderer = render::CreateNullRenderer();
+    }
+    renderer->resize(window->drawableWidth(), window->drawableHeight());
+    auto audio = engine::audio::CreateAlAudio();
+    if (!audio->init()) audio = engine::audio::CreateNullAudio();
+    engine::Application::SetHeadless(false);
+
+    render::IRenderer* r = renderer.get();
+    engine.setRenderer([r] {
+        r->setQuality(render::QualityForLevel(engine::PlayerPrefs::GetInt("qualty settings", 2)));
+        r->draw();
+    });
+
+    // Pointer input reaches the interface through one kept event system.
+    engine::GameObject* es = engine::GameObject::Create("EventSystem");
+    es->AddComponent<engine::EventSystem>();
+    engine::DontDestroyOnLoad(es);
+
+    if (!opts.scene.empty()) engine.loadScene(opts.scene);
+    std::vector<engine::vehicle::CarState> timeline;
+    if (!opts.timeline.empty()) timeline = readTimeline(opts.timeline);
+    engine::EventToken subscription = 0;
+    if (!timeline.empty())
+        subscription = engine.sceneLoaded().Subscribe([&timeline](const engine::Scene&) {
+            if (auto* car = engine::FindObjectOfType<engine::vehicle::ScriptedCar>())
+                car->setTimeline(timeline);
+        });
+
+    const int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
+    const double fixedDt = 1.0 / fps;
+    const bool fixedStep = !opts.screenshot.empty() || opts.benchmark;
+    long frames = 0;
+    int rc = 0;
+    auto last = Clock::now();
+    const auto started = last;
+    double renderMs = 0;
+    long rssFirst = 0;
+    while (!stop && !engine.quitRequested() && !window->quitRequested() &&
+           (!opts.frames || frames < *opts.frames)) {
+        window->pollEvents();
+        renderer->resize(window->drawableWidth(), window->drawableHeight());
+        const auto now = Clock::now();
+        const double dt = fixedStep ? fixedDt : std::chrono::duration<double>(now - last).count();
+        last = now;
+        const auto t0 = Clock::now();
+        engine.Frame(dt);
+        renderMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        audio->update();
+        window->present();
+        ++frames;
+        if (frames % 600 == 0) {
+            const long rss = residentKiB();
+            if (!rssFirst) rssFirst = rss;
+            const render::RenderStats& s = r->stats();
+            engine::Log::Info("frame " + std::to_string(frames) + ": resident " + std::to_string(rss / 1024) +
+                              " MiB, scene " + engine.activeScene().name + ", frame " +
+                              std::to_string(renderMs / 600.0) + " ms, draw calls " +
+                              std::to_string(s.drawCalls) + ", triangles " + std::to_string(s.triangles) +
+                              ", GL errors " + std::to_string(r->errorCount()));
+            renderMs = 0;
+        }
+        if (!fixedStep) {
+            // No faster than the target frame rate when the display does not pace the swaps.
+            const auto next =
+                now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(fixedDt));
+            if (Clock::now() < next) std::this_thread::sleep_until(next);
+        }
+    }
+    if (!opts.screenshot.empty()) {
+        engine::PixelImage img;
+        if (!r->readPixels(img) || !engine::WritePng(opts.screenshot, img)) {
+            std::cerr << "rallydrift: cannot write the screenshot " << opts.screenshot << "\n";
+            rc = 1;
+        } else {
+            engine::Log::Info("screenshot written: " + opts.screenshot);
+        }
+    }
+    if (opts.printRender) {
+        const render::RenderStats& s = r->stats();
+        nlohmann::ordered_json j;
+        j["frames"] = frames;
+        j["seconds"] = std::chrono::duration<double>(Clock::now() - started).count();
+        j["width"] = s.width;
+        j["height"] = s.height;
+        j["drawCalls"] = s.drawCalls;
+        j["triangles"] = s.triangles;
+        j["glErrors"] = r->errorCount();
+        j["residentKiB"] = residentKiB();
+        std::cerr << j.dump() << std::endl;
+    }
+    if (subscription) engine.sceneLoaded().Unsubscribe(subscription);
+    engine.setRenderer({});
+    audio->shutdown();
+    renderer->shutdown();
+    engine::FontMetrics::Install(nullptr);
+    window->shutdown();
+    return rc;
+}
