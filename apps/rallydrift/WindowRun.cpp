@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "platform/audio/al/AudioBackend.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -15,10 +14,8 @@
 #include "platform/core/PlayerPrefs.h"
 #include "platform/render/gl/Renderer.h"
 #include "platform/ui/EventSystem.h"
-#include "platform/ui/FontMetrics.h"
 #include "platform/vehicle/ScriptedCar.h"
-#include "platform/window/TtfFonts.h"
-#include "platform/window/Window.h"
+#include "platform/window/WindowStack.h"
 
 namespace {
 
@@ -54,29 +51,17 @@ int RunInWindow(engine::Engine& engine, const GameOptions& opts, volatile std::s
     namespace win = engine::window;
     namespace render = engine::render;
 
-    auto window = win::CreateSdlWindow();
+    win::WindowStack stack;
     win::WindowConfig cfg;
     cfg.width = opts.width;
     cfg.height = opts.height;
     cfg.resizable = opts.screenshot.empty();
     cfg.vsync = opts.screenshot.empty() && !opts.benchmark;
-    if (!window->init(cfg)) return -1;
-    engine::FontMetrics::Install(win::CreateTtfFontBackend());
-    auto renderer = render::CreateGlRenderer();
-    if (!renderer->init()) {
-        engine::Log::Warning("no usable renderer: drawing nothing");
-        renderer = render::CreateNullRenderer();
-    }
-    renderer->resize(window->drawableWidth(), window->drawableHeight());
-    auto audio = engine::audio::CreateAlAudio();
-    if (!audio->init()) audio = engine::audio::CreateNullAudio();
-    engine::Application::SetHeadless(false);
-
-    render::IRenderer* r = renderer.get();
-    engine.setRenderer([r] {
-        r->setQuality(render::QualityForLevel(engine::PlayerPrefs::GetInt("qualty settings", 2)));
-        r->draw();
-    });
+    if (!stack.open(engine, cfg, [] {
+            return render::QualityForLevel(engine::PlayerPrefs::GetInt("qualty settings", 2));
+        }))
+        return -1;
+    render::IRenderer* r = &stack.renderer();
 
     // Pointer input reaches the interface through one kept event system.
     engine::GameObject* es = engine::GameObject::Create("EventSystem");
@@ -102,18 +87,16 @@ int RunInWindow(engine::Engine& engine, const GameOptions& opts, volatile std::s
     const auto started = last;
     double renderMs = 0;
     long rssFirst = 0;
-    while (!stop && !engine.quitRequested() && !window->quitRequested() &&
+    while (!stop && !engine.quitRequested() && !stack.window().quitRequested() &&
            (!opts.frames || frames < *opts.frames)) {
-        window->pollEvents();
-        renderer->resize(window->drawableWidth(), window->drawableHeight());
+        stack.beforeFrame();
         const auto now = Clock::now();
         const double dt = fixedStep ? fixedDt : std::chrono::duration<double>(now - last).count();
         last = now;
         const auto t0 = Clock::now();
         engine.Frame(dt);
         renderMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        audio->update();
-        window->present();
+        stack.afterFrame();
         ++frames;
         if (frames % 600 == 0) {
             const long rss = residentKiB();
@@ -156,10 +139,6 @@ int RunInWindow(engine::Engine& engine, const GameOptions& opts, volatile std::s
         std::cerr << j.dump() << std::endl;
     }
     if (subscription) engine.sceneLoaded().Unsubscribe(subscription);
-    engine.setRenderer({});
-    audio->shutdown();
-    renderer->shutdown();
-    engine::FontMetrics::Install(nullptr);
-    window->shutdown();
+    stack.close();
     return rc;
 }

@@ -949,6 +949,9 @@ private:
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);
+        // The camera's view mirrors Z (the world is left-handed), so outward faces, counter-clockwise
+        // in the world, reach the screen clockwise.
+        glFrontFace(GL_CW);
         glUseProgram(lit_.id);
         setSceneUniforms(lit_, rs, sky, sunDir, sunColor, camPos);
         glUniformMatrix4fv(lit_["uViewProj"], 1, GL_FALSE, glm::value_ptr(viewProj));
