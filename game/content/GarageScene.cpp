@@ -4,6 +4,7 @@
 
 #include "game/content/GameData.h"
 #include "game/content/SceneKit.h"
+#include "game/content/WorldDressing.h"
 #include "game/frontend/LevelSelector.h"
 #include "game/frontend/LoadTheLevel.h"
 #include "game/frontend/TourneyManager.h"
@@ -176,6 +177,7 @@ void buildGarageScene() {
     holder->lights = lights;
     holder->shadowSedan = kit::object("ShadowSedan", turntable->transform());
     holder->shadowHb = kit::object("ShadowHb", turntable->transform(), {0, 0, 0}, false);
+    dressGarage();
 }
 
 void buildStartupScene() {

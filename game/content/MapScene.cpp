@@ -6,6 +6,7 @@
 #include "game/content/GameData.h"
 #include "game/content/SceneKit.h"
 #include "game/content/TrackGenerator.h"
+#include "game/content/WorldDressing.h"
 #include "game/driving/DriftRaceController.h"
 #include "game/driving/FloatingOrigin.h"
 #include "game/driving/RallyProgress.h"
@@ -453,6 +454,7 @@ Levels buildLevel(const LevelRecord& rec, const TrackLayout& t, CarRig& rig) {
         trigger("FinishCollider", fin->transform(), t.finishPosition, t.finishYaw, {t.width + 4, 5, 2});
         guide->finObj = fin;
     }
+    dressLevel(rec, t, map, rig.root->GetComponent<rallyManager>());
     return L;
 }
 
@@ -576,6 +578,7 @@ void buildMapScene(int season, bool drift) {
     GameObject* weatherObj = kit::object("Weather");
     auto* wm = weatherObj->AddComponent<weatherManager>();
     wm->weatherMode = weatherTable(sun);
+    dressMapWorld(driven, season, wm->weatherMode, sun);
 
     engine::vehicle::CarCamera* cam = nullptr;
     engine::Camera* mainCam = nullptr;
