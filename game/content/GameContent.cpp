@@ -3,10 +3,12 @@
 #include "game/content/CarModels.h"
 #include "game/content/GarageScene.h"
 #include "game/content/MapScene.h"
+#include "game/content/SoundBank.h"
 #include "platform/core/Engine.h"
 
 void RegisterGameContent(engine::Engine& eng) {
     game::content::RegisterCarResources(eng);
+    game::content::RegisterSoundBank();
     eng.registerScene(kStartSceneName, 0, [] { game::content::buildStartupScene(); });
     eng.registerScene("garage", 1, [] { game::content::buildGarageScene(); });
     for (const auto& m : game::content::mapScenes()) {

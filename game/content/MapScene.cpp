@@ -27,13 +27,13 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/PlayerPrefs.h"
 #include "platform/core/Transform.h"
+#include "platform/core/geometry/Mesh.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
-#include "platform/core/geometry/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Texture.h"
@@ -454,7 +454,7 @@ Levels buildLevel(const LevelRecord& rec, const TrackLayout& t, CarRig& rig) {
         trigger("FinishCollider", fin->transform(), t.finishPosition, t.finishYaw, {t.width + 4, 5, 2});
         guide->finObj = fin;
     }
-    dressLevel(rec, t, map, rig.root->GetComponent<rallyManager>());
+    dressLevel(rec, t, map, rig.root);
     return L;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "game/content/CarAudio.h"
 #include "game/content/GameData.h"
 #include "game/content/MeshKit.h"
 #include "game/content/TrackGenerator.h"
@@ -353,9 +354,14 @@ void dressMapWorld(const TrackLayout& t, int season, std::vector<weather>& weath
     }
 }
 
-void dressLevel(const LevelRecord& level, const TrackLayout& t, GameObject* map,
-                rallyManager* startSequence) {
+void dressLevel(const LevelRecord& level, const TrackLayout& t, GameObject* map, GameObject* playerCar) {
     if (!map) return;
+    rallyManager* startSequence = playerCar ? playerCar->GetComponent<rallyManager>() : nullptr;
+    if (playerCar && !playerCar->GetComponent<CarAudio>()) {
+        auto* sound = playerCar->AddComponent<CarAudio>();
+        for (Transform* c : playerCar->transform()->children())
+            if (c->gameObject()->name() == "RaceMusic") sound->music = c->gameObject();
+    }
     Transform* m = map->transform();
     const Palette p = paletteOf((level.id - 1) / 8 + 1);
     GameObject* roadside = GameObject::Create("Roadside", m);

@@ -29,9 +29,10 @@ struct TrackLayout;
 /// Terrain, trees and sky for a map scene of `season` (1..4) around the driven track.
 void dressMapWorld(const TrackLayout& track, int season, std::vector<weather>& weathers, engine::Light* sun);
 /// The level's own decoration under its map object: road edges, kerbs, barriers, the start
-/// gantry (under the level start object) and the arches.
+/// gantry (under the level start object, its lamps following the player car's start sequence)
+/// and the arches; and the player car's sounds.
 void dressLevel(const LevelRecord& level, const TrackLayout& track, engine::GameObject* map,
-                rallyManager* startSequence);
+                engine::GameObject* playerCar);
 /// The garage: floor, turntable, backdrop, lights and the camera aimed at the car.
 void dressGarage();
 

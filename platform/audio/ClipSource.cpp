@@ -3,6 +3,7 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -36,28 +37,44 @@ uint16_t le16(const unsigned char* p) {
 std::optional<PcmClip> readWav(const std::vector<unsigned char>& d) {
     if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) != 0 || std::memcmp(d.data() + 8, "WAVE", 4) != 0)
         return std::nullopt;
-    int channels = 0, rate = 0, bits = 0;
+    int channels = 0, rate = 0, bits = 0, format = 0;
     for (size_t pos = 12; pos + 8 <= d.size();) {
-        const uint32_t len = le32(&d[pos + 4]);
+        uint32_t len = le32(&d[pos + 4]);
         const size_t body = pos + 8;
+        // A writer still recording leaves the data size open: take what is there.
+        if (std::memcmp(&d[pos], "data", 4) == 0 && (len == 0 || body + len > d.size()))
+            len = static_cast<uint32_t>(d.size() - body);
         if (body + len > d.size()) break;
         if (std::memcmp(&d[pos], "fmt ", 4) == 0 && len >= 16) {
-            if (le16(&d[body]) != 1) return std::nullopt;  // PCM only
+            format = le16(&d[body]);
+            if (format == 0xFFFE && len >= 26) format = le16(&d[body + 24]);  // extensible: the sub-format
             channels = le16(&d[body + 2]);
             rate = static_cast<int>(le32(&d[body + 4]));
             bits = le16(&d[body + 14]);
         } else if (std::memcmp(&d[pos], "data", 4) == 0) {
-            if (channels <= 0 || rate <= 0 || bits != 16) return std::nullopt;
+            const bool pcm16 = format == 1 && bits == 16, float32 = format == 3 && bits == 32;
+            if (channels <= 0 || rate <= 0 || (!pcm16 && !float32)) return std::nullopt;
             PcmClip c;
             c.sampleRate = rate;
-            const size_t frames = len / (2u * static_cast<size_t>(channels));
+            const size_t bytes = static_cast<size_t>(bits / 8);
+            const size_t frames = len / (bytes * static_cast<size_t>(channels));
             c.samples.resize(frames);
             for (size_t f = 0; f < frames; ++f) {
-                int sum = 0;
-                for (int ch = 0; ch < channels; ++ch)
-                    sum += static_cast<int16_t>(
-                        le16(&d[body + (f * static_cast<size_t>(channels) + static_cast<size_t>(ch)) * 2]));
-                c.samples[f] = static_cast<int16_t>(sum / channels);
+                float sum = 0;
+                for (int ch = 0; ch < channels; ++ch) {
+                    const unsigned char* p =
+                        &d[body + (f * static_cast<size_t>(channels) + static_cast<size_t>(ch)) * bytes];
+                    if (pcm16) {
+                        sum += static_cast<float>(static_cast<int16_t>(le16(p)));
+                    } else {
+                        const uint32_t u = le32(p);
+                        float x = 0;
+                        std::memcpy(&x, &u, 4);
+                        sum += x * 32767.0f;
+                    }
+                }
+                c.samples[f] = static_cast<int16_t>(
+                    std::max(-32768.0f, std::min(32767.0f, sum / static_cast<float>(channels))));
             }
             return c;
         }
