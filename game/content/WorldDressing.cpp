@@ -9,6 +9,7 @@
 #include "game/content/GameData.h"
 #include "game/content/MeshKit.h"
 #include "game/content/TrackGenerator.h"
+#include "game/content/TyreEffects.h"
 #include "game/driving/rallyManager.h"
 #include "game/frontend/weatherManager.h"
 #include "platform/core/GameObject.h"
@@ -358,6 +359,7 @@ void dressLevel(const LevelRecord& level, const TrackLayout& t, GameObject* map,
     if (!map) return;
     rallyManager* startSequence = playerCar ? playerCar->GetComponent<rallyManager>() : nullptr;
     if (playerCar && !playerCar->GetComponent<CarAudio>()) {
+        playerCar->AddComponent<TyreEffects>();
         auto* sound = playerCar->AddComponent<CarAudio>();
         for (Transform* c : playerCar->transform()->children())
             if (c->gameObject()->name() == "RaceMusic") sound->music = c->gameObject();

@@ -7,6 +7,7 @@
 #include "game/content/CarBodyBuilder.h"
 #include "game/content/GameData.h"
 #include "game/content/SoundBank.h"
+#include "game/content/TyreEffects.h"
 #include "game/content/WorldDressing.h"
 #include "game/driving/rallyManager.h"
 #include "game/frontend/LevelProgress.h"
@@ -15,8 +16,11 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/ClipSource.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/geometry/Mesh.h"
 #include "platform/render/Material.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/TextureSource.h"
+#include "platform/vehicle/CarSettings.h"
 #include "platform/vehicle/ScriptedCar.h"
 
 namespace contenttest {
@@ -75,6 +79,30 @@ TEST_F(LookAndSoundTest, TyresSquealWhileSlidingAndStopAfter) {
     EXPECT_GT(squeal->volume(), 0.6f);
     drive(5000, 1, false, 1.0);
     EXPECT_FALSE(squeal->isPlaying());
+}
+
+TEST_F(LookAndSoundTest, SlidingLeavesSmokeAndSkidMarks) {
+    startRally(4);
+    auto* fx = car->GetComponent<game::content::TyreEffects>();
+    ASSERT_NE(fx, nullptr);
+    eng->stepSeconds(12);
+    drive(5000, 1, false, 1.0);
+    EXPECT_EQ(fx->markCount(), 0u);
+    EXPECT_EQ(fx->smoke[0]->particleCount(), 0);
+    drive(5000, 1, true, 2.0);
+    EXPECT_TRUE(fx->sliding());
+    EXPECT_GT(fx->smoke[0]->particleCount(), 5);
+    const size_t marks = fx->markCount();
+    EXPECT_GT(marks, 20u);
+    EXPECT_EQ(fx->marks->triangleCount(), static_cast<int>(marks) * 2);
+    // Gripping again: no new marks, the smoke thins out and the old marks stay.
+    drive(5000, 1, false, 3.0);
+    EXPECT_EQ(fx->markCount(), marks);
+    EXPECT_EQ(fx->smoke[0]->particleCount(), 0);
+    // With skid marks switched off (the low quality setting), sliding leaves none.
+    engine::vehicle::CarSettings::Instance().useSkidmarks = false;
+    drive(5000, 1, true, 2.0);
+    EXPECT_EQ(fx->markCount(), marks);
 }
 
 TEST_F(LookAndSoundTest, GantryLampsFollowTheStartLights) {
