@@ -18,7 +18,8 @@ namespace game::content {
 using engine::Vector3;
 
 namespace {
-engine::ParticleSystem* puffs(engine::Transform* parent, const char* name, const engine::Color& colour, float size) {
+engine::ParticleSystem* puffs(engine::Transform* parent, const char* name, const engine::Color& colour,
+                              float size) {
     engine::GameObject* go = engine::GameObject::Create(name, parent);
     auto* ps = go->AddComponent<engine::ParticleSystem>();
     auto& m = ps->main();
@@ -70,7 +71,8 @@ void TyreEffects::LateUpdate() {
         const bool offRoad = w && w->groundMaterialIndex == 1;
         const float rate = sliding_ && grounded ? std::min(60.0f, 10.0f + speed * 0.5f) : 0.0f;
         if (auto* s = smoke[i].get()) s->emission().rateOverTime = offRoad ? 0.0f : rate;
-        if (auto* d = dust[i].get()) d->emission().rateOverTime = offRoad ? rate * 1.5f : (speed > 60 ? speed * 0.05f : 0.0f);
+        if (auto* d = dust[i].get())
+            d->emission().rateOverTime = offRoad ? rate * 1.5f : (speed > 60 ? speed * 0.05f : 0.0f);
         if (sliding_ && grounded && !offRoad && engine::vehicle::CarSettings::Instance().useSkidmarks) {
             const Vector3 at = transform()->TransformPoint(Vector3(i ? 0.8f : -0.8f, 0.03f, -1.35f));
             addMark(i, at, transform()->right());
@@ -90,7 +92,8 @@ void TyreEffects::addMark(int wheel, const Vector3& at, const Vector3& right) {
     if (glm::length(at - last_[wheel]) < 0.6f) return;
     const Vector3 half = right * 0.12f, prev = last_[wheel];
     quads_.push_back({prev - half, prev + half, at + half, at - half});
-    if (quads_.size() > kMaxMarks) quads_.erase(quads_.begin(), quads_.begin() + static_cast<long>(quads_.size() - kMaxMarks));
+    if (quads_.size() > kMaxMarks)
+        quads_.erase(quads_.begin(), quads_.begin() + static_cast<long>(quads_.size() - kMaxMarks));
     last_[wheel] = at;
     dirty_ = true;
 }

@@ -198,11 +198,11 @@ std::shared_ptr<engine::Mesh> terrain(const TrackLayout& t, const NearTrack& nea
         lo = glm::min(lo, c);
         hi = glm::max(hi, c);
     }
-    const float margin = 220.0f, step = 10.0f;
+    const float margin = 220.0f, step = 24.0f;
     lo -= Vector3(margin, 0, margin);
     hi += Vector3(margin, 0, margin);
-    const int nx = std::min(400, static_cast<int>((hi.x - lo.x) / step) + 1);
-    const int nz = std::min(400, static_cast<int>((hi.z - lo.z) / step) + 1);
+    const int nx = std::min(160, static_cast<int>((hi.x - lo.x) / step) + 1);
+    const int nz = std::min(160, static_cast<int>((hi.z - lo.z) / step) + 1);
     const float sx = (hi.x - lo.x) / static_cast<float>(nx - 1),
                 sz = (hi.z - lo.z) / static_cast<float>(nz - 1);
     auto height = [&](float x, float z) {

@@ -103,11 +103,13 @@ float shadowAt() {
   if (uHasShadow == 0) return 1.0;
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+  // Four taps of the filtered depth comparison: a soft edge for the price of four lookups.
   float s = 0.0;
-  for (int x = -1; x <= 1; ++x)
-    for (int y = -1; y <= 1; ++y)
-      s += texture(uShadow, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - 0.0015));
-  return s / 9.0;
+  s += texture(uShadow, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - 0.0015));
+  s += texture(uShadow, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - 0.0015));
+  s += texture(uShadow, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - 0.0015));
+  s += texture(uShadow, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - 0.0015));
+  return s * 0.25;
 }
 void main() {
   vec4 base = vColor;
@@ -350,6 +352,62 @@ public:
         return &entries_.emplace(std::move(k), e).first->second;
     }
 
+    /// A small picture (a sprite's texture) packed with a border of its own edge pixels, so the
+    /// interface draws pictures and text from one texture. Null when it does not fit.
+    const Entry* picture(const std::string& name, long frame) {
+        const std::string k = std::string("\x1epic\x1f") + name;
+        if (auto it = entries_.find(k); it != entries_.end()) {
+            it->second.lastUsed = frame;
+            return it->second.w > 0 ? &it->second : nullptr;
+        }
+        auto px = TextureSource::Pixels(name);
+        if (!px || px->width > kMaxPicture || px->height > kMaxPicture) {
+            entries_[k] = Entry{0, 0, 0, 0, frame};  // remembered as not packable
+            return nullptr;
+        }
+        // Interface pictures are small on screen: kept at most kPackedSize texels on a side.
+        const int factor = (std::max(px->width, px->height) + kPackedSize - 1) / kPackedSize;
+        if (factor > 1) *px = shrink(*px, factor);
+        const int w = px->width + 2, h = px->height + 2;
+        if (!place(w, h)) {
+            reset();
+            if (!place(w, h)) return nullptr;
+        }
+        Entry e{cursorX_ - w - 1 + 1, shelfY_ + 1, px->width, px->height, frame};
+        std::vector<uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int sx = std::clamp(x - 1, 0, px->width - 1), sy = std::clamp(y - 1, 0, px->height - 1);
+                std::memcpy(
+                    &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4],
+                    px->at(sx, sy), 4);
+            }
+        glBindTexture(GL_TEXTURE_2D, tex_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, e.x - 1, e.y - 1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return &entries_.emplace(k, e).first->second;
+    }
+    static constexpr int kMaxPicture = 1024;
+    static constexpr int kPackedSize = 128;
+
+    /// Box-filtered copy, `factor` times smaller on each side.
+    static PixelImage shrink(const PixelImage& in, int factor) {
+        PixelImage out;
+        out.width = std::max(1, in.width / factor);
+        out.height = std::max(1, in.height / factor);
+        out.rgba.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4);
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x)
+                for (int ch = 0; ch < 4; ++ch) {
+                    int sum = 0;
+                    for (int dy = 0; dy < factor; ++dy)
+                        for (int dx = 0; dx < factor; ++dx)
+                            sum += in.at(x * factor + dx, y * factor + dy)[ch];
+                    out.at(x, y)[ch] = static_cast<uint8_t>(sum / (factor * factor));
+                }
+        return out;
+    }
+
     /// Drops lines unused for a while, so the atlas does not fill with old strings.
     void age(long frame) {
         if (frame % 300 != 0) return;
@@ -479,6 +537,9 @@ public:
     void setQuality(const RenderQuality& q) override { quality_ = q; }
     const RenderStats& stats() const override { return stats_; }
     int errorCount() const override { return errors_; }
+    void finish() override {
+        if (ready_) glFinish();
+    }
 
     bool readPixels(PixelImage& out) override {
         if (!ready_ || !fbo_ || frameW_ <= 0) return false;
@@ -792,7 +853,8 @@ private:
             }
             inst.emission[3] = mat ? math::Clamp01(mat->GetFloat("_Glossiness")) : 0.0f;
             g.instances.push_back(inst);
-            g.sortDistance = std::max(g.sortDistance, glm::length(it.bounds.center - camPos));
+            const float d = glm::length(it.bounds.center - camPos);
+            g.sortDistance = g.instances.size() == 1 ? d : std::min(g.sortDistance, d);
         }
         std::vector<Group> out;
         out.reserve(groups.size());
@@ -932,20 +994,6 @@ private:
         } else if (cam.clearFlags != CameraClearFlags::Nothing) {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
-        if (cam.clearFlags == CameraClearFlags::Skybox) {
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glUseProgram(sky_.id);
-            setSceneUniforms(sky_, rs, sky, sunDir, sunColor, camPos);
-            const Matrix4x4 inv = glm::inverse(viewProj);
-            glUniformMatrix4fv(sky_["uInvViewProj"], 1, GL_FALSE, glm::value_ptr(inv));
-            glUniform1f(sky_["uFogHaze"], rs.fog ? math::Clamp(rs.fogDensity * 60.0f, 0.0f, 0.9f) : 0.0f);
-            glBindVertexArray(emptyVao_);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            ++stats_.drawCalls;
-            glDepthMask(GL_TRUE);
-        }
-
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDisable(GL_CULL_FACE);
@@ -977,8 +1025,27 @@ private:
             const bool t = !g.instances.empty() && g.instances.front().color[3] < 0.999f;
             (t ? transparent : opaque).push_back(std::move(g));
         }
+        // Near to far, so hidden fragments fail the depth test before shading.
+        std::sort(opaque.begin(), opaque.end(),
+                  [](const Group& a, const Group& b) { return a.sortDistance < b.sortDistance; });
         glDisable(GL_BLEND);
         drawGroups(opaque, true);
+        // The sky after the opaque meshes: its fragments run only where nothing was drawn.
+        if (cam.clearFlags == CameraClearFlags::Skybox) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_FALSE);
+            glUseProgram(sky_.id);
+            setSceneUniforms(sky_, rs, sky, sunDir, sunColor, camPos);
+            const Matrix4x4 inv = glm::inverse(viewProj);
+            glUniformMatrix4fv(sky_["uInvViewProj"], 1, GL_FALSE, glm::value_ptr(inv));
+            glUniform1f(sky_["uFogHaze"], rs.fog ? math::Clamp(rs.fogDensity * 60.0f, 0.0f, 0.9f) : 0.0f);
+            glBindVertexArray(emptyVao_);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++stats_.drawCalls;
+            glDepthMask(GL_TRUE);
+            glUseProgram(lit_.id);
+        }
         std::sort(transparent.begin(), transparent.end(),
                   [](const Group& a, const Group& b) { return a.sortDistance > b.sortDistance; });
         glEnable(GL_BLEND);
@@ -1087,21 +1154,30 @@ private:
     void drawImage(const Image& img, const UIDrawItem& item, float x0, float y0, float x1, float y1, float sx,
                    float sy) {
         const Sprite* sp = img.sprite().get();
-        GpuTexture* tex = sp ? texture(sp->textureName, {}) : nullptr;
         const Color c = item.color;
-        if (!tex) {
+        // Pictures come from the interface atlas (one texture with the text) unless tiled,
+        // which needs a texture of their own to repeat.
+        const TextAtlas::Entry* packed =
+            sp && img.type() != Image::Type::Tiled ? atlas_.picture(sp->textureName, frame_) : nullptr;
+        GpuTexture* tex = sp && !packed ? texture(sp->textureName, {}) : nullptr;
+        if (!packed && !tex) {
             use(atlas_.texture(), item);
             const Vector2 w = atlas_.whiteUv();
             fillOrQuad(img, x0, y0, x1, y1, w.x, w.y, w.x, w.y, c);
             return;
         }
-        use(tex->id, item);
-        const float tw = static_cast<float>(tex->width), th = static_cast<float>(tex->height);
+        use(packed ? atlas_.texture() : tex->id, item);
+        const float tw = static_cast<float>(packed ? packed->w : tex->width);
+        const float th = static_cast<float>(packed ? packed->h : tex->height);
+        // Texture coordinates of the sprite's texture, mapped into the atlas when packed.
+        const float inv = 1.0f / TextAtlas::kSize;
+        const auto U = [&](float u) { return packed ? (static_cast<float>(packed->x) + u * tw) * inv : u; };
+        const auto V = [&](float v) { return packed ? (static_cast<float>(packed->y) + v * th) * inv : v; };
         Rect sr = sp->rect;
         if (sr.width <= 0 || sr.height <= 0) sr = Rect(0, 0, tw, th);
         // Texture rows are stored top first; sprite rectangles count from the bottom.
-        const float u0 = sr.x / tw, u1 = (sr.x + sr.width) / tw;
-        const float v0 = 1.0f - sr.y / th, v1 = 1.0f - (sr.y + sr.height) / th;
+        const float u0 = U(sr.x / tw), u1 = U((sr.x + sr.width) / tw);
+        const float v0 = V(1.0f - sr.y / th), v1 = V(1.0f - (sr.y + sr.height) / th);
         if (img.preserveAspect() && img.type() == Image::Type::Simple) {
             const Rect r = img.rectTransform()->rect(), d = img.drawnRect();
             const float nx0 = x0 + (d.x - r.x) * sx, ny0 = y0 + (d.y - r.y) * sy;
@@ -1122,8 +1198,8 @@ private:
             T *= ky;
             const float xs[4] = {x0, x0 + L, x1 - R, x1};
             const float ys[4] = {y0, y0 + B, y1 - T, y1};
-            const float us[4] = {u0, (sr.x + bl) / tw, (sr.x + sr.width - br) / tw, u1};
-            const float vs[4] = {v0, 1.0f - (sr.y + bb) / th, 1.0f - (sr.y + sr.height - bt) / th, v1};
+            const float us[4] = {u0, U((sr.x + bl) / tw), U((sr.x + sr.width - br) / tw), u1};
+            const float vs[4] = {v0, V(1.0f - (sr.y + bb) / th), V(1.0f - (sr.y + sr.height - bt) / th), v1};
             for (int j = 0; j < 3; ++j)
                 for (int i = 0; i < 3; ++i)
                     if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])

@@ -11,6 +11,7 @@ public:
     void draw() override {}
     const RenderStats& stats() const override { return stats_; }
     bool readPixels(PixelImage&) override { return false; }
+    void finish() override {}
     int errorCount() const override { return 0; }
     void shutdown() override {}
 

@@ -46,6 +46,8 @@ public:
     virtual const RenderStats& stats() const = 0;
     /// Pixels of the last frame (row 0 at the top); false before the first frame.
     virtual bool readPixels(PixelImage& out) = 0;
+    /// Waits until the GPU has finished the frames given so far (frame-time measurements).
+    virtual void finish() = 0;
     /// GL errors seen since init (0 for the null renderer).
     virtual int errorCount() const = 0;
     virtual void shutdown() = 0;
