@@ -19,7 +19,9 @@ std::string GameUsage() {
            "  --size WxH     window size in pixels (default 1280x720)\n"
            "  --timeline FILE  drive the player's car by a JSON list of timed states\n"
            "  --benchmark    fixed-step frames without waiting for the display\n"
-           "  --print-render at exit, print draw calls, triangles and GL errors as JSON\n";
+           "  --print-render at exit, print draw calls, triangles and GL errors as JSON\n"
+           "  --cycle-scenes S  load the next scene (the garage, then each map) every S seconds (soak "
+           "runs)\n";
 }
 
 GameOptions ParseGameOptions(const std::vector<std::string>& args) {
@@ -50,7 +52,19 @@ GameOptions ParseGameOptions(const std::vector<std::string>& args) {
             o.benchmark = true;
         else if (a == "--print-render")
             o.printRender = true;
-        else if (a == "--size") {
+        else if (a == "--cycle-scenes") {
+            const std::string& v = value(i, a);
+            size_t used = 0;
+            double secs = -1;
+            try {
+                secs = std::stod(v, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used != v.size() || !(secs >= 1))
+                throw std::invalid_argument("--cycle-scenes needs a number of seconds >= 1, got '" + v + "'");
+            o.cycleSeconds = secs;
+        } else if (a == "--size") {
             const std::string& v = value(i, a);
             int w = 0, h = 0;
             char x = 0, extra = 0;

@@ -19,6 +19,7 @@ struct GameOptions {
     int width = 1280, height = 720;
     bool benchmark = false;    // fixed-step frames as fast as they render (frame-time runs)
     bool printRender = false;  // at exit, print the renderer's counts as JSON on stderr
+    double cycleSeconds = 0;   // soak runs: load the next scene (garage, then each map) this often
 };
 
 /// Parses the arguments (without the program name). Throws std::invalid_argument with a

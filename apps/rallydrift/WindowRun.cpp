@@ -6,6 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#ifdef RALLY_HAVE_CONTENT
+#include "game/content/MapScene.h"
+#endif
+#include "platform/audio/AudioListener.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -51,6 +55,11 @@ int RunInWindow(engine::Engine& engine, const GameOptions& opts, volatile std::s
     namespace win = engine::window;
     namespace render = engine::render;
 
+    if (!opts.scene.empty() && !engine.hasScene(opts.scene)) {
+        std::cerr << "rallydrift: unknown scene '" << opts.scene << "' (scenes: garage, Sezon_1_RallyMap to "
+                  << "Sezon_4_RallyMap, Sezon_1_DriftMap to Sezon_4_DriftMap)\n";
+        return 2;
+    }
     win::WindowStack stack;
     win::WindowConfig cfg;
     cfg.width = opts.width;
@@ -62,6 +71,8 @@ int RunInWindow(engine::Engine& engine, const GameOptions& opts, volatile std::s
         }))
         return -1;
     render::IRenderer* r = &stack.renderer();
+    // The stored sound setting holds from the first frame ("sounds settings" 1 is off).
+    if (engine::PlayerPrefs::GetInt("sounds settings", 0) == 1) engine::AudioListener::setVolume(0);
 
     // Pointer input reaches the interface through one kept event system.
     engine::GameObject* es = engine::GameObject::Create("EventSystem");
@@ -78,6 +89,16 @@ int RunInWindow(engine::Engine& engine, const GameOptions& opts, volatile std::s
                 car->setTimeline(timeline);
         });
 
+    // Soak runs: the garage, then every map scene with its first level, over and over.
+    std::vector<std::pair<std::string, int>> cycle = {{"garage", -1}};
+#ifdef RALLY_HAVE_CONTENT
+    for (const auto& m : game::content::mapScenes())
+        cycle.push_back({m.name, (m.season - 1) * 8 + (m.drift ? 7 : 0)});
+#endif
+    size_t cycleNext = 0;
+    auto nextCycle = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(opts.cycleSeconds));
+
     const int fps = engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
     const double fixedDt = 1.0 / fps;
     const bool fixedStep = !opts.screenshot.empty() || opts.benchmark;
@@ -91,6 +112,13 @@ int RunInWindow(engine::Engine& engine, const GameOptions& opts, volatile std::s
            (!opts.frames || frames < *opts.frames)) {
         stack.beforeFrame();
         const auto now = Clock::now();
+        if (opts.cycleSeconds > 0 && now >= nextCycle) {
+            const auto& [scene, level] = cycle[cycleNext++ % cycle.size()];
+            if (level >= 0) engine::PlayerPrefs::SetInt("selectedLevel", level);
+            engine.loadScene(scene);
+            nextCycle = now + std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::duration<double>(opts.cycleSeconds));
+        }
         const double dt = fixedStep ? fixedDt : std::chrono::duration<double>(now - last).count();
         last = now;
         const auto t0 = Clock::now();

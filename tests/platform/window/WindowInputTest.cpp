@@ -3,6 +3,8 @@
 #include "../render/WindowFixture.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -143,6 +145,36 @@ TEST_F(WindowInputTest, WheelScrollsTheViewUnderThePointer) {
     EventSystem::current()->Scroll(centre + Vector2(200, 0), {0, -3});  // outside the view
     frames(1);
     EXPECT_NEAR(scroll->verticalNormalizedPosition(), 1.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace wintest
+
+namespace wintest {
+namespace {
+
+TEST_F(WindowTest, TheScreenAndTheCanvasScalerFollowTheWindowSize) {
+    Canvas* canvas = nullptr;
+    open(
+        [&] {
+            GameObject* c = UI::CreateCanvas("Scaled");
+            canvas = c->GetComponent<Canvas>();
+            auto* scaler = c->GetComponent<CanvasScaler>();
+            scaler->setUiScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
+            scaler->setReferenceResolution({960, 640});
+        },
+        480, 320);
+    frames(1);
+    EXPECT_EQ(Screen::width(), 480);
+    EXPECT_EQ(Screen::height(), 320);
+    EXPECT_GT(Screen::dpi(), 0);
+    EXPECT_NEAR(canvas->scaleFactor(), 0.5f, 1e-3f);
+    stack.window().resize(960, 640);
+    frames(2);
+    EXPECT_EQ(Screen::width(), 960);
+    EXPECT_EQ(Screen::height(), 640);
+    EXPECT_NEAR(canvas->scaleFactor(), 1.0f, 1e-3f);
+    EXPECT_EQ(image.width, 960) << "the frame follows the new size";
 }
 
 }  // namespace
