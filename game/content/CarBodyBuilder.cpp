@@ -125,6 +125,44 @@ void setMesh(engine::GameObject& model, const std::string& part, const std::shar
             if (auto* f = t->gameObject()->GetComponent<engine::MeshFilter>()) f->setSharedMesh(mesh);
 }
 
+/// The dirt of a rally: "dirt_light" darkens the paint in splashes rising from the sills,
+/// "dirt_dark" is where mud glows in the low sun (the emission map).
+void registerDirtTextures() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    for (const bool light : {true, false}) {
+        engine::TextureSource::Register(light ? "dirt_light" : "dirt_dark", [light] {
+            engine::PixelImage img;
+            img.width = img.height = 128;
+            img.rgba.resize(128 * 128 * 4);
+            uint32_t seed = light ? 17u : 29u;
+            for (int y = 0; y < 128; ++y)
+                for (int x = 0; x < 128; ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const float grain = static_cast<float>(seed >> 24) / 255.0f;
+                    const float splash =
+                        0.5f + 0.5f * std::sin(static_cast<float>(x) * 0.21f +
+                                               std::sin(static_cast<float>(y) * 0.13f) * 3.0f);
+                    const float low =
+                        static_cast<float>(y) / 127.0f;  // row 0 at the top: more mud lower down
+                    const float mud = std::clamp(low * 0.9f * splash + grain * 0.25f, 0.0f, 1.0f);
+                    uint8_t* p = img.at(x, y);
+                    if (light) {
+                        // Multiplies the paint: white is clean, brown is mud.
+                        p[0] = static_cast<uint8_t>(255 - mud * 120);
+                        p[1] = static_cast<uint8_t>(255 - mud * 140);
+                        p[2] = static_cast<uint8_t>(255 - mud * 165);
+                    } else {
+                        p[0] = p[1] = p[2] = static_cast<uint8_t>(mud * 255);
+                    }
+                    p[3] = 255;
+                }
+            return img;
+        });
+    }
+}
+
 }  // namespace
 
 CarBodyKind bodyKindOf(const CarRecord& car) {
@@ -135,6 +173,7 @@ CarBodyKind bodyKindOf(const CarRecord& car) {
 }
 
 void dressCarModel(engine::GameObject& model, const CarRecord& c) {
+    registerDirtTextures();
     const Meshes& m = meshesOf(c);
     const Shape s = shapeOf(c);
     setMesh(model, "Body", m.body);

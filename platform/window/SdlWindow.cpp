@@ -243,6 +243,7 @@ public:
             g_open = nullptr;
             Clipboard::SetBackend({}, {});
         }
+        DetachVirtualGamepad();
         for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
         pads_.clear();
         if (context_) SDL_GL_DeleteContext(context_);
@@ -473,6 +474,66 @@ bool InjectText(const std::string& utf8) {
     e.text.windowID = g_open->windowId();
     std::copy(utf8.begin(), utf8.end(), e.text.text);
     return SDL_PushEvent(&e) == 1;
+}
+
+namespace {
+int g_virtualPad = -1;
+SDL_Joystick* g_virtualJoystick = nullptr;
+
+int sdlAxis(GamepadAxis a) {
+    switch (a) {
+        case GamepadAxis::LeftX:
+            return SDL_CONTROLLER_AXIS_LEFTX;
+        case GamepadAxis::LeftY:
+            return SDL_CONTROLLER_AXIS_LEFTY;
+        case GamepadAxis::RightX:
+            return SDL_CONTROLLER_AXIS_RIGHTX;
+        case GamepadAxis::RightY:
+            return SDL_CONTROLLER_AXIS_RIGHTY;
+        case GamepadAxis::LeftTrigger:
+            return SDL_CONTROLLER_AXIS_TRIGGERLEFT;
+        default:
+            return SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+    }
+}
+
+int sdlButton(GamepadButton b) {
+    for (int i = 0; i < SDL_CONTROLLER_BUTTON_MAX; ++i) {
+        GamepadButton out;
+        if (padButtonOf(static_cast<Uint8>(i), out) && out == b) return i;
+    }
+    return -1;
+}
+}  // namespace
+
+bool AttachVirtualGamepad() {
+    if (!g_open || g_virtualPad >= 0) return g_virtualPad >= 0;
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (index < 0) return false;
+    g_virtualPad = index;
+    g_virtualJoystick = SDL_JoystickOpen(index);
+    return g_virtualJoystick != nullptr;
+}
+
+bool SetVirtualGamepadAxis(GamepadAxis axis, float value) {
+    if (!g_virtualJoystick) return false;
+    const float v = std::clamp(value, -1.0f, 1.0f);
+    return SDL_JoystickSetVirtualAxis(g_virtualJoystick, sdlAxis(axis), static_cast<Sint16>(v * 32767.0f)) ==
+           0;
+}
+
+bool SetVirtualGamepadButton(GamepadButton button, bool down) {
+    const int b = sdlButton(button);
+    if (!g_virtualJoystick || b < 0) return false;
+    return SDL_JoystickSetVirtualButton(g_virtualJoystick, b, down ? SDL_PRESSED : SDL_RELEASED) == 0;
+}
+
+void DetachVirtualGamepad() {
+    if (g_virtualJoystick) SDL_JoystickClose(g_virtualJoystick);
+    g_virtualJoystick = nullptr;
+    if (g_virtualPad >= 0) SDL_JoystickDetachVirtual(g_virtualPad);
+    g_virtualPad = -1;
 }
 
 }  // namespace engine::window

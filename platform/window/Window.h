@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Input.h"
+
 namespace engine::window {
 
 struct WindowConfig {
@@ -60,5 +62,12 @@ bool InjectClick(float screenX, float screenY);
 bool InjectKey(const std::string& keyName);
 /// Pushes typed text.
 bool InjectText(const std::string& utf8);
+/// Plugs in a virtual game controller (as a user plugs in a pad); its axes and buttons are then
+/// set with the functions below and arrive through the window's events. False without SDL's
+/// virtual joysticks or an open window.
+bool AttachVirtualGamepad();
+bool SetVirtualGamepadAxis(GamepadAxis axis, float value);
+bool SetVirtualGamepadButton(GamepadButton button, bool down);
+void DetachVirtualGamepad();
 
 }  // namespace engine::window

@@ -114,7 +114,13 @@ float shadowAt() {
 void main() {
   vec4 base = vColor;
   if (uHasMainTex == 1) base *= texture(uMainTex, vec2(vUv.x, 1.0 - vUv.y));
-  if (uHasDetail == 1) base.rgb *= mix(vec3(1.0), texture(uDetailTex, vUv * 0.5).rgb, 0.85);
+  vec3 emission = vEmission.rgb;
+  if (uHasDetail == 1) {
+    // The occlusion map darkens (dirt); the emission follows it, strongest where it is darkest.
+    vec3 detail = texture(uDetailTex, vUv * 0.5).rgb;
+    base.rgb *= mix(vec3(1.0), detail, 0.85);
+    emission *= 1.0 - detail;
+  }
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 v = normalize(uCamPos - vWorld);
@@ -138,7 +144,7 @@ void main() {
     vec3 r = reflect(-v, n);
     col = mix(col, skyColor(r), clamp(fres * (0.25 + gloss) * uReflect, 0.0, 0.8));
   }
-  col += vEmission.rgb;
+  col += emission;
   float dist = length(uCamPos - vWorld);
   float f = 1.0;
   if (uFogMode == 1) f = clamp((uFogEnd - dist) / max(uFogEnd - uFogStart, 0.001), 0.0, 1.0);

@@ -1,6 +1,7 @@
 // The interface drawn by the GL renderer in a real window: rectangles where the layout puts
 // them, text whose pixels follow its string and alignment, masks and canvas groups.
 #include <algorithm>
+#include <functional>
 
 #include "WindowFixture.h"
 #include "platform/core/GameObject.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
 
@@ -200,6 +202,63 @@ TEST_F(WindowTest, MaskClipsAndCanvasGroupFades) {
     group->setAlpha(1);
     frames();
     EXPECT_GT(at(f.x + 40, f.y + 40).r, 245);
+}
+
+PixelImage pattern(int w, int h, const std::function<bool(int x, int y)>& red) {
+    PixelImage img;
+    img.width = w;
+    img.height = h;
+    img.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.at(x, y);
+            const bool r = red(x, y);
+            p[0] = r ? 255 : 0;
+            p[1] = 0;
+            p[2] = r ? 0 : 255;
+            p[3] = 255;
+        }
+    return img;
+}
+
+TEST_F(WindowTest, SlicedImagesKeepTheirBordersAndTiledImagesRepeat) {
+    // A 30 x 30 frame with a red border of 10 and a blue middle; a 20 x 20 tile, red on the left.
+    TextureSource::Register("test_frame", [] {
+        return pattern(30, 30, [](int x, int y) { return x < 10 || x >= 20 || y < 10 || y >= 20; });
+    });
+    TextureSource::Register("test_tile", [] { return pattern(20, 20, [](int x, int) { return x < 10; }); });
+    RectTransform *sliced = nullptr, *simple = nullptr, *tiled = nullptr;
+    open([&] {
+        RectTransform* c = canvas();
+        auto frame = Sprite::Whole("test_frame", 30, 30);
+        frame->border = Vector4(10, 10, 10, 10);
+        auto tile = Sprite::Whole("test_tile", 20, 20);
+        sliced = box(c, "Sliced", {200, 100}, {-100, 80});
+        Image* a = sliced->gameObject()->AddComponent<Image>();
+        a->setSprite(frame);
+        a->setType(Image::Type::Sliced);
+        simple = box(c, "Simple", {200, 100}, {130, 80});
+        simple->gameObject()->AddComponent<Image>()->setSprite(frame);
+        tiled = box(c, "Tiled", {100, 20}, {0, -80});
+        Image* t = tiled->gameObject()->AddComponent<Image>();
+        t->setSprite(tile);
+        t->setType(Image::Type::Tiled);
+    });
+    frames();
+    const auto red = [&](RectTransform* r, float dx, float dy) {
+        const Rect w = r->worldRect();
+        const Rgb p = at(w.x + dx, w.y + dy);
+        EXPECT_TRUE(p.r > 200 || p.b > 200) << "not drawn at " << dx << "," << dy;
+        return p.r > 200 && p.b < 60;
+    };
+    EXPECT_TRUE(red(sliced, 5, 50));
+    EXPECT_FALSE(red(sliced, 15, 50)) << "the border keeps its 10 pixels";
+    EXPECT_FALSE(red(sliced, 100, 50));
+    EXPECT_TRUE(red(sliced, 195, 50));
+    EXPECT_TRUE(red(sliced, 100, 95));
+    EXPECT_TRUE(red(simple, 15, 50)) << "a simple image stretches its border";
+    for (int x : {5, 25, 45, 65, 85}) EXPECT_TRUE(red(tiled, static_cast<float>(x), 10)) << x;
+    for (int x : {15, 35, 55, 75, 95}) EXPECT_FALSE(red(tiled, static_cast<float>(x), 10)) << x;
 }
 
 TEST_F(WindowTest, LaterSortingOrderDrawsOnTop) {

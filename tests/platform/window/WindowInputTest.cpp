@@ -179,3 +179,35 @@ TEST_F(WindowTest, TheScreenAndTheCanvasScalerFollowTheWindowSize) {
 
 }  // namespace
 }  // namespace wintest
+
+namespace wintest {
+namespace {
+
+TEST_F(WindowTest, AGameControllerFeedsTheGamepadState) {
+    open([] {});
+    frames(1);
+    ASSERT_FALSE(Input::gamepadConnected());
+    ASSERT_TRUE(window::AttachVirtualGamepad());
+    frames(2);
+    EXPECT_TRUE(Input::gamepadConnected());
+    ASSERT_TRUE(window::SetVirtualGamepadAxis(GamepadAxis::LeftX, -1.0f));
+    ASSERT_TRUE(window::SetVirtualGamepadAxis(GamepadAxis::RightTrigger, 1.0f));
+    ASSERT_TRUE(window::SetVirtualGamepadButton(GamepadButton::South, true));
+    frames(2);
+    EXPECT_NEAR(Input::GetGamepadAxis(GamepadAxis::LeftX), -1.0f, 0.02f);
+    EXPECT_NEAR(Input::GetGamepadAxis(GamepadAxis::RightTrigger), 1.0f, 0.02f);
+    EXPECT_TRUE(Input::GetGamepadButton(GamepadButton::South));
+    // A small push stays inside the dead zone.
+    ASSERT_TRUE(window::SetVirtualGamepadAxis(GamepadAxis::LeftX, 0.05f));
+    ASSERT_TRUE(window::SetVirtualGamepadButton(GamepadButton::South, false));
+    frames(2);
+    EXPECT_EQ(Input::GetGamepadAxis(GamepadAxis::LeftX), 0.0f);
+    EXPECT_FALSE(Input::GetGamepadButton(GamepadButton::South));
+    window::DetachVirtualGamepad();
+    frames(2);
+    EXPECT_FALSE(Input::gamepadConnected());
+    EXPECT_EQ(Input::GetGamepadAxis(GamepadAxis::RightTrigger), 0.0f) << "unplugging releases everything";
+}
+
+}  // namespace
+}  // namespace wintest
