@@ -107,7 +107,6 @@ int RunInWindow(engine::Engine& engine, const GameOptions& opts, volatile std::s
     auto last = Clock::now();
     const auto started = last;
     double renderMs = 0;
-    long rssFirst = 0;
     while (!stop && !engine.quitRequested() && !stack.window().quitRequested() &&
            (!opts.frames || frames < *opts.frames)) {
         stack.beforeFrame();
@@ -127,14 +126,19 @@ int RunInWindow(engine::Engine& engine, const GameOptions& opts, volatile std::s
         stack.afterFrame();
         ++frames;
         if (frames % 600 == 0) {
-            const long rss = residentKiB();
-            if (!rssFirst) rssFirst = rss;
-            const render::RenderStats& s = r->stats();
-            engine::Log::Info("frame " + std::to_string(frames) + ": resident " + std::to_string(rss / 1024) +
-                              " MiB, scene " + engine.activeScene().name + ", frame " +
-                              std::to_string(renderMs / 600.0) + " ms, draw calls " +
-                              std::to_string(s.drawCalls) + ", triangles " + std::to_string(s.triangles) +
-                              ", GL errors " + std::to_string(r->errorCount()));
+            // Measurements for soak runs; the game may switch its log off, so they go to stderr.
+            if (opts.printRender) {
+                const render::RenderStats& st = r->stats();
+                nlohmann::ordered_json j;
+                j["frame"] = frames;
+                j["residentKiB"] = residentKiB();
+                j["scene"] = engine.activeScene().name;
+                j["frameMs"] = renderMs / 600.0;
+                j["drawCalls"] = st.drawCalls;
+                j["triangles"] = st.triangles;
+                j["glErrors"] = r->errorCount();
+                std::cerr << j.dump() << std::endl;
+            }
             renderMs = 0;
         }
         if (!fixedStep) {

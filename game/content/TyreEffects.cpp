@@ -42,8 +42,8 @@ void TyreEffects::Awake() {
     // Behind the rear wheels, just above the ground.
     const float x[2] = {-0.8f, 0.8f};
     for (int i = 0; i < 2; ++i) {
-        smoke[i] = puffs(t, i ? "SmokeRR" : "SmokeRL", engine::Color(0.85f, 0.85f, 0.88f, 0.55f), 1.4f);
-        dust[i] = puffs(t, i ? "DustRR" : "DustRL", engine::Color(0.62f, 0.5f, 0.34f, 0.6f), 2.0f);
+        smoke[i] = puffs(t, i ? "SmokeRR" : "SmokeRL", engine::Color(0.85f, 0.85f, 0.88f, 0.3f), 0.9f);
+        dust[i] = puffs(t, i ? "DustRR" : "DustRL", engine::Color(0.62f, 0.5f, 0.34f, 0.4f), 1.4f);
         for (engine::ParticleSystem* ps : {smoke[i].get(), dust[i].get()})
             ps->transform()->setLocalPosition({x[i], 0.25f, -1.6f});
     }

@@ -426,12 +426,13 @@ void dressLevel(const LevelRecord& level, const TrackLayout& t, GameObject* map,
                                  material("gantry_beam", Color(0.1f, 0.1f, 0.12f), 0.4f));
             auto* lamps = g->AddComponent<GantryLamps>();
             lamps->startSequence = startSequence;
-            const auto bulb = meshkit::box("gantry_lamp", {-0.32f, -0.32f, -0.1f}, {0.32f, 0.32f, 0.1f});
+            const auto bulb =
+                meshkit::cylinderX("gantry_lamp", 0.3f, 0.16f, 14);  // a round lamp, turned to face the road
             for (int i = 0; i < 7; ++i) {
                 auto lamp =
                     glowing("gantry_lamp_" + std::to_string(i), Color(0.2f, 0.02f, 0.02f), Color::black());
                 drawn("Lamp" + std::to_string(i), g->transform(), bulb, lamp,
-                      {-2.4f + 0.8f * static_cast<float>(i), 5.8f, -0.32f}, 0, false);
+                      {-2.4f + 0.8f * static_cast<float>(i), 5.8f, -0.3f}, 90, false);
                 lamps->lamps.push_back(lamp);
             }
         }

@@ -477,7 +477,6 @@ struct Group {
     GpuMesh* gpu = nullptr;
     std::shared_ptr<Texture> mainTex, detailTex;
     std::vector<Instance> instances;
-    bool castsShadow = true;
     float sortDistance = 0;
 };
 
