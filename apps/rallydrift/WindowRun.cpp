@@ -106,7 +106,9 @@ int RunInWindow(engine::Engine& engine, const GameOptions& opts, volatile std::s
     int rc = 0;
     auto last = Clock::now();
     const auto started = last;
-    double renderMs = 0;
+    double renderMs = 0;  // engine frames (the renderer included) since the last sample
+    long sampleFrames = 0;
+    auto lastSample = last;
     while (!stop && !engine.quitRequested() && !stack.window().quitRequested() &&
            (!opts.frames || frames < *opts.frames)) {
         stack.beforeFrame();
@@ -125,7 +127,8 @@ int RunInWindow(engine::Engine& engine, const GameOptions& opts, volatile std::s
         renderMs += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         stack.afterFrame();
         ++frames;
-        if (frames % 600 == 0) {
+        ++sampleFrames;
+        if (now - lastSample >= std::chrono::seconds(5)) {
             // Measurements for soak runs; the game may switch its log off, so they go to stderr.
             if (opts.printRender) {
                 const render::RenderStats& st = r->stats();
@@ -133,13 +136,15 @@ int RunInWindow(engine::Engine& engine, const GameOptions& opts, volatile std::s
                 j["frame"] = frames;
                 j["residentKiB"] = residentKiB();
                 j["scene"] = engine.activeScene().name;
-                j["frameMs"] = renderMs / 600.0;
+                j["frameMs"] = renderMs / static_cast<double>(sampleFrames);
                 j["drawCalls"] = st.drawCalls;
                 j["triangles"] = st.triangles;
                 j["glErrors"] = r->errorCount();
                 std::cerr << j.dump() << std::endl;
             }
             renderMs = 0;
+            sampleFrames = 0;
+            lastSample = now;
         }
         if (!fixedStep) {
             // No faster than the target frame rate when the display does not pace the swaps.
