@@ -60,6 +60,11 @@ void BM_Frame(benchmark::State& state) {
             state.SkipWithError("no window (run under xvfb-run)");
             return;
         }
+        // The resolution of the quality setting, as the settings panel sets it: native at 2,
+        // native / 1.5 at 1, native / 2 at 0; the frame is stretched onto the window.
+        const int w = stack.window().drawableWidth(), h = stack.window().drawableHeight();
+        if (quality == 1) engine::Screen::SetResolution(static_cast<int>(w / 1.5), static_cast<int>(h / 1.5), true);
+        if (quality == 0) engine::Screen::SetResolution(w / 2, h / 2, true);
         for (int i = 0; i < 5; ++i) {  // shader compiles and first uploads
             stack.beforeFrame();
             e->Frame(1.0 / 60);
@@ -79,14 +84,16 @@ void BM_Frame(benchmark::State& state) {
         state.counters["gl_errors"] = stack.renderer().errorCount();
     }
     state.SetLabel(std::string(c.scene) +
-                   (window ? " window 1280x720 quality " + std::to_string(quality) : " headless"));
+                   (window ? " window 1280x720, quality " + std::to_string(quality) + ", frame " +
+                                 std::to_string(engine::Screen::width()) + "x" + std::to_string(engine::Screen::height())
+                           : " headless"));
     stack.close();
 }
 BENCHMARK(BM_Frame)
     ->Args({0, 0, 2})
     ->Args({1, 0, 2})
     ->Args({2, 0, 2})
-    ->ArgsProduct({{0, 1, 2}, {1}, {0, 2}})
+    ->ArgsProduct({{0, 1, 2}, {1}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
 
