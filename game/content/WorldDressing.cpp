@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include "game/content/CarAudio.h"
 #include "game/content/GameData.h"
 #include "game/content/MeshKit.h"
@@ -103,6 +105,55 @@ GameObject* drawn(const std::string& name, Transform* parent, const std::shared_
     if (!shadows) r->shadowCastingMode = engine::ShadowCastingMode::Off;
     return go;
 }
+
+/// Scenery that never moves, merged into one mesh per material and per 640 m tile: a few dozen
+/// drawn objects instead of thousands, while the tiles still let the camera skip what it cannot see.
+class StaticBatches {
+public:
+    void add(const std::shared_ptr<engine::Mesh>& mesh, const std::shared_ptr<engine::Material>& mat,
+             const Vector3& pos, float yaw, float scale = 1.0f, bool shadows = true) {
+        const engine::Matrix4x4 m = glm::translate(engine::Matrix4x4(1.0f), pos) *
+                                    glm::mat4_cast(engine::math::Euler(Vector3(0, yaw, 0))) *
+                                    glm::scale(engine::Matrix4x4(1.0f), Vector3(scale));
+        Key k{static_cast<int>(std::floor(pos.x / kTile)), static_cast<int>(std::floor(pos.z / kTile)),
+              mat.get(), shadows};
+        Batch& b = batches_[k];
+        b.material = mat;
+        const auto& v = mesh->vertices();
+        const auto& t = mesh->triangles();
+        for (size_t i = 0; i + 2 < t.size(); i += 3)
+            b.builder.tri(Vector3(m * engine::Vector4(v[static_cast<size_t>(t[i])], 1)),
+                          Vector3(m * engine::Vector4(v[static_cast<size_t>(t[i + 1])], 1)),
+                          Vector3(m * engine::Vector4(v[static_cast<size_t>(t[i + 2])], 1)));
+    }
+    void build(Transform* parent, const std::string& name) {
+        int n = 0;
+        for (auto& [k, b] : batches_) {
+            GameObject* go = GameObject::Create(name + std::to_string(n++), parent);
+            go->AddComponent<engine::MeshFilter>()->setSharedMesh(b.builder.build(name));
+            auto* r = go->AddComponent<engine::MeshRenderer>();
+            r->setSharedMaterial(b.material);
+            if (!k.shadows) r->shadowCastingMode = engine::ShadowCastingMode::Off;
+        }
+        batches_.clear();
+    }
+
+private:
+    static constexpr float kTile = 640.0f;
+    struct Key {
+        int tx, tz;
+        const engine::Material* mat;
+        bool shadows;
+        bool operator<(const Key& o) const {
+            return std::tie(tx, tz, mat, shadows) < std::tie(o.tx, o.tz, o.mat, o.shadows);
+        }
+    };
+    struct Batch {
+        std::shared_ptr<engine::Material> material;
+        meshkit::Builder builder;
+    };
+    std::map<Key, Batch> batches_;
+};
 
 Vector3 rightOf(float yawDeg) {
     const float a = yawDeg * engine::math::Deg2Rad;
@@ -323,6 +374,7 @@ void dressMapWorld(const TrackLayout& t, int season, std::vector<weather>& weath
     const auto trunkMat = material("trunk", p.trunk), leavesA = material("leaves", p.leaves),
                leavesB = material("leaves2", p.leaves2);
     GameObject* trees = GameObject::Create("Trees", world->transform());
+    StaticBatches forest;
     int placed = 0;
     for (size_t i = 0; i < t.centreline.size() && placed < 900; i += 5) {
         for (int side = -1; side <= 1; side += 2) {
@@ -342,17 +394,14 @@ void dressMapWorld(const TrackLayout& t, int season, std::vector<weather>& weath
                      noise(pos.x / 30.0f, pos.z / 30.0f, static_cast<uint32_t>(season * 131 + 7)) * 0.3f) *
                     28.0f -
                 0.3f;
-            GameObject* tree = GameObject::Create("Tree", trees->transform());
-            tree->transform()->setLocalPosition(pos);
             const float s = 0.8f + r * 0.6f;
-            tree->transform()->setLocalScale({s, s, s});
-            tree->transform()->setLocalRotation(engine::math::Euler(Vector3(0, r * 360.0f, 0)));
-            drawn("Trunk", tree->transform(), trunk, trunkMat);
+            forest.add(trunk, trunkMat, pos, r * 360.0f, s);
             const bool second = hash01(static_cast<int>(i) * 3, side, 99) < 0.35f;
-            drawn("Crown", tree->transform(), second ? crownB : crownA, second ? leavesB : leavesA);
+            forest.add(second ? crownB : crownA, second ? leavesB : leavesA, pos, r * 360.0f, s);
             ++placed;
         }
     }
+    forest.build(trees->transform(), "Trees");
 }
 
 void dressLevel(const LevelRecord& level, const TrackLayout& t, GameObject* map, GameObject* playerCar) {
@@ -385,6 +434,7 @@ void dressLevel(const LevelRecord& level, const TrackLayout& t, GameObject* map,
     const auto rail = meshkit::box("barrier", {-0.15f, 0, -2.0f}, {0.15f, 0.9f, 2.0f});
     const auto railMat = material("barrier", Color(0.72f, 0.74f, 0.78f), 0.7f);
     GameObject* kerbs = GameObject::Create("Kerbs", roadside->transform());
+    StaticBatches bends;
     int n = 0;
     for (const TrackBend& bend : t.bends) {
         for (float d = bend.startDistance; d < bend.startDistance + bend.length; d += 2.0f, ++n) {
@@ -393,12 +443,12 @@ void dressLevel(const LevelRecord& level, const TrackLayout& t, GameObject* map,
             const Vector3 r = rightOf(yaw);
             // A right-hand bend has its inside on the right.
             const float inside = static_cast<float>(bend.direction);
-            drawn("Kerb", kerbs->transform(), kerb, n % 2 ? kerbRed : kerbWhite,
-                  c + r * (inside * (half + 0.4f)), yaw, false);
+            bends.add(kerb, n % 2 ? kerbRed : kerbWhite, c + r * (inside * (half + 0.4f)), yaw, 1.0f, false);
             if (static_cast<int>((d - bend.startDistance) / 2.0f) % 2 == 0)
-                drawn("Barrier", kerbs->transform(), rail, railMat, c + r * (-inside * (half + 3.6f)), yaw);
+                bends.add(rail, railMat, c + r * (-inside * (half + 3.6f)), yaw);
         }
     }
+    bends.build(kerbs->transform(), "Kerbs");
 
     const auto frame = material("arch_frame", Color(0.18f, 0.19f, 0.22f), 0.5f);
     const auto banner = material("arch_banner", Color(0.95f, 0.7f, 0.05f), 0.3f);
