@@ -308,6 +308,7 @@ public:
     struct Entry {
         int x = 0, y = 0, w = 0, h = 0;
         long lastUsed = 0;
+        int fullW = 0, fullH = 0;  // a picture's size before it was made smaller for the atlas
     };
 
     void init() {
@@ -371,6 +372,7 @@ public:
             entries_[k] = Entry{0, 0, 0, 0, frame};  // remembered as not packable
             return nullptr;
         }
+        const int fullW = px->width, fullH = px->height;
         // Interface pictures are small on screen: kept at most kPackedSize texels on a side.
         const int factor = (std::max(px->width, px->height) + kPackedSize - 1) / kPackedSize;
         if (factor > 1) *px = shrink(*px, factor);
@@ -379,7 +381,7 @@ public:
             reset();
             if (!place(w, h)) return nullptr;
         }
-        Entry e{cursorX_ - w - 1 + 1, shelfY_ + 1, px->width, px->height, frame};
+        Entry e{cursorX_ - w - 1 + 1, shelfY_ + 1, px->width, px->height, frame, fullW, fullH};
         std::vector<uint8_t> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -1172,12 +1174,18 @@ private:
             return;
         }
         use(packed ? atlas_.texture() : tex->id, item);
-        const float tw = static_cast<float>(packed ? packed->w : tex->width);
-        const float th = static_cast<float>(packed ? packed->h : tex->height);
-        // Texture coordinates of the sprite's texture, mapped into the atlas when packed.
+        // Where the texels are: the atlas entry (a picture may be stored smaller there) or the
+        // texture itself; u and v below are fractions of the whole picture.
+        const float pw = static_cast<float>(packed ? packed->w : tex->width);
+        const float ph = static_cast<float>(packed ? packed->h : tex->height);
         const float inv = 1.0f / TextAtlas::kSize;
-        const auto U = [&](float u) { return packed ? (static_cast<float>(packed->x) + u * tw) * inv : u; };
-        const auto V = [&](float v) { return packed ? (static_cast<float>(packed->y) + v * th) * inv : v; };
+        const auto U = [&](float u) { return packed ? (static_cast<float>(packed->x) + u * pw) * inv : u; };
+        const auto V = [&](float v) { return packed ? (static_cast<float>(packed->y) + v * ph) * inv : v; };
+        // The sprite's rectangle and borders count texels of the picture at its own size.
+        const float tw = sp->textureWidth > 0 ? static_cast<float>(sp->textureWidth)
+                                              : static_cast<float>(packed ? packed->fullW : tex->width);
+        const float th = sp->textureHeight > 0 ? static_cast<float>(sp->textureHeight)
+                                               : static_cast<float>(packed ? packed->fullH : tex->height);
         Rect sr = sp->rect;
         if (sr.width <= 0 || sr.height <= 0) sr = Rect(0, 0, tw, th);
         // Texture rows are stored top first; sprite rectangles count from the bottom.

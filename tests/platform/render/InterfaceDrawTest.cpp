@@ -261,6 +261,30 @@ TEST_F(WindowTest, SlicedImagesKeepTheirBordersAndTiledImagesRepeat) {
     for (int x : {15, 35, 55, 75, 95}) EXPECT_FALSE(red(tiled, static_cast<float>(x), 10)) << x;
 }
 
+TEST_F(WindowTest, LargePicturesAndPartsOfPicturesShowWhatTheirSpriteNames) {
+    // 512 x 256, red left half and blue right half: stored smaller in the interface atlas, drawn
+    // whole; and a sprite over the right quarter only.
+    TextureSource::Register("test_wide",
+                            [] { return pattern(512, 256, [](int x, int) { return x < 256; }); });
+    RectTransform *whole = nullptr, *part = nullptr;
+    open([&] {
+        RectTransform* c = canvas();
+        whole = box(c, "Whole", {160, 80}, {-100, 0});
+        whole->gameObject()->AddComponent<Image>()->setSprite(Sprite::Whole("test_wide", 512, 256));
+        part = box(c, "Part", {80, 80}, {100, 0});
+        part->gameObject()->AddComponent<Image>()->setSprite(
+            Sprite::Create("test_wide", 512, 256, Rect(384, 0, 128, 256)));
+    });
+    frames();
+    const Rect w = whole->worldRect(), q = part->worldRect();
+    EXPECT_TRUE(isRed(at(w.x + 20, w.y + 40)));
+    EXPECT_TRUE(isRed(at(w.x + 70, w.y + 40)));
+    EXPECT_GT(at(w.x + 90, w.y + 40).b, 200);
+    EXPECT_GT(at(w.x + 150, w.y + 40).b, 200);
+    for (float x : {5.0f, 40.0f, 75.0f})
+        EXPECT_GT(at(q.x + x, q.y + 40).b, 200) << "the right quarter is all blue";
+}
+
 TEST_F(WindowTest, LaterSortingOrderDrawsOnTop) {
     open([&] {
         RectTransform* top = UI::CreateCanvas("Top", 5)->GetComponent<RectTransform>();
