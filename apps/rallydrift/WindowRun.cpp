@@ -81,7 +81,12 @@ int RunInWindow(engine::Engine& engine, const GameOptions& opts, volatile std::s
 
     if (!opts.scene.empty()) engine.loadScene(opts.scene);
     std::vector<engine::vehicle::CarState> timeline;
-    if (!opts.timeline.empty()) timeline = readTimeline(opts.timeline);
+    try {
+        if (!opts.timeline.empty()) timeline = readTimeline(opts.timeline);
+    } catch (const std::exception& e) {
+        std::cerr << "rallydrift: " << e.what() << "\n";
+        return 2;
+    }
     engine::EventToken subscription = 0;
     if (!timeline.empty())
         subscription = engine.sceneLoaded().Subscribe([&timeline](const engine::Scene&) {

@@ -53,6 +53,7 @@ TEST_F(ScreenshotCommand, RefusesWhatItCannotDo) {
     EXPECT_EQ(run(out + " --frames 2 --headless"), 2);
     EXPECT_EQ(run(out + " --frames 2 --size 10x10"), 2);
     EXPECT_EQ(run(out + " --frames 2 --scene NoSuchScene"), 2);
+    EXPECT_EQ(run(out + " --frames 2 --timeline " + (dir / "missing.json").string()), 2);
     EXPECT_FALSE(fs::exists(dir / "x.png"));
 }
 
