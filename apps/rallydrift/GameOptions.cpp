@@ -1,11 +1,14 @@
 #include "GameOptions.h"
 
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
 std::string GameUsage() {
     return "usage: rallydrift [--headless] [--frames N] [--print-state] [--data-dir DIR] [--config FILE]\n"
-           "                  [--assets DIR]\n"
+           "                  [--assets DIR] [--autopilot --level N [--seed S] [--car N]]\n"
+           "                  [--screenshot FILE.png --frames N] [--scene NAME] [--size WxH] [--timeline "
+           "FILE]\n"
            "  --headless     run without a window (also the case when no display is available)\n"
            "  --frames N     stop after N frames\n"
            "  --print-state  at exit, print one JSON object: active scene, frame count, game time,\n"
@@ -21,6 +24,14 @@ std::string GameUsage() {
            "  --level N      the level of --autopilot, 1..32 (default 1)\n"
            "  --seed S       the random seed of --autopilot (default 1)\n"
            "  --car N        the car of --autopilot (default 0)\n"
+           "  --screenshot FILE.png  render --frames N frames in a window and write the last one\n"
+           "  --scene NAME   start at this scene (\"garage\", \"Sezon_1_RallyMap\", ...)\n"
+           "  --size WxH     window size in pixels (default 1280x720)\n"
+           "  --timeline FILE  drive the player's car by a JSON list of timed states\n"
+           "  --benchmark    fixed-step frames without waiting for the display\n"
+           "  --print-render at exit, print draw calls, triangles and GL errors as JSON\n"
+           "  --cycle-scenes S  load the next scene (the garage, then each map) every S seconds (soak "
+           "runs)\n"
            "exit codes: 0 ok, 1 the game cannot start (unusable data files, data directory, stored\n"
            "values not written), 2 bad arguments or settings file\n";
 }
@@ -57,7 +68,39 @@ GameOptions ParseGameOptions(const std::vector<std::string>& args) {
             o.dataDir = value(i, a);
         else if (a == "--config")
             o.configFile = value(i, a);
-        else if (a == "--assets")
+        else if (a == "--screenshot")
+            o.screenshot = value(i, a);
+        else if (a == "--scene")
+            o.scene = value(i, a);
+        else if (a == "--timeline")
+            o.timeline = value(i, a);
+        else if (a == "--benchmark")
+            o.benchmark = true;
+        else if (a == "--print-render")
+            o.printRender = true;
+        else if (a == "--cycle-scenes") {
+            const std::string& v = value(i, a);
+            size_t used = 0;
+            double secs = -1;
+            try {
+                secs = std::stod(v, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used != v.size() || !(secs >= 1))
+                throw std::invalid_argument("--cycle-scenes needs a number of seconds >= 1, got '" + v + "'");
+            o.cycleSeconds = secs;
+        } else if (a == "--size") {
+            const std::string& v = value(i, a);
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
+                w < 64 || h < 64 || w > 16384 || h > 16384)
+                throw std::invalid_argument("--size needs WIDTHxHEIGHT between 64 and 16384, got '" + v +
+                                            "'");
+            o.width = w;
+            o.height = h;
+        } else if (a == "--assets")
             o.assetsDir = value(i, a);
         else if (a == "--autopilot")
             o.autopilot = true;
@@ -72,5 +115,7 @@ GameOptions ParseGameOptions(const std::vector<std::string>& args) {
         else
             throw std::invalid_argument("unknown argument '" + a + "'");
     }
+    if (!o.screenshot.empty() && !o.frames)
+        throw std::invalid_argument("--screenshot needs --frames N (the frame to write)");
     return o;
 }

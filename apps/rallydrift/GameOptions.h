@@ -18,6 +18,14 @@ struct GameOptions {
     int level = 1;
     unsigned seed = 1;
     int car = 0;
+    // Window mode.
+    std::string screenshot;  // write the last frame here as a PNG (needs --frames)
+    std::string scene;       // start at this scene instead of build index 0
+    std::string timeline;    // JSON timeline driving the player's scripted car
+    int width = 1280, height = 720;
+    bool benchmark = false;    // fixed-step frames as fast as they render (frame-time runs)
+    bool printRender = false;  // at exit, print the renderer's counts as JSON on stderr
+    double cycleSeconds = 0;   // soak runs: load the next scene (garage, then each map) this often
 };
 
 /// Parses the arguments (without the program name). Throws std::invalid_argument with a

@@ -8,6 +8,7 @@
 
 #include "GameConfig.h"
 #include "GameOptions.h"
+#include "WindowRun.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -143,10 +144,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (const std::string problem = WindowOptionsProblem(opts, haveDisplay()); !problem.empty()) {
+        std::cerr << "rallydrift: " << problem << "\n";
+        return 2;
+    }
     const bool headless = opts.headless || !haveDisplay();
     if (!opts.headless && headless) engine::Log::Info("no display found: running headless");
-    engine::Application::SetHeadless(true);  // the window backend comes with the renderer
-    if (!headless) engine::Log::Info("no window backend yet: running headless");
+    engine::Application::SetHeadless(true);  // until a window opens
 
 #ifdef RALLY_HAVE_CONTENT
     if (opts.autopilot) return RunAutopilotMode(opts);
@@ -171,7 +175,11 @@ int main(int argc, char** argv) {
             engine::Application::targetFrameRate() > 0 ? engine::Application::targetFrameRate() : 60;
         const double dt = 1.0 / fps;
         long frames = 0;
-        while (!g_stop && !engine.quitRequested() && (!opts.frames || frames < *opts.frames)) {
+        const int windowRc = headless ? -1 : RunInWindow(engine, opts, g_stop);
+        if (windowRc > 0) rc = windowRc;
+        if (windowRc < 0 && !opts.screenshot.empty()) return 1;
+        while (windowRc < 0 && !g_stop && !engine.quitRequested() &&
+               (!opts.frames || frames < *opts.frames)) {
             engine.Frame(dt);
             ++frames;
         }

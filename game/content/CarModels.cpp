@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "game/content/CarBodyBuilder.h"
 #include "game/content/GameData.h"
 #include "game/frontend/carFirstPos.h"
 #include "game/frontend/selectedCarOpen.h"
@@ -83,7 +84,8 @@ void RegisterCarResources(engine::Engine& eng) {
         for (int m = 0; m < static_cast<int>(c.skins.size()); ++m) {
             const std::string name = selectedCarOpen::modelName(c.id, m);
             const engine::Color colour = c.skins[static_cast<size_t>(m)].color;
-            eng.registerPrefab(name, [meshes, name, colour](engine::Transform* parent) {
+            const int carIndex = c.id;
+            eng.registerPrefab(name, [meshes, name, colour, carIndex](engine::Transform* parent) {
                 engine::GameObject* root = engine::GameObject::Create(name, parent);
                 root->AddComponent<carFirstPos>();
                 auto body = std::make_shared<engine::Material>(name + "_body");
@@ -95,10 +97,12 @@ void RegisterCarResources(engine::Engine& eng) {
                 part(root->transform(), "Bumper", meshes->bumper, body);
                 part(root->transform(), "Hood", meshes->hood, body);
                 part(root->transform(), "Glass", meshes->glass, glass);
+                dressCarModel(*root, cars()[static_cast<size_t>(carIndex)]);
                 return root;
             });
             auto icon = engine::Sprite::Whole(selectedCarOpen::iconName(c.id, m), 256, 128);
             icon->name = selectedCarOpen::iconName(c.id, m);
+            registerCarIcon(icon->textureName, c, colour);
             eng.registerAsset(icon->name, std::type_index(typeid(engine::Sprite)), icon);
         }
     }

@@ -5,6 +5,7 @@
 #include "game/content/CarModels.h"
 #include "game/content/GarageScene.h"
 #include "game/content/MapScene.h"
+#include "game/content/SoundBank.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -61,6 +62,7 @@ std::string TakeSceneFailure() {
 
 void RegisterGameContent(engine::Engine& eng) {
     game::content::RegisterCarResources(eng);
+    game::content::RegisterSoundBank();
     eng.registerScene(kStartSceneName, 0,
                       GuardedSceneBuilder(kStartSceneName, [] { game::content::buildStartupScene(); }));
     eng.registerScene("garage", 1, GuardedSceneBuilder("garage", [] { game::content::buildGarageScene(); }));

@@ -4,6 +4,7 @@
 
 #include "game/content/GameContent.h"
 #include "game/content/GameData.h"
+#include "game/content/WorldDressing.h"
 #include "game/frontend/LevelSelector.h"
 #include "game/frontend/LoadTheLevel.h"
 #include "game/frontend/TourneyManager.h"
@@ -213,6 +214,7 @@ void buildGarageScene() {
     holder->lights = lights;
     holder->shadowSedan = kit::object("ShadowSedan", turntable->transform());
     holder->shadowHb = kit::object("ShadowHb", turntable->transform(), {.pos = {0, 0, 0}, .active = false});
+    dressGarage();
 }
 
 void buildStartupScene() {

@@ -8,6 +8,7 @@
 #include "game/content/GameData.h"
 #include "game/content/MapCar.h"
 #include "game/content/TrackGenerator.h"
+#include "game/content/WorldDressing.h"
 #include "game/driving/DriftRaceController.h"
 #include "game/driving/FloatingOrigin.h"
 #include "game/driving/LevelManager.h"
@@ -507,6 +508,7 @@ Levels buildLevel(const LevelRecord& rec, const TrackLayout& t, CarRig& rig) {
         trigger("FinishCollider", fin->transform(), t.finishPosition, t.finishYaw, {t.width + 4, 5, 2});
         guide->finObj = fin;
     }
+    dressLevel(rec, t, map, rig.root);
     return L;
 }
 
@@ -622,6 +624,7 @@ void buildMapScene() {
     GameObject* weatherObj = kit::object("Weather");
     auto* wm = weatherObj->AddComponent<weatherManager>();
     wm->weatherMode = weatherTable(sun);
+    dressMapWorld(driven, (playing.id - 1) / 8 + 1, wm->weatherMode, sun);  // the played level's season
 
     engine::vehicle::CarCamera* cam = nullptr;
     engine::Camera* mainCam = nullptr;

@@ -100,6 +100,18 @@ void EventSystem::PointerDown(const Vector2& p, int pointerId) {
     if (auto* h = as<IPointerDownHandler>(down)) h->OnPointerDown(data_);
 }
 
+void EventSystem::Scroll(const Vector2& p, const Vector2& delta) {
+    Graphic* hit = UI::Raycast(p);
+    GameObject* target = hit ? hit->gameObject() : nullptr;
+    auto* h = as<IScrollHandler>(FindPointerHandler<IScrollHandler>(target));
+    if (!h) return;
+    PointerEventData e;
+    e.position = e.pressPosition = p;
+    e.pointerEnter = target;
+    e.scrollDelta = delta;
+    h->OnScroll(e);
+}
+
 void EventSystem::PointerMove(const Vector2& p) {
     if (!pressed_) return;
     data_.delta = p - data_.position;

@@ -23,6 +23,8 @@ public:
     void PointerDown(const Vector2& p, int pointerId = -1);
     void PointerMove(const Vector2& p);
     void PointerUp(const Vector2& p);
+    /// The wheel at a point: `delta` steps to the nearest scroll handler under it.
+    void Scroll(const Vector2& p, const Vector2& delta);
     /// Drops a press in progress: pointer up and end of drag are sent, no click.
     void CancelPointer();
     bool pointerPressed() const { return pressed_; }

@@ -21,6 +21,7 @@ struct PointerEventData {
     int pointerId = 0;                   // -1 mouse, else touch finger id
     GameObject* pointerEnter = nullptr;  // object hit by the last hit-test
     bool dragging = false;
+    Vector2 scrollDelta{0, 0};  // wheel steps (x right, y up) of a scroll event
 };
 
 class IPointerDownHandler {
@@ -47,6 +48,12 @@ class IDragHandler {
 public:
     virtual ~IDragHandler() = default;
     virtual void OnDrag(const PointerEventData& e) = 0;
+};
+/// The mouse wheel over the object (EventSystem::Scroll).
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(const PointerEventData& e) = 0;
 };
 class IEndDragHandler {
 public:

@@ -208,6 +208,23 @@ void ScrollRect::OnEndDrag(const PointerEventData&) {
     dragging_ = false;
 }
 
+void ScrollRect::OnScroll(const PointerEventData& e) {
+    RectTransform* c = content_.get();
+    if (!isActiveAndEnabled() || !c) return;
+    Vector2 delta = e.scrollDelta;
+    // A view that scrolls on one axis only takes the wheel on that axis.
+    if (vertical_ && !horizontal_)
+        delta = Vector2(0, std::fabs(delta.y) > std::fabs(delta.x) ? delta.y : delta.x);
+    if (horizontal_ && !vertical_)
+        delta = Vector2(std::fabs(delta.x) > std::fabs(delta.y) ? delta.x : delta.y, 0);
+    // Wheel up shows what lies above: the content moves down.
+    Vector2 position = c->anchoredPosition() + Vector2(delta.x, -delta.y) * scrollSensitivity_;
+    if (movementType_ != MovementType::Unrestricted)
+        position += calculateOffset(position - c->anchoredPosition());
+    velocity_ = Vector2(0, 0);
+    setContentAnchoredPosition(position);
+}
+
 void ScrollRect::OnEnable() {
     if (RectTransform* c = content_.get()) prevPosition_ = c->anchoredPosition();
 }

@@ -26,7 +26,11 @@ namespace engine {
 
 class RectTransform;
 
-class ScrollRect : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class ScrollRect : public Component,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler,
+                   public IScrollHandler {
 public:
     enum class MovementType { Unrestricted, Elastic, Clamped };
 
@@ -47,6 +51,10 @@ public:
     void setInertia(bool on) { inertia_ = on; }
     float decelerationRate() const { return decelerationRate_; }
     void setDecelerationRate(float r) { decelerationRate_ = r; }
+
+    /// Layout units the content moves per wheel step.
+    float scrollSensitivity() const { return scrollSensitivity_; }
+    void setScrollSensitivity(float s) { scrollSensitivity_ = s; }
 
     Vector2 velocity() const { return velocity_; }
     void setVelocity(const Vector2& v) { velocity_ = v; }
@@ -70,6 +78,8 @@ public:
     void OnBeginDrag(const PointerEventData& e) override;
     void OnDrag(const PointerEventData& e) override;
     void OnEndDrag(const PointerEventData& e) override;
+    /// The wheel moves the content (up shows what lies above), kept in range unless Unrestricted.
+    void OnScroll(const PointerEventData& e) override;
     void OnEnable() override;
     void OnDisable() override;
     void LateUpdate() override;
@@ -96,6 +106,7 @@ private:
     float elasticity_ = 0.1f;
     bool inertia_ = true;
     float decelerationRate_ = 0.135f;
+    float scrollSensitivity_ = 40.0f;
 
     Vector2 velocity_{0, 0};
     bool dragging_ = false;

@@ -1,0 +1,84 @@
+#include "game/content/CarAudio.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collision.h"
+#include "platform/vehicle/ICarController.h"
+
+namespace game::content {
+
+namespace {
+engine::AudioSource* loopSource(engine::GameObject* parent, const std::string& name,
+                                const std::string& clip) {
+    engine::GameObject* go = engine::GameObject::Create(name, parent->transform());
+    auto* s = go->AddComponent<engine::AudioSource>();
+    s->setClip(std::make_shared<engine::AudioClip>(clip));
+    s->playOnAwake = false;
+    s->spatialBlend = 1.0f;
+    return s;
+}
+}  // namespace
+
+void CarAudio::Awake() {
+    if (!squeal.get()) {
+        engine::AudioSource* s = loopSource(gameObject(), "TyreSqueal", "skid");
+        s->loop = true;
+        s->setVolume(0);
+        squeal = s;
+    }
+    if (!impacts.get()) impacts = loopSource(gameObject(), "Impacts", "impact");
+}
+
+engine::AudioSource* CarAudio::engineSource() const {
+    for (engine::AudioSource* s : gameObject()->GetComponentsInChildren<engine::AudioSource>())
+        if (s->isActiveAndEnabled() && s->clipName().rfind("engine_", 0) == 0) return s;
+    return nullptr;
+}
+
+void CarAudio::LateUpdate() {
+    const auto* car = GetComponent<engine::vehicle::ICarController>();
+    if (!car) return;
+    const float revs = engine::math::InverseLerp(car->minEngineRPM, car->maxEngineRPM, car->engineRPM());
+    if (engine::AudioSource* e = engineSource()) {
+        e->loop = true;
+        e->spatialBlend = 1.0f;
+        e->setPitch(idlePitch + (limiterPitch - idlePitch) * revs);
+        e->setVolume(0.35f + 0.55f * std::clamp(car->gasInput, 0.0f, 1.0f));
+        if (!e->isPlaying() && !e->isPaused()) e->Play();
+    }
+    if (engine::AudioSource* s = squeal.get()) {
+        // Sliding sideways squeals; a locked handbrake at speed squeals less.
+        float target = 0;
+        if (car->speed() > 15.0f) {
+            if (car->driftingNow())
+                target = 0.85f;
+            else if (car->handbrakeInput > 0.5f)
+                target = 0.5f;
+        }
+        s->setVolume(s->volume() + (target - s->volume()) * 0.15f);
+        s->setPitch(0.9f + std::min(car->speed(), 200.0f) / 500.0f);
+        if (s->volume() > 0.02f && !s->isPlaying()) s->Play();
+        if (s->volume() <= 0.02f && s->isPlaying()) s->Stop();
+    }
+    if (engine::GameObject* m = music.get(); m && m->activeInHierarchy())
+        for (engine::AudioSource* s : m->GetComponents<engine::AudioSource>())
+            if (!s->isPlaying() && !s->isPaused()) {
+                s->loop = true;
+                s->setVolume(0.35f);
+                s->Play();
+            }
+}
+
+void CarAudio::OnCollisionEnter(const engine::Collision& c) {
+    engine::AudioSource* s = impacts.get();
+    if (!s || !s->clip()) return;
+    const float hit = glm::length(c.relativeVelocity);
+    if (hit < 1.5f) return;
+    s->PlayOneShot(s->clip(), std::clamp(hit / 15.0f, 0.2f, 1.0f));
+}
+
+}  // namespace game::content
