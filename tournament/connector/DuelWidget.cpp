@@ -49,8 +49,12 @@ void DuelWidget::SetNextScore(float gap, int targetScore) {
 engine::Routine DuelWidget::ScoreAnim(int target) {
     const int start = opponentScore;
     _lerpValue = 0;
+    // Frame times summed in floats fall a hair short of the gap they add up to; within this
+    // the animation counts as done, so the target shows on the frame the gap ends.
+    constexpr float kSlack = 1e-4f;
     while (interval < targetInterval) {
         interval += engine::Time::deltaTime();
+        if (interval >= targetInterval - kSlack) interval = targetInterval;
         _lerpValue = interval / targetInterval;
         const double v = start + std::clamp(_lerpValue, 0.0f, 1.0f) * (static_cast<double>(target) - start);
         opponentScore = static_cast<int>(v);  // truncated toward zero
