@@ -23,6 +23,10 @@ void registerScreen(const std::string& resource) {
 
 void InstallTourneyScreens() {
     Tolvyn::Tourney::Connector::PanelNavigation::Install([] { return &UIPanelController::Instance(); });
+    RegisterBuiltInScreens();
+}
+
+void RegisterBuiltInScreens() {
     registerScreen<TourneyPanel>(TourneyPanel::kResource);
     registerScreen<SubmitScore>(SubmitScore::kResource);
     registerScreen<DetailsPanelScript>(DetailsPanelScript::kResource);

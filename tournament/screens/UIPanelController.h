@@ -86,8 +86,10 @@ private:
     engine::GameObject* build(const std::string& resource);
 };
 
-/// Makes the screen controller the connector's way to the screens and registers the screens'
-/// built-in resources for every theme path (where none is registered yet).
+/// Makes the screen controller the connector's way to the screens and registers the built-in
+/// screen resources (RegisterBuiltInScreens).
 void InstallTourneyScreens();
+/// Registers the screens' built-in resources for every theme path, where none is registered yet.
+void RegisterBuiltInScreens();
 
 }  // namespace Tolvyn::Tourney::UI
