@@ -29,7 +29,8 @@ void UserDataContainer::UpdateTourneyData(const IApiTourneyList& tourneys) {
     for (const auto& entry : tourneys.Tournaments()) {
         const auto detail = entry->TourneyDetail();
         const std::string& id = detail->Tourneyid();
-        MyTotalTourney->set(id, std::make_shared<TournamnetData>(*detail));
+        auto data = std::make_shared<TournamnetData>(*detail);
+        MyTotalTourney->set(id, data);
         std::shared_ptr<JoinedTourneyDetail> joined;
         if (auto* j = MyJoinedTourney->find(id)) joined = *j;
         const std::optional<std::int64_t> end = ParseTimeToUtc(detail->EndTime());
@@ -40,7 +41,7 @@ void UserDataContainer::UpdateTourneyData(const IApiTourneyList& tourneys) {
         }
         if (*end > now)
             UpdatedTourneyData->set(
-                id, std::make_shared<TourneyDetail>(std::make_shared<TournamnetData>(*detail), joined,
+                id, std::make_shared<TourneyDetail>(std::make_shared<TournamnetData>(*data), joined,
                                                     static_cast<bool>(joined)));
     }
     for (const auto& duel : tourneys.Duels())
