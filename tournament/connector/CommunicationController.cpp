@@ -55,6 +55,12 @@ CommunicationController::Op CommunicationController::run(const char* operation, 
     std::optional<TolvynException> failure;
     try {
         std::shared_ptr<Reply> reply = co_await send(*client, token);
+        // Two requests yield no reply when theirs does not read; like any unreadable reply, that
+        // ends the operation without a handler.
+        if (!reply) {
+            Debug::Log(std::string(operation) + " ended without a reply: the reply does not read");
+            co_return;
+        }
         if (ok) ok(std::move(reply));
     } catch (const TolvynException& e) {
         failure = e;

@@ -19,11 +19,6 @@ void TourneyPanel::CheckForUnclaimedRewards() {
     unclaimedCheckRequested = true;
 }
 
-void SubmitScore::UpdateSubmitScoreData(Panels prevPanelNew) {
-    prevPanel = prevPanelNew;
-    opened = true;
-}
-
 void DetailsPanelScript::SetTourneyId(const std::string& id, Panels prev, bool friendlyCompletedFlag) {
     TourneyId = id;
     prevPanel = prev;

@@ -37,15 +37,6 @@ public:
     void CheckForUnclaimedRewards();
 };
 
-/// The score screen (resource "SubmitScore").
-class SubmitScore : public engine::Component {
-public:
-    static constexpr const char* kResource = "SubmitScore";
-    Panels prevPanel = Panels::None;
-    bool opened = false;
-    void UpdateSubmitScoreData(Panels prevPanelNew);
-};
-
 /// The tournament details screen (resource "DetailsScreen").
 class DetailsPanelScript : public engine::Component {
 public:

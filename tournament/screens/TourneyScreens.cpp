@@ -28,7 +28,7 @@ void InstallTourneyScreens() {
 
 void RegisterBuiltInScreens() {
     registerScreen<TourneyPanel>(TourneyPanel::kResource);
-    registerScreen<SubmitScore>(SubmitScore::kResource);
+    registerScreen<::Tolvyn::Tourney::UI::SubmitScore>(::Tolvyn::Tourney::UI::SubmitScore::kResource);
     registerScreen<DetailsPanelScript>(DetailsPanelScript::kResource);
     registerScreen<Tolvyn::Tourney::Connector::MatchmakingPanel>(
         Tolvyn::Tourney::Connector::MatchmakingPanel::kResource);

@@ -15,6 +15,7 @@
 #include "tournament/connector/IPanelNavigation.h"
 #include "tournament/connector/MatchmakingPanel.h"
 #include "tournament/screens/ScreenPanels.h"
+#include "tournament/screens/SubmitScore.h"
 
 namespace engine {
 class GameObject;

@@ -344,6 +344,17 @@ TEST_F(BadReplyTest, MalformedWrongTypedAndCutOffRepliesCallNoHandler) {
     }
 }
 
+TEST_F(BadReplyTest, RequestsWhoseUnreadableReplyIsNoReplyCallNoHandler) {
+    body = R"({"tourneylist":{"a":1},"game_result":[]})";
+    auto done =
+        call<IAPICompTourneyList>([&](auto s, auto e) { return comm.GetCompletedTourneyData("1", s, e); });
+    EXPECT_EQ(done.calls, 0);
+    auto duel = call<IApiSubmitDuelScore>(
+        [&](auto s, auto e) { return comm.SubmitDuelScore("m1", 5, "5", s, e, nullptr); });
+    EXPECT_EQ(duel.calls, 0);
+    EXPECT_TRUE(loggedContaining("SubmitDuelScore ended without a reply: the reply does not read"));
+}
+
 TEST_F(BadReplyTest, AServiceThatNeverAnswersEndsTheRequestWithoutAHandler) {
     comm._client->apiClient().Timeout = 1;
     delay = std::chrono::milliseconds(4000);

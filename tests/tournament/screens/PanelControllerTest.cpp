@@ -45,6 +45,8 @@ protected:
             engine::Log::setSink([this](engine::LogType, const std::string& s) { logs.push_back(s); });
         Tolvyn::Common::Debug::LogLevel = Tolvyn::Common::LogLevel::All;
         engine::Screen::SetOrientation(engine::ScreenOrientation::Portrait);
+        engine::Application::SetInternetReachability(
+            engine::NetworkReachability::ReachableViaLocalAreaNetwork);
         InstallTourneyScreens();
         // The tournament UI root, as the game sets it up.
         engine.beginBuild();
@@ -168,13 +170,13 @@ TEST(PanelControllerResources, AMissingResourceBuildsNothing) {
 
 TEST_F(PanelControllerTest, ScoresWaitForTheirResultScreen) {
     ui().SubmitScore("t1", 4200, 9, "4200", Panels::FriendlyPanel);
-    ASSERT_TRUE(ui().tempScore);
-    EXPECT_EQ(ui().tempScore->TourneyId, "t1");
-    EXPECT_EQ(ui().tempScore->Score, 4200);
-    EXPECT_EQ(ui().tempScore->subScore, 0) << "the sub-score is not used on this path";
-    EXPECT_EQ(ui().tempScore->displayScore, "4200");
     ASSERT_TRUE(ui().ResultPanelLoaded);
-    EXPECT_EQ(ui().ResultPanelLoaded->prevPanel, Panels::FriendlyPanel);
+    ::Tolvyn::Tourney::UI::SubmitScore* score = ui().ResultPanelLoaded.get();
+    EXPECT_EQ(score->prevPanel, Panels::FriendlyPanel);
+    EXPECT_EQ(score->TourneyId, "t1");
+    EXPECT_EQ(score->Score, 4200);
+    EXPECT_EQ(score->displayScore, "4200");
+    EXPECT_EQ(ui().tempScore, nullptr) << "the score screen takes the waiting run";
 
     auto replay = std::make_shared<Tolvyn::Tourney::Connector::ReplayData>();
     replay->intervalData = {{"900", std::nullopt}};
