@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include "platform/ui/Text.h"
+
 #include "tournament/client/CommonUserData.h"
 #include "tournament/client/Debug.h"
 #include "tournament/client/TolvynController.h"
@@ -34,6 +36,10 @@ void showPanel(Panels panel, Panels prev, const PanelMetadata& meta) {
     if (IPanelNavigation* screens = PanelNavigation::Get()) screens->ShowPanel(panel, prev, meta);
 }
 
+void setText(const engine::Ref<engine::Text>& t, const std::string& s) {
+    if (t) t->setText(s);
+}
+
 void showError(int code, std::string message) {
     if (IPanelNavigation* screens = PanelNavigation::Get()) screens->ErrorFromServerRcvd(code, message);
 }
@@ -64,6 +70,13 @@ void payDuelPrize(const IApiSubmitDuelScore& r) {
 void MatchmakingPanel::SetData(const PanelMetadata& metadata) {
     metaData = metadata;
     UniqueTID = valueOf(metadata, "tourneyid");
+    if (std::shared_ptr<TournamnetData> duel = duelOf(UniqueTID)) {
+        const int prize = duel->RewardList.RewardsDistribution.empty()
+                              ? 0
+                              : duel->RewardList.RewardsDistribution.front().WinAmount;
+        setText(title, duel->TourneyName);
+        setText(coins, "Prize\n" + std::to_string(prize) + " Coins");
+    }
     findingOpponentTime = 5;
     StartCoroutine(search());
     engine::Ref<MatchmakingPanel> self(this);
@@ -77,6 +90,7 @@ void MatchmakingPanel::SetData(const PanelMetadata& metadata) {
 
 engine::Routine MatchmakingPanel::search() {
     Debug::Log("Finding Opponent!");
+    setText(opponentFindingText, "FINDING OPPONENT");
     co_await engine::WaitForSeconds{findingOpponentTime};
     co_await engine::WaitUntil{[this] { return OpponentRcvd; }};
     OpponentRcvd = false;
@@ -94,6 +108,8 @@ engine::Routine MatchmakingPanel::reveal(std::shared_ptr<IAPIJoinDuel> reply) {
     co_await engine::WaitUntil{[this] { return ShowOpponent; }};
     ShowOpponent = false;
     const auto opponent = reply->OpponenetData();
+    setText(opponentFindingText, "OPPONENT FOUND");
+    setText(opponentName, opponent->PlayerName());
     Debug::Log("GetTextureRequest HIt URL : " + opponent->PlayerURL());
     if (opponent->PlayerURL().empty()) Debug::LogWarning("url String is Empty In GetTextureRequest >>>>>>>>");
     std::shared_ptr<TournamnetData> duel = duelOf(UniqueTID);
@@ -128,9 +144,12 @@ void MatchmakingPanel::CancelSearchingOpponent() {
 // ---- duel result -------------------------------------------------------------------------------
 
 void DuelResultPanel::SetTournEyID(const PanelMetadata& metadata) {
-    WaitingText = "Waiting for result";
+    showWaiting("Waiting for result");
     TourneyID = valueOf(metadata, "tourneyid");
-    if (std::shared_ptr<TournamnetData> duel = duelOf(TourneyID)) matchID = duel->LeaderBoardID;
+    if (std::shared_ptr<TournamnetData> duel = duelOf(TourneyID)) {
+        matchID = duel->LeaderBoardID;
+        setText(title, duel->TourneyName);
+    }
     if (IPanelNavigation* screens = PanelNavigation::Get()) scoreData = screens->TakePendingScore();
     if (!scoreData) {
         Debug::LogError("The duel result screen was opened without a finished run");
@@ -153,20 +172,26 @@ void DuelResultPanel::SetTournEyID(const PanelMetadata& metadata) {
 
 engine::Routine DuelResultPanel::showResult(std::shared_ptr<IApiSubmitDuelScore> r) {
     if (r->delayInResultDisplay() > 0) {
-        WaitingText = "Waiting for opponent to finish";
+        showWaiting("Waiting for opponent to finish");
         co_await engine::WaitForSeconds{static_cast<double>(r->delayInResultDisplay())};
     }
-    WaitingText.clear();
+    showWaiting("");
     const std::string& result = r->result()->resultDisplay();
-    if (equalsIgnoringCase(result, "lose")) {
-        resultText = "YOU LOOSE";
-    } else if (equalsIgnoringCase(result, "won")) {
-        resultText = "YOU WIN";
-        payPrize();
-    } else if (equalsIgnoringCase(result, "draw")) {
-        resultText = "DRAW";
-        payPrize();
-    }
+    if (equalsIgnoringCase(result, "lose"))
+        banner = "YOU LOOSE";
+    else if (equalsIgnoringCase(result, "won"))
+        banner = "YOU WIN";
+    else if (equalsIgnoringCase(result, "draw"))
+        banner = "DRAW";
+    setText(resultText, banner);
+    if (resultContainer) resultContainer->SetActive(!banner.empty());
+    payPrize();
+}
+
+void DuelResultPanel::showWaiting(const std::string& text) {
+    waiting = text;
+    setText(WaitingText, text);
+    if (WaitingDialog) WaitingDialog->SetActive(!text.empty());
 }
 
 void DuelResultPanel::payPrize() {

@@ -9,9 +9,14 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Object.h"
 #include "tournament/connector/Panels.h"
 #include "tournament/connector/ScoreData.h"
 
+namespace engine {
+class GameObject;
+class Text;
+}  // namespace engine
 namespace Tolvyn::Tourney::Data {
 class IApiSubmitDuelScore;
 }
@@ -30,10 +35,17 @@ public:
     std::string matchID;
     std::shared_ptr<Tolvyn::Tourney::Data::IApiSubmitDuelScore> reply;
     /// "Waiting for result", "Waiting for opponent to finish", then empty.
-    std::string WaitingText;
+    std::string waiting;
     /// "YOU WIN", "YOU LOOSE" or "DRAW" once announced.
-    std::string resultText;
+    std::string banner;
     bool prizePaid = false;
+
+    // References set by the screen resource (any may be absent).
+    engine::Ref<engine::Text> title;
+    engine::Ref<engine::GameObject> WaitingDialog;
+    engine::Ref<engine::Text> WaitingText;
+    engine::Ref<engine::GameObject> resultContainer;
+    engine::Ref<engine::Text> resultText;
 
     void SetTournEyID(const PanelMetadata& metadata);
     void PlayAgainClick();
@@ -42,6 +54,7 @@ public:
     void OnDestroy() override;
 
 private:
+    void showWaiting(const std::string& text);
     engine::Routine showResult(std::shared_ptr<Tolvyn::Tourney::Data::IApiSubmitDuelScore> reply);
     /// Pays a won or drawn duel's prize once.
     void payPrize();

@@ -8,8 +8,12 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Object.h"
 #include "tournament/connector/Panels.h"
 
+namespace engine {
+class Text;
+}
 namespace Tolvyn::Tourney::Data {
 class IAPIJoinDuel;
 }
@@ -30,6 +34,12 @@ public:
     std::shared_ptr<Tolvyn::Tourney::Data::IAPIJoinDuel> joinReply;
     /// The entry fee has been taken.
     bool feeTaken = false;
+
+    // References set by the screen resource (any may be absent).
+    engine::Ref<engine::Text> opponentFindingText;
+    engine::Ref<engine::Text> title;
+    engine::Ref<engine::Text> coins;
+    engine::Ref<engine::Text> opponentName;
 
     void SetData(const PanelMetadata& metadata);
     void OpponentFound(const std::shared_ptr<Tolvyn::Tourney::Data::IAPIJoinDuel>& reply);

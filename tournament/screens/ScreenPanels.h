@@ -13,30 +13,6 @@ namespace Tolvyn::Tourney::UI {
 using Tolvyn::Tourney::Connector::PanelMetadata;
 using Tolvyn::Tourney::Connector::Panels;
 
-/// The lobby (resource "TourneyPanel"): tabs of tournaments, duels and friendly tournaments, and
-/// in dialogue mode the host of the stand-alone dialogue.
-class TourneyPanel : public engine::Component {
-public:
-    static constexpr const char* kResource = "TourneyPanel";
-
-    /// The tab shown: TourneyPanel, DuelPanel or FriendlyPanel (None until a tab is shown).
-    Panels CurrentPanelEnable = Panels::None;
-    Panels prevPanel = Panels::None;
-    /// The panel the lobby was opened as (a tab, CompletedPanel or DialoguePanel).
-    Panels openedAs = Panels::None;
-    PanelMetadata metaData;
-    bool dialogueMode = false;
-    bool InFriendlyCompleted = false;
-    /// The tournament whose pending action must be resumed ("tourneyid" of the metadata).
-    std::string tourneyId;
-    /// Asked to look for unclaimed rewards after opening.
-    bool unclaimedCheckRequested = false;
-
-    void ShowTourneyItem(Panels prevPanelDet, Panels Currentpanel, const PanelMetadata& metaData,
-                         bool ShowDialogue, bool ShowFriendlyCompleted);
-    void CheckForUnclaimedRewards();
-};
-
 /// The tournament details screen (resource "DetailsScreen").
 class DetailsPanelScript : public engine::Component {
 public:

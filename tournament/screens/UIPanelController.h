@@ -16,6 +16,7 @@
 #include "tournament/connector/MatchmakingPanel.h"
 #include "tournament/screens/ScreenPanels.h"
 #include "tournament/screens/SubmitScore.h"
+#include "tournament/screens/TourneyPanel.h"
 
 namespace engine {
 class GameObject;

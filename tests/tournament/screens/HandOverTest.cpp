@@ -153,10 +153,10 @@ TEST_F(HandOverTest, DuelFoundPlayedAndSettledThenMetByTheNextPlayer) {
     auto* result = ui().DuelResultLoaded.get();
     ASSERT_TRUE(result->scoreData->replayData);
     const auto sent = result->scoreData->replayData;
-    EXPECT_EQ(result->WaitingText, "Waiting for opponent to finish") << "the reference run lasts longer";
+    EXPECT_EQ(result->waiting, "Waiting for opponent to finish") << "the reference run lasts longer";
     EXPECT_EQ(coins, 450) << "nothing is paid before the result is shown";
-    ASSERT_TRUE(stepUntil([&] { return !result->resultText.empty(); }, 20));
-    EXPECT_EQ(result->resultText, "YOU WIN");
+    ASSERT_TRUE(stepUntil([&] { return !result->banner.empty(); }, 20));
+    EXPECT_EQ(result->banner, "YOU WIN");
     EXPECT_EQ(coins, 540) << "the prize";
     EXPECT_EQ(moneyEvents, 2);
 
@@ -177,8 +177,8 @@ TEST_F(HandOverTest, DuelFoundPlayedAndSettledThenMetByTheNextPlayer) {
     DuelReplaySystem::Instance().AddScoreToReplayRecorder(120);
     finishRun(120, "02:00");
     ASSERT_TRUE(
-        stepUntil([&] { return ui().DuelResultLoaded && !ui().DuelResultLoaded->resultText.empty(); }, 20));
-    EXPECT_EQ(ui().DuelResultLoaded->resultText, "YOU LOOSE");
+        stepUntil([&] { return ui().DuelResultLoaded && !ui().DuelResultLoaded->banner.empty(); }, 20));
+    EXPECT_EQ(ui().DuelResultLoaded->banner, "YOU LOOSE");
     ASSERT_TRUE(ui().DuelResultLoaded->scoreData->replayData);
     EXPECT_EQ(ui().DuelResultLoaded->scoreData->replayData->intervalData.front().d, "120");
     EXPECT_EQ(coins, 540 - 50) << "Bo's fee, no prize";
@@ -191,7 +191,7 @@ TEST_F(HandOverTest, APrizeIsPaidOnceEvenWhenTheResultScreenGoesAway) {
     ASSERT_TRUE(stepUntil([&] { return !played.empty(); }, 20));
     finishRun(9000, "9000");
     ASSERT_TRUE(stepUntil([&] { return ui().DuelResultLoaded && ui().DuelResultLoaded->reply; }));
-    ASSERT_TRUE(ui().DuelResultLoaded->resultText.empty());
+    ASSERT_TRUE(ui().DuelResultLoaded->banner.empty());
     const std::int64_t before = coins;
     ui().ShowPanel(Panels::None, Panels::None, {});  // closed before the announcement
     engine.step(2, kDt);

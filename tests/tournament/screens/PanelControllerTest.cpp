@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "RecordingServer.h"
 #include "platform/core/Application.h"
 #include "platform/core/DeviceServices.h"
 #include "platform/core/Engine.h"
@@ -55,6 +56,8 @@ protected:
         params->gameID = "game-1";
         params->AppSecret = "secret-1";
         params->LogLevel = Tolvyn::Common::LogLevel::All;
+        params->serviceScheme = "http";  // nothing listens there: every request fails quietly
+        params->serviceHost = "127.0.0.1:" + std::to_string(testnet::closedPort());
         engine.endBuild();
     }
     ~PanelControllerTest() override {
@@ -110,7 +113,6 @@ TEST_F(PanelControllerTest, EachScreenIsBuiltAloneUnderTheRootWithItsHandOver) {
     EXPECT_EQ(lobby->openedAs, Panels::DuelPanel);
     EXPECT_EQ(lobby->tourneyId, "d1");
     EXPECT_FALSE(lobby->dialogueMode);
-    EXPECT_FALSE(lobby->unclaimedCheckRequested);
     auto* rect = engine::UI::RectOf(lobby->gameObject());
     EXPECT_EQ(rect->anchorMin(), engine::Vector2(0, 0));
     EXPECT_EQ(rect->anchorMax(), engine::Vector2(1, 1));
@@ -118,7 +120,6 @@ TEST_F(PanelControllerTest, EachScreenIsBuiltAloneUnderTheRootWithItsHandOver) {
     EXPECT_TRUE(logged("resourcePath : Theme/Portrait/TourneyPanel"));
 
     ui().ShowPanel(Panels::TourneyPanel, Panels::None, {}, true, false);
-    EXPECT_TRUE(ui().TourneylistLoaded->unclaimedCheckRequested);
     EXPECT_EQ(liveScreens().size(), 1u) << "the old lobby is gone";
 
     // The details screen reads "lbid" when coming from a completed list, else "tourneyid".
@@ -277,7 +278,6 @@ TEST_F(PanelControllerTest, FacadeOpensTheLobbyAndTheNoNetworkDialogueThroughThe
     facade.OpenArenaUI(&coins, "", Panels::TourneyPanel);
     ASSERT_TRUE(ui().TourneylistLoaded);
     EXPECT_EQ(ui().TourneylistLoaded->openedAs, Panels::TourneyPanel);
-    EXPECT_TRUE(ui().TourneylistLoaded->unclaimedCheckRequested);
 
     engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
     auto t =
