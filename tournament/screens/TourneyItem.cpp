@@ -158,16 +158,7 @@ void TourneyItem::OnPlayBtnClick() {
         return;
     }
     if (PlayJoinBtn) PlayJoinBtn->setInteractable(true);
-    if (lobby) {
-        const UIPanelController& ui = UIPanelController::Instance();
-        lobby->SetScrollViewStatus(false);
-        lobby->SetNoMoneyDialogue(
-            ui.Message("OutOfCurrencyTitle", "OUT OF CHIPS"),
-            ui.Message("OutOfCurrencyMessage",
-                       "YOU DO NOT HAVE SUFFICIENT CHIPS TO PLAY THIS TOURNAMENT.PURCHASE SOME "
-                       "FROM OUR STORE AND ENJOY THE GAME"),
-            ui.Message("OutOfCurrencyButton", "PURCHASE"));
-    }
+    if (lobby) lobby->ShowOutOfCurrency();
 }
 
 void TourneyItem::join(bool usingAd) {
@@ -255,15 +246,7 @@ void TourneyItem::OnPlayDuelClicked(bool isPostPurchase) {
         UIPanelController::Instance().OnWatchVideo(UniqueTID, Panels::DuelPanel,
                                                    ActionRequiredFromUser::AD_PLAY_DUEL);
     } else if (balance < d.EntryFee) {
-        if (isPostPurchase || !lobby) return;
-        const UIPanelController& ui = UIPanelController::Instance();
-        lobby->SetScrollViewStatus(false);
-        lobby->SetNoMoneyDialogue(
-            ui.Message("OutOfCurrencyTitle", "OUT OF CHIPS"),
-            ui.Message("OutOfCurrencyMessage",
-                       "YOU DO NOT HAVE SUFFICIENT CHIPS TO PLAY THIS TOURNAMENT.PURCHASE SOME "
-                       "FROM OUR STORE AND ENJOY THE GAME"),
-            ui.Message("OutOfCurrencyButton", "PURCHASE"));
+        if (!isPostPurchase && lobby) lobby->ShowOutOfCurrency();
     } else {
         UIPanelController::Instance().ShowPanel(Panels::MatchMakingPanel, Panels::DuelPanel,
                                                 {{"tourneyid", UniqueTID}});

@@ -285,14 +285,7 @@ void TourneyPanel::ShowDialogueOnUI(const PanelMetadata& meta) {
     if (meta.empty()) return;
     if (meta.count("NoMoney")) {
         UpdateCurrency(false);
-        SetScrollViewStatus(false);
-        const UIPanelController& ui = UIPanelController::Instance();
-        SetNoMoneyDialogue(
-            ui.Message("OutOfCurrencyTitle", "OUT OF CHIPS"),
-            ui.Message("OutOfCurrencyMessage",
-                       "YOU DO NOT HAVE SUFFICIENT CHIPS TO PLAY THIS TOURNAMENT.PURCHASE SOME FROM OUR "
-                       "STORE AND ENJOY THE GAME"),
-            ui.Message("OutOfCurrencyButton", "PURCHASE"));
+        ShowOutOfCurrency();
         return;
     }
     if (!DialogueUI) return;
@@ -336,6 +329,17 @@ void TourneyPanel::ShowDialogueOnUI(const PanelMetadata& meta) {
 void TourneyPanel::SetNoMoneyDialogue(const std::string& header, const std::string& body,
                                       const std::string& button) {
     ShowDialogueOnUI({{"Header", header}, {"DialogBody", body}, {"Btn1Name", button}, {"Claimed", ""}});
+}
+
+void TourneyPanel::ShowOutOfCurrency() {
+    const UIPanelController& ui = UIPanelController::Instance();
+    SetScrollViewStatus(false);
+    SetNoMoneyDialogue(
+        ui.Message("OutOfCurrencyTitle", "OUT OF CHIPS"),
+        ui.Message("OutOfCurrencyMessage",
+                   "YOU DO NOT HAVE SUFFICIENT CHIPS TO PLAY THIS TOURNAMENT.PURCHASE SOME FROM OUR STORE "
+                   "AND ENJOY THE GAME"),
+        ui.Message("OutOfCurrencyButton", "PURCHASE"));
 }
 
 void TourneyPanel::CloseDialogueUI() {

@@ -89,6 +89,8 @@ public:
     void CloseDialogueUI();
     /// The not-enough-money (or out-of-attempts) notice inside the lobby.
     void SetNoMoneyDialogue(const std::string& header, const std::string& body, const std::string& button);
+    /// The not-enough-money notice with the message overrides or the built-in texts; hides the list.
+    void ShowOutOfCurrency();
     void LoadingDialog(bool isShow, bool stillInteractable);
     void UpdateCurrency(bool rewardClaimed);
     void SetScrollViewStatus(bool status);
