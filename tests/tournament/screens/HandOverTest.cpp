@@ -17,6 +17,7 @@
 
 using namespace connectortest;
 using namespace Tolvyn::Tourney::Data;
+using Tolvyn::Tourney::UI::TourneyPanel;
 using Tolvyn::Tourney::UI::UIPanelController;
 
 namespace {
@@ -46,12 +47,14 @@ protected:
     }
     UIPanelController& ui() { return UIPanelController::Instance(); }
 
+    /// Opens the screens as the game does and waits until the lobby has loaded the lists.
     void openLobby() {
         const CurrencyMap money{{"key_gems", coins}};
         facade.OpenArenaUI(&money, "", Panels::TourneyPanel);
-        auto list = ok<IApiTourneyList>([&](auto s, auto e) { return comm.GetTourneydetail(s, e); });
-        ASSERT_TRUE(list);
-        cache.UpdateTourneyData(*list);
+        ASSERT_TRUE(stepUntil([&] {
+            TourneyPanel* lobby = ui().TourneylistLoaded.get();
+            return lobby && lobby->CurrentPanelEnable != Panels::None && cache.MyDuels;
+        })) << "the lobby did not load";
     }
     std::string live(const std::string& name) {
         for (const auto& [id, t] : *cache.UpdatedTourneyData)
