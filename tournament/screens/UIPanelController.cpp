@@ -81,6 +81,34 @@ void UIPanelController::SetParentPanel(engine::GameObject* parent) {
     ParentPanel = parent;
 }
 
+namespace {
+TourneyPanel* activeLobby(const engine::Ref<TourneyPanel>& lobby) {
+    return lobby && lobby->isActiveAndEnabled() ? lobby.get() : nullptr;
+}
+}  // namespace
+
+void UIPanelController::UpdateMoneyOnUI(bool showConfetti) {
+    if (TourneyPanel* lobby = activeLobby(TourneylistLoaded)) lobby->UpdateCurrency(showConfetti);
+}
+
+void UIPanelController::UpdateMoneyOnTourneyPanel() {
+    if (TourneylistLoaded) TourneylistLoaded->UpdateCurrency(false);
+}
+
+void UIPanelController::LoadingDialogue(bool isShow, bool stillInteractable) {
+    if (TourneyPanel* lobby = activeLobby(TourneylistLoaded)) lobby->LoadingDialog(isShow, stillInteractable);
+}
+
+void UIPanelController::SetTourneyScrollActive(bool active) {
+    if (TourneyPanel* lobby = activeLobby(TourneylistLoaded)) lobby->SetScrollViewStatus(active);
+}
+
+void UIPanelController::SetTourneyNoMoneyDialogue(const std::string& msg, const std::string& btnTxt,
+                                                  const std::string& head, bool fromTourneyPanel) {
+    if (!fromTourneyPanel) ShowPanel(Panels::DialoguePanel, Panels::None, {});
+    if (TourneyPanel* lobby = activeLobby(TourneylistLoaded)) lobby->SetNoMoneyDialogue(head, msg, btnTxt);
+}
+
 void UIPanelController::DestroyAll() {
     auto drop = [](auto& ref) {
         if (auto* panel = ref.get()) {

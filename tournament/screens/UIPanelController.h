@@ -77,6 +77,19 @@ public:
                    Panels prev) override;
     void SetParentPanel(engine::GameObject* parent) override;
 
+    // Forwarded to the lobby when it is alive (and active, where noted).
+    /// The balance on the lobby (alive and enabled).
+    void UpdateMoneyOnUI(bool _showConfetti);
+    void UpdateMoneyOnTourneyPanel();
+    /// The lobby's loading overlay (alive and active).
+    void LoadingDialogue(bool isShow, bool stillInteractable);
+    /// Shows or hides the lobby's list (alive and active).
+    void SetTourneyScrollActive(bool Active);
+    /// The not-enough-money (or out-of-attempts) notice: in a lobby built in dialogue mode unless
+    /// it comes from the lobby itself.
+    void SetTourneyNoMoneyDialogue(const std::string& msg, const std::string& BtnTxt, const std::string& head,
+                                   bool fromTourneyPanel);
+
     /// The override of a message, or `builtIn` when there is none or it is empty.
     std::string Message(const std::string& key, const std::string& builtIn) const;
     /// Reads the overrides from a "ConfigMessage" JSON text ({"Items": [{"MessageKey", "MessageBody"}]}).

@@ -16,13 +16,17 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Screen.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
 #include "tournament/client/Debug.h"
 #include "tournament/client/TolvynController.h"
 #include "tournament/client/TolvynSDKParams.h"
 #include "tournament/connector/ArenaSDKEvent.h"
 #include "tournament/connector/CommunicationController.h"
+#include "tournament/connector/UserDataContainer.h"
+#include "tournament/screens/ScreenKit.h"
 #include "tournament/screens/UIPanelController.h"
 
 using namespace Tolvyn::Tourney::UI;
@@ -264,6 +268,29 @@ TEST_F(PanelControllerTest, MessageOverrides) {
         return s.find("built-in texts are used") != std::string::npos;
     }));
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(PanelControllerTest, NoticesAndBalancesReachTheLobby) {
+    // From outside the lobby: a lobby in dialogue mode carries the notice.
+    ui().SetTourneyNoMoneyDialogue("YOU HAVE EXHAUSTED THE ATTEMPTS. PLEASE PLAY ANOTHER TOURNAMENT", "OKAY",
+                                   "OUT OF ATTEMPTS", false);
+    ASSERT_TRUE(ui().TourneylistLoaded);
+    TourneyPanel* lobby = ui().TourneylistLoaded.get();
+    EXPECT_TRUE(lobby->dialogueMode);
+    ASSERT_TRUE(lobby->DialogueUI->activeSelf());
+    EXPECT_EQ(lobby->dialogueHeader->text(), "OUT OF ATTEMPTS");
+    EXPECT_EQ(ScreenKit::CaptionOf(lobby->dialogueButton1->gameObject())->text(), "OKAY");
+    EXPECT_FALSE(lobby->dialogueButton2->gameObject()->activeSelf());
+
+    auto& cache = Tolvyn::Tourney::Connector::UserDataContainer::Instance();
+    cache.currencyList.set("key_gems", "Coins");
+    cache.userMoney.set("key_gems", 730);
+    ui().UpdateMoneyOnUI(false);
+    EXPECT_EQ(lobby->CurrencyText->text(), "730");
+    ui().LoadingDialogue(true, true);
+    EXPECT_TRUE(lobby->LoadingDialogue->activeSelf());
+    ui().SetTourneyScrollActive(false);
+    EXPECT_FALSE(lobby->TourneyDetail->activeSelf());
 }
 
 TEST_F(PanelControllerTest, FacadeOpensTheLobbyAndTheNoNetworkDialogueThroughTheController) {
