@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Engine.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
-#include "platform/ui/UI.h"
 
 namespace scenario {
 
@@ -160,18 +160,16 @@ nlohmann::json ObserveUi(const std::string& pathAndField) {
 void ClickUi(const std::string& path) {
     engine::GameObject* go = FindUiPath(path);
     if (!go->activeInHierarchy()) throw UiPathError("\"" + path + "\" is not shown");
-    engine::UI::UpdateLayout();
-    engine::GameObject* took = engine::UI::ClickObject(go);
-    if (took != go) {
-        // The handler may sit on a parent of what was tapped (a button's label, say).
-        for (engine::Transform* t = go->transform(); t; t = t->parent())
-            if (took == engine::detail::objectOf(t)) return;
-        for (engine::Transform* t = took ? took->transform() : nullptr; t; t = t->parent())
-            if (engine::detail::objectOf(t) == go) return;
-        throw UiPathError(
-            "the tap on \"" + path + "\" was taken by " +
-            (took ? "\"" + took->name() + "\"" : std::string("nothing (not clickable or covered)")));
+    if (auto* button = go->GetComponent<engine::Button>()) {
+        if (!button->Press()) throw UiPathError("\"" + path + "\" is not interactable");
+        return;
     }
+    if (auto* toggle = go->GetComponent<engine::Toggle>()) {
+        if (!toggle->interactable()) throw UiPathError("\"" + path + "\" is not interactable");
+        toggle->setIsOn(!toggle->isOn());
+        return;
+    }
+    throw UiPathError("\"" + path + "\" is neither a button nor a toggle");
 }
 
 void TypeUi(const std::string& path, const std::string& text) {

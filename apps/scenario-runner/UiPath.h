@@ -30,8 +30,8 @@ public:
 engine::GameObject* FindUiPath(const std::string& path);
 /// The value of "PATH.field".
 nlohmann::json ObserveUi(const std::string& pathAndField);
-/// A tap at the centre of the object's rectangle (so whatever lies on top takes it); throws when
-/// the object is missing, inactive, or the tap lands on something else.
+/// A click on the Button (or Toggle) at `path`, as a tap on it delivers; throws when the object is
+/// missing, not shown, not interactable, or neither.
 void ClickUi(const std::string& path);
 /// Replaces the text of the InputField at `path`, as typing it and leaving the field would.
 void TypeUi(const std::string& path, const std::string& text);
