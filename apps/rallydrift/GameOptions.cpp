@@ -4,13 +4,19 @@
 
 std::string GameUsage() {
     return "usage: rallydrift [--headless] [--frames N] [--print-state] [--data-dir DIR] [--config FILE]\n"
+           "                  [--assets DIR]\n"
            "  --headless     run without a window (also the case when no display is available)\n"
            "  --frames N     stop after N frames\n"
-           "  --print-state  at exit, print one JSON object: active scene, frame count, game time and\n"
-           "                 every stored value\n"
+           "  --print-state  at exit, print one JSON object: active scene, frame count, game time,\n"
+           "                 every stored value and the tournament service of the settings\n"
            "  --data-dir DIR keep the stored values and the log in DIR (default: the user's data\n"
            "                 directory, $XDG_DATA_HOME/rallydrift or ~/.local/share/rallydrift)\n"
-           "  --config FILE  settings file (default: DIR/config.json when it exists)\n";
+           "  --config FILE  settings file (default: DIR/config.json when it exists); its \"tournament\"\n"
+           "                 section sets the tournament service (scheme, host, gameID, AppSecret or\n"
+           "                 env TOURNEY_APP_SECRET, LogLevel, ActiveTheme, userID, userName)\n"
+           "  --assets DIR   read levels.json and cars.json from DIR instead of the built-in data\n"
+           "exit codes: 0 ok, 1 the game cannot start (unusable data files, data directory, stored\n"
+           "values not written), 2 bad arguments or settings file\n";
 }
 
 GameOptions ParseGameOptions(const std::vector<std::string>& args) {
@@ -31,6 +37,8 @@ GameOptions ParseGameOptions(const std::vector<std::string>& args) {
             o.dataDir = value(i, a);
         else if (a == "--config")
             o.configFile = value(i, a);
+        else if (a == "--assets")
+            o.assetsDir = value(i, a);
         else if (a == "--frames") {
             const std::string& v = value(i, a);
             size_t used = 0;

@@ -11,6 +11,7 @@ struct GameOptions {
     bool printState = false;
     std::string dataDir;     // empty: the user's data directory
     std::string configFile;  // empty: <data dir>/config.json when it exists
+    std::string assetsDir;   // empty: the built-in level and car data
     bool help = false;
 };
 

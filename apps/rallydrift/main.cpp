@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <variant>
 
+#include "GameConfig.h"
 #include "GameOptions.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
@@ -13,6 +14,7 @@
 #include "platform/core/PlayerPrefs.h"
 #ifdef RALLY_HAVE_CONTENT
 #include "game/content/GameContent.h"
+#include "game/content/GameData.h"
 #endif
 
 namespace {
@@ -28,7 +30,7 @@ bool haveDisplay() {
     return (d && *d) || (w && *w);
 }
 
-nlohmann::ordered_json stateJson(const engine::Engine& engine) {
+nlohmann::ordered_json stateJson(const engine::Engine& engine, const GameConfig& config) {
     nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
     for (const auto& [key, value] : engine::PlayerPrefs::Snapshot()) {
         std::visit([&](const auto& v) { prefs[key] = v; }, value);
@@ -38,7 +40,32 @@ nlohmann::ordered_json stateJson(const engine::Engine& engine) {
     out["frames"] = engine.time().frameCount;
     out["time"] = engine.time().time;
     out["prefs"] = std::move(prefs);
+    // The tournament service the settings name (never the app secret).
+    out["tournament"] = {{"config", config.path},
+                         {"scheme", config.tournament.scheme},
+                         {"host", config.tournament.host},
+                         {"gameID", config.tournament.gameID}};
     return out;
+}
+
+/// Reads the level and car data inside the game's error handling: the built-in copies, or the
+/// files of --assets DIR. Returns the message of an unusable file (empty when all is well).
+std::string loadGameData(const GameOptions& opts) {
+#ifdef RALLY_HAVE_CONTENT
+    try {
+        if (opts.assetsDir.empty()) {
+            game::content::loadBuiltInGameData();
+        } else {
+            const std::filesystem::path dir(opts.assetsDir);
+            game::content::loadGameDataFiles((dir / "levels.json").string(), (dir / "cars.json").string());
+        }
+    } catch (const game::content::DataError& e) {
+        return e.what();
+    }
+#else
+    (void)opts;
+#endif
+    return {};
 }
 
 void registerContent(engine::Engine& engine) {
@@ -77,6 +104,22 @@ int main(int argc, char** argv) {
     engine::Log::setFile((std::filesystem::path(dataDir) / "rallydrift.log").string());
     engine::PlayerPrefs::UseFile((std::filesystem::path(dataDir) / engine::PlayerPrefs::kFileName).string());
 
+    GameConfig config;
+    try {
+        config = LoadGameConfig(opts.configFile, dataDir);
+    } catch (const Tolvyn::Common::SettingsError& e) {
+        std::cerr << "rallydrift: " << e.what() << "\n";
+        return 2;
+    }
+    if (!config.path.empty())
+        engine::Log::Info("tournament service " + config.tournament.scheme + "://" + config.tournament.host +
+                          " (settings from " + config.path + ")");
+
+    if (const std::string bad = loadGameData(opts); !bad.empty()) {
+        std::cerr << "rallydrift: " << bad << "\n";
+        return 1;
+    }
+
     const bool headless = opts.headless || !haveDisplay();
     if (!opts.headless && headless) engine::Log::Info("no display found: running headless");
     engine::Application::SetHeadless(true);  // the window backend comes with the renderer
@@ -110,7 +153,7 @@ int main(int argc, char** argv) {
                                std::to_string(engine::PlayerPrefs::unsavedCount()));
             rc = 1;
         }
-        if (opts.printState) std::cout << stateJson(engine).dump(2) << std::endl;
+        if (opts.printState) std::cout << stateJson(engine, config).dump(2) << std::endl;
     }
     return rc;
 }

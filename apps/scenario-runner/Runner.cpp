@@ -4,9 +4,10 @@
 #include <sstream>
 
 #include "ScenarioCalls.h"
+#include "game/common/GameLog.h"
+#include "game/common/ObservableFields.h"
 #include "game/content/GameContent.h"
 #include "game/driving/DriftRaceController.h"
-#include "game/driving/ObservableFields.h"
 #include "game/driving/RegisterDrivingObservables.h"
 #include "game/frontend/FrontendObservables.h"
 #include "game/frontend/levelButton.h"
@@ -110,6 +111,7 @@ void resetProcessState(uint32_t seed) {
     engine::Application::SetHeadless(true);
     engine::vehicle::CarSettings::Instance().resetToDefaults();
     game::DriftRaceController::isDriftMode = false;
+    game::GameLog::setEnabled(true);
     game::levelButton::LastUnlockedLvl = 0;
     game::selectedCarOpen::selectedCarNo = 0;
     game::selectedCarOpen::selectedSkinNo = 0;

@@ -4,8 +4,9 @@
 #include <stdexcept>
 
 #include "game/driving/DriftRaceController.h"
+#include "game/driving/LevelManager.h"
 #include "game/driving/RallyProgress.h"
-#include "game/frontend/LevelManager.h"
+#include "game/driving/weatherManager.h"
 #include "game/frontend/LoadTheLevel.h"
 #include "game/frontend/TourneyManager.h"
 #include "game/frontend/carSelectButton.h"
@@ -13,7 +14,6 @@
 #include "game/frontend/newSkinControl.h"
 #include "game/frontend/openFirstScene.h"
 #include "game/frontend/selectedCarOpen.h"
-#include "game/frontend/weatherManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/ui/Sprite.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "game/content/GameContent.h"
 #include "game/content/GameData.h"
-#include "game/content/SceneKit.h"
 #include "game/frontend/LevelSelector.h"
 #include "game/frontend/LoadTheLevel.h"
 #include "game/frontend/TourneyManager.h"
@@ -25,8 +25,11 @@
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
+#include "ui/toolkit/SceneKit.h"
 
 namespace game::content {
+
+namespace kit = ui::kit;
 
 using engine::Color;
 using engine::GameObject;
@@ -36,24 +39,28 @@ using engine::Vector2;
 namespace {
 
 void buildCarList(Transform* panel, carSelectButton* ctl) {
-    GameObject* view = kit::uiObject("CarListView", panel, {-380, 0}, {300, 500});
-    GameObject* list = kit::uiObject("CarList", view->transform(), {0, 0}, {300, 127.0f * 18});
+    GameObject* view = kit::rect("CarListView", panel, {.pos = {-380, 0}, .size = {300, 500}});
+    const float rows = static_cast<float>(cars().size());
+    GameObject* list = kit::rect("CarList", view->transform(), {.pos = {0, 0}, .size = {300, 127.0f * rows}});
     view->AddComponent<engine::ScrollRect>();
     for (const CarRecord& c : cars()) {
-        GameObject* row = kit::uiObject("Car" + std::to_string(c.id + 1), list->transform(),
-                                        {0, -127.0f * static_cast<float>(c.id)}, {300, 120});
+        GameObject* row = kit::rect("Car" + std::to_string(c.id + 1), list->transform(),
+                                    {.pos = {0, -127.0f * static_cast<float>(c.id)}, .size = {300, 120}});
         for (int m = 0; m < static_cast<int>(c.skins.size()); ++m) {
             const std::string model = selectedCarOpen::modelName(c.id, m);
-            engine::Image* img = kit::image(model, row->transform(), Color(0.4f, 0.4f, 0.4f, 1),
-                                            {-120.0f + 60.0f * static_cast<float>(m), 0}, {56, 110});
+            engine::Image* img =
+                kit::image(model, row->transform(), Color(0.4f, 0.4f, 0.4f, 1),
+                           {.pos = {-120.0f + 60.0f * static_cast<float>(m), 0}, .size = {56, 110}});
             GameObject* b = img->gameObject();
             auto* btn = b->AddComponent<engine::Button>();
             btn->setTargetGraphic(img);
             auto icon = engine::Resources::Load<engine::Sprite>(selectedCarOpen::iconName(c.id, m));
-            kit::image("Icon", b->transform(), Color::white(), {0, 20}, {50, 30})->setSprite(icon);
-            kit::text("Name", b->transform(), c.name, {0, 45});
-            kit::text("Label", b->transform(), "", {0, -30});
-            kit::image("Tick", b->transform(), Color(0.1f, 0.9f, 0.2f, 1), {20, -45}, {16, 16});
+            kit::image("Icon", b->transform(), Color::white(), {.pos = {0, 20}, .size = {50, 30}})
+                ->setSprite(icon);
+            kit::text("Name", b->transform(), c.name, {.pos = {0, 45}});
+            kit::text("Label", b->transform(), "", {.pos = {0, -30}});
+            kit::image("Tick", b->transform(), Color(0.1f, 0.9f, 0.2f, 1),
+                       {.pos = {20, -45}, .size = {16, 16}});
             auto* cb = b->AddComponent<carButtons>();
             cb->carNo = c.id;
             cb->skinNo = m;
@@ -72,41 +79,48 @@ void buildCarList(Transform* panel, carSelectButton* ctl) {
 }
 
 void buildLevelStrip(Transform* panel) {
-    GameObject* area = kit::uiObject("LevelArea", panel, {0, -250}, {800, 160});
+    GameObject* area = kit::rect("LevelArea", panel, {.pos = {0, -250}, .size = {800, 160}});
     GameObject* strip =
-        kit::uiObject("LevelsPanel", area->transform(), {0, levelButton::kStripY}, {80.0f * 32, 80});
+        kit::rect("LevelsPanel", area->transform(),
+                  {.pos = {0, levelButton::kStripY},
+                   .size = {levelButton::kButtonSpacing * static_cast<float>(levels().size()), 80}});
     // The play frame first, so it is the first levelButton of the scene.
-    engine::Image* frameImg =
-        kit::image("PlayFrame", area->transform(), Color(1, 1, 1, 0.3f), {0, levelButton::kStripY}, {80, 80});
+    engine::Image* frameImg = kit::image("PlayFrame", area->transform(), Color(1, 1, 1, 0.3f),
+                                         {.pos = {0, levelButton::kStripY}, .size = {80, 80}});
     auto* frame = frameImg->gameObject()->AddComponent<levelButton>();
     frame->isPlayButton = true;
     frame->levelsPanel = strip->GetComponent<engine::RectTransform>();
     frame->frameImage = frameImg;
     frame->selectedLevelTxt = kit::text("SelectedLevel", frameImg->transform(), "1");
-    frame->selectedLevelImg =
-        kit::image("SelectedHighlight", frameImg->transform(), Color(1, 0.8f, 0.1f, 0.5f), {0, 0}, {80, 80});
+    frame->selectedLevelImg = kit::image("SelectedHighlight", frameImg->transform(),
+                                         Color(1, 0.8f, 0.1f, 0.5f), {.pos = {0, 0}, .size = {80, 80}});
     frame->audSources = kit::audio("Click", frameImg->transform(), "click");
-    GameObject* tut = kit::uiObject("DriftTutorialPanel", panel, {0, 0}, {500, 300}, false);
+    GameObject* tut =
+        kit::rect("DriftTutorialPanel", panel, {.pos = {0, 0}, .size = {500, 300}, .active = false});
     frame->driftTutorialPanel = tut;
     engine::Ref<levelButton> fref(frame);
     kit::button("DriftTutorialOk", tut->transform(), "OK")->onClick().Subscribe([fref] {
         if (levelButton* f = fref.get()) f->timescaleReset();
     });
-    kit::button("Play", area->transform(), "PLAY", {0, -10})->onClick().Subscribe([fref] {
+    kit::button("Play", area->transform(), "PLAY", {.pos = {0, -10}})->onClick().Subscribe([fref] {
         if (levelButton* f = fref.get()) f->play();
     });
-    kit::button("Right", area->transform(), ">", {120, levelButton::kStripY})->onClick().Subscribe([fref] {
-        if (levelButton* f = fref.get()) f->rightArrow();
-    });
-    kit::button("Left", area->transform(), "<", {-120, levelButton::kStripY})->onClick().Subscribe([fref] {
-        if (levelButton* f = fref.get()) f->leftArrow();
-    });
+    kit::button("Right", area->transform(), ">", {.pos = {120, levelButton::kStripY}})
+        ->onClick()
+        .Subscribe([fref] {
+            if (levelButton* f = fref.get()) f->rightArrow();
+        });
+    kit::button("Left", area->transform(), "<", {.pos = {-120, levelButton::kStripY}})
+        ->onClick()
+        .Subscribe([fref] {
+            if (levelButton* f = fref.get()) f->leftArrow();
+        });
 
     kit::object("LevelSelector")->AddComponent<LevelSelector>();
-    for (int id = 1; id <= 32; ++id) {
-        engine::Image* img =
-            kit::image("Level" + std::to_string(id), strip->transform(), Color(0.3f, 0.3f, 0.3f, 1),
-                       {levelButton::kButtonSpacing * static_cast<float>(id - 1), 0}, {70, 70});
+    for (int id = 1; id <= static_cast<int>(levels().size()); ++id) {
+        engine::Image* img = kit::image(
+            "Level" + std::to_string(id), strip->transform(), Color(0.3f, 0.3f, 0.3f, 1),
+            {.pos = {levelButton::kButtonSpacing * static_cast<float>(id - 1), 0}, .size = {70, 70}});
         kit::text("Number", img->transform(), std::to_string(id));
         auto* lb = img->gameObject()->AddComponent<levelButton>();
         lb->lvlId = id;
@@ -123,59 +137,82 @@ void buildLevelStrip(Transform* panel) {
 
 void buildGarageScene() {
     kit::object("TourneyManager")->AddComponent<TourneyManager>();
-    GameObject* camObj = kit::object("GarageCamera", nullptr, {0, 2, -7});
+    GameObject* camObj = kit::object("GarageCamera", nullptr, {.pos = {0, 2, -7}});
     camObj->AddComponent<engine::Camera>();
     kit::object("Sun")->AddComponent<engine::Light>()->type = engine::LightType::Directional;
 
     GameObject* canvas = kit::canvas("GarageCanvas");
-    GameObject* garagePanel = kit::uiObject("GaragePanel", canvas->transform(), {0, 0}, {1280, 720});
+    GameObject* garagePanel =
+        kit::rect("GaragePanel", canvas->transform(), {.pos = {0, 0}, .size = {1280, 720}});
     GameObject* ctlObj = kit::object("GarageController");
     auto* ctl = ctlObj->AddComponent<carSelectButton>();
     ctl->garagePanel = garagePanel;
     Transform* gp = garagePanel->transform();
 
-    GameObject* buy = kit::uiObject("SkinBuyPanel", canvas->transform(), {0, 0}, {500, 300}, false);
+    GameObject* buy =
+        kit::rect("SkinBuyPanel", canvas->transform(), {.pos = {0, 0}, .size = {500, 300}, .active = false});
     ctl->skinBuyPanel = buy;
     ctl->notEnoughAnim = kit::animator(buy);
-    ctl->buywithCoinsSprite = kit::image("SkinIcon", buy->transform(), Color::white(), {0, 60}, {200, 100});
-    ctl->carPricetxt = kit::text("Price", buy->transform(), "0", {0, -20});
+    ctl->buywithCoinsSprite =
+        kit::image("SkinIcon", buy->transform(), Color::white(), {.pos = {0, 60}, .size = {200, 100}});
+    ctl->carPricetxt = kit::text("Price", buy->transform(), "0", {.pos = {0, -20}});
     engine::Ref<carSelectButton> cref(ctl);
-    kit::button("BuyWithCoins", buy->transform(), "BUY", {-90, -100})->onClick().Subscribe([cref] {
+    kit::button("BuyWithCoins", buy->transform(), "BUY", {.pos = {-90, -100}})->onClick().Subscribe([cref] {
         if (auto* c = cref.get()) c->BuyWithcoins();
     });
-    kit::button("BuyWithAds", buy->transform(), "WATCH AD", {90, -100})->onClick().Subscribe([cref] {
+    kit::button("BuyWithAds", buy->transform(), "WATCH AD", {.pos = {90, -100}})->onClick().Subscribe([cref] {
         if (auto* c = cref.get()) c->BuyWithadss();
     });
-    ctl->skinOpenPanel = kit::uiObject("SkinOpenPanel", canvas->transform(), {0, 0}, {500, 300}, false);
-    ctl->newCarButton = kit::button("NewCarButton", gp, "NEW CAR!", {-380, 300}, false)->gameObject();
-    kit::button("CarsButton", gp, "CARS", {-380, 260})->onClick().Subscribe([cref] {
+    ctl->skinOpenPanel =
+        kit::rect("SkinOpenPanel", canvas->transform(), {.pos = {0, 0}, .size = {500, 300}, .active = false});
+    ctl->newCarButton =
+        kit::button("NewCarButton", gp, "NEW CAR!", {.pos = {-380, 300}, .active = false})->gameObject();
+    kit::button("CarsButton", gp, "CARS", {.pos = {-380, 260}})->onClick().Subscribe([cref] {
         if (auto* c = cref.get()) c->carsButtonClick();
     });
-    GameObject* loading = kit::uiObject("LoadingPanel", canvas->transform(), {0, 0}, {1280, 720}, false);
+    GameObject* loading =
+        kit::rect("LoadingPanel", canvas->transform(), {.pos = {0, 0}, .size = {1280, 720}, .active = false});
     kit::text("LoadingText", loading->transform(), "Loading...");
     kit::image("LoadingTip", loading->transform(), Color(0, 0, 0, 0.5f));
     ctl->loadinPanel = loading;
-    ctl->OpenTolvyn = kit::button("OpenTournaments", gp, "TOURNAMENTS", {380, 300});
-    ctl->ExistPanel = kit::uiObject("ExitPanel", canvas->transform(), {0, 0}, {400, 200}, false);
+    ctl->OpenTolvyn = kit::button("OpenTournaments", gp, "TOURNAMENTS", {.pos = {380, 300}});
+    ctl->ExistPanel =
+        kit::rect("ExitPanel", canvas->transform(), {.pos = {0, 0}, .size = {400, 200}, .active = false});
     ctl->auSourves = kit::audio("Click", ctlObj->transform(), "click");
+
+    // Back from a scene that could not be built: say why.
+    if (const std::string why = TakeSceneFailure(); !why.empty()) {
+        GameObject* notice =
+            kit::rect("NoticePanel", canvas->transform(), {.pos = {0, 0}, .size = {700, 260}});
+        kit::image("NoticeBack", notice->transform(), Color(0.086f, 0.137f, 0.227f, 0.92f),
+                   {.size = {700, 260}});
+        kit::text("NoticeText", notice->transform(), why, {.pos = {0, 40}, .size = {640, 120}});
+        engine::Ref<GameObject> noticeRef(notice);
+        kit::button("NoticeOk", notice->transform(), "OK", {.pos = {0, -80}, .onClick = [noticeRef] {
+                                                                if (GameObject* n = noticeRef.get())
+                                                                    n->SetActive(false);
+                                                            }});
+    }
 
     buildCarList(gp, ctl);
     buildLevelStrip(gp);
     kit::object("LevelLoader")->AddComponent<LoadTheLevel>();
 
-    GameObject* turntable = kit::object("Turntable", nullptr, {0, 0, 0});
+    GameObject* turntable = kit::object("Turntable", nullptr, {.pos = {0, 0, 0}});
     auto* holder = turntable->AddComponent<selectedCarOpen>();
     GameObject* lights = kit::object("CarLights", turntable->transform());
     GameObject* front = kit::object("FrontLights", lights->transform());
     GameObject* rear = kit::object("RearLights", lights->transform());
     for (const CarRecord& c : cars()) {
-        kit::object("Front" + std::to_string(c.id + 1), front->transform(), {0, 0.6f, c.length / 2}, false);
-        kit::object("Rear" + std::to_string(c.id + 1), rear->transform(), {0, 0.6f, -c.length / 2}, false);
+        kit::object("Front" + std::to_string(c.id + 1), front->transform(),
+                    {.pos = {0, 0.6f, c.length / 2}, .active = false});
+        kit::object("Rear" + std::to_string(c.id + 1), rear->transform(),
+                    {.pos = {0, 0.6f, -c.length / 2}, .active = false});
         holder->arkaTekerZPos.push_back(c.rearAxle);
     }
     holder->lights = lights;
     holder->shadowSedan = kit::object("ShadowSedan", turntable->transform());
-    holder->shadowHb = kit::object("ShadowHb", turntable->transform(), {0, 0, 0}, false);
+    holder->shadowHb = kit::object("ShadowHb", turntable->transform(), {.pos = {0, 0, 0}, .active = false});
 }
 
 void buildStartupScene() {
@@ -184,19 +221,20 @@ void buildStartupScene() {
     GameObject* canvas = kit::canvas("StartCanvas");
     GameObject* go = kit::object("FirstScene");
     auto* first = go->AddComponent<openFirstScene>();
-    GameObject* tuto = kit::uiObject("TutorialPanel", canvas->transform(), {0, 0}, {800, 500}, false);
+    GameObject* tuto =
+        kit::rect("TutorialPanel", canvas->transform(), {.pos = {0, 0}, .size = {800, 500}, .active = false});
     first->tutoPanel = tuto;
-    first->m_Text = kit::text("LoadingText", canvas->transform(), "", {0, -300});
+    first->m_Text = kit::text("LoadingText", canvas->transform(), "", {.pos = {0, -300}});
     engine::Ref<openFirstScene> ref(first);
     for (int no = 0; no < 3; ++no) {
         kit::button("Control" + std::to_string(no), tuto->transform(), "Control " + std::to_string(no + 1),
-                    {-200.0f + 200.0f * static_cast<float>(no), 150})
+                    {.pos = {-200.0f + 200.0f * static_cast<float>(no), 150}})
             ->onClick()
             .Subscribe([ref, no] {
                 if (auto* f = ref.get()) f->controlSelectTutorial(no);
             });
         kit::button("TestCar" + std::to_string(no), tuto->transform(), "Test car " + std::to_string(no + 1),
-                    {-200.0f + 200.0f * static_cast<float>(no), -150})
+                    {.pos = {-200.0f + 200.0f * static_cast<float>(no), -150}})
             ->onClick()
             .Subscribe([ref, no] {
                 if (auto* f = ref.get()) f->testCarSelectTutorial(no);

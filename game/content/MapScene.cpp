@@ -2,37 +2,37 @@
 
 #include <memory>
 
+#include "game/common/PrefKeys.h"
+#include "game/common/StoredValues.h"
 #include "game/content/DrivePathAnchor.h"
 #include "game/content/GameData.h"
-#include "game/content/SceneKit.h"
 #include "game/content/TrackGenerator.h"
 #include "game/driving/DriftRaceController.h"
 #include "game/driving/FloatingOrigin.h"
+#include "game/driving/LevelManager.h"
 #include "game/driving/RallyProgress.h"
 #include "game/driving/driftWayFollow.h"
 #include "game/driving/navigatorColliderControl.h"
 #include "game/driving/rallyManager.h"
 #include "game/driving/waypointPath.h"
-#include "game/frontend/LevelManager.h"
-#include "game/frontend/PrefKeys.h"
+#include "game/driving/weatherManager.h"
 #include "game/frontend/SkipLvlAd.h"
 #include "game/frontend/SkipLvlBtn.h"
 #include "game/frontend/TourneyManager.h"
 #include "game/frontend/newSkinControl.h"
 #include "game/frontend/selectedCarOpen.h"
-#include "game/frontend/weatherManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/PlayerPrefs.h"
 #include "platform/core/Transform.h"
+#include "platform/core/geometry/Mesh.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
-#include "platform/core/geometry/Mesh.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Texture.h"
@@ -45,8 +45,11 @@
 #include "platform/vehicle/CarCamera.h"
 #include "platform/vehicle/CarWheel.h"
 #include "platform/vehicle/ScriptedCar.h"
+#include "ui/toolkit/SceneKit.h"
 
 namespace game::content {
+
+namespace kit = ui::kit;
 
 using engine::Color;
 using engine::GameObject;
@@ -72,7 +75,6 @@ const std::vector<int>& coDriverBrakeLimits() {
 namespace {
 
 constexpr int kCallCodes = 14;
-constexpr int kCarCount = 18;
 
 engine::Quaternion yawRotation(float yaw) {
     return engine::math::Euler(Vector3(0, yaw, 0));
@@ -109,17 +111,17 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
     Transform* h = hud->transform();
     p.canvasAnim = kit::animator(hud);
 
-    GameObject* speedUi = kit::uiObject("KmRpmUi", h, {-300, -200});
+    GameObject* speedUi = kit::rect("KmRpmUi", h, {.pos = {-300, -200}});
     d.kmRpmUi = speedUi;
     d.kmText = kit::text("KmText", speedUi->transform(), "0");
-    d.gearText = kit::text("GearText", speedUi->transform(), "1", {0, -40});
+    d.gearText = kit::text("GearText", speedUi->transform(), "1", {.pos = {0, -40}});
 
-    GameObject* driftUi = kit::uiObject("DriftDisplay", h, {0, 200});
+    GameObject* driftUi = kit::rect("DriftDisplay", h, {.pos = {0, 200}});
     kit::animator(driftUi);
     driftUi->AddComponent<engine::CanvasGroup>()->setAlpha(0);
     d.driftText = kit::text("DriftText", driftUi->transform(), "000");
-    d.driftXText = kit::text("DriftXText", driftUi->transform(), "X1", {0, -40});
-    d.driftSlider = kit::slider("DriftSlider", driftUi->transform(), {0, -70});
+    d.driftXText = kit::text("DriftXText", driftUi->transform(), "X1", {.pos = {0, -40}});
+    d.driftSlider = kit::slider("DriftSlider", driftUi->transform(), {.pos = {0, -70}});
     d.driftSlider->setMaxValue(140);
     d.sliderBack = kit::image("SliderBack", d.driftSlider->transform(), Color(0.2f, 0.2f, 0.2f, 1));
     d.SliderFront = kit::image("SliderFront", d.driftSlider->transform(), Color::white());
@@ -127,72 +129,105 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
     d.driftSliderColor = {Color(1, 1, 1, 1),       Color(0.3f, 0.8f, 1, 1), Color(0.3f, 1, 0.4f, 1),
                           Color(1, 0.9f, 0.2f, 1), Color(1, 0.5f, 0.1f, 1), Color(1, 0.2f, 0.2f, 1),
                           Color(0.8f, 0.2f, 1, 1)};
-    GameObject* fail = kit::uiObject("DriftFailed", h, {0, 150});
+    GameObject* fail = kit::rect("DriftFailed", h, {.pos = {0, 150}});
     d.driftFailObj = kit::animator(fail);
 
-    d.gearButtons = kit::uiObject("GearButtons", h, {300, -150}, {100, 100}, false);
-    d.recoverButton = kit::button("RecoverButton", h, "RECOVER", {0, -100}, false)->gameObject();
+    d.gearButtons = kit::rect("GearButtons", h, {.pos = {300, -150}, .size = {100, 100}, .active = false});
+    d.recoverButton =
+        kit::button("RecoverButton", h, "RECOVER", {.pos = {0, -100}, .active = false})->gameObject();
     d.recoSlider = kit::slider("RecoSlider", d.recoverButton->transform());
     d.recoSlider->setMaxValue(4);
-    d.wrongWayObj = kit::text("WrongWay", h, "WRONG WAY", {0, 120}, false)->gameObject();
-    d.recoBlackScreen =
-        kit::image("RecoBlackScreen", h, Color::black(), {0, 0}, {2000, 2000}, false)->gameObject();
-    d.espOn = kit::uiObject("EspOn", h, {-100, -250}, {40, 40}, false);
-    d.brakeOn = kit::uiObject("BrakeOn", h, {-50, -250}, {40, 40}, false);
+    d.wrongWayObj = kit::text("WrongWay", h, "WRONG WAY", {.pos = {0, 120}, .active = false})->gameObject();
+    d.recoBlackScreen = kit::image("RecoBlackScreen", h, Color::black(),
+                                   {.pos = {0, 0}, .size = {2000, 2000}, .active = false})
+                            ->gameObject();
+    d.espOn = kit::rect("EspOn", h, {.pos = {-100, -250}, .size = {40, 40}, .active = false});
+    d.brakeOn = kit::rect("BrakeOn", h, {.pos = {-50, -250}, .size = {40, 40}, .active = false});
 
     // The clock, the checkpoint board and the result table.
-    p.raceTimeText = kit::text("RaceTime", h, "00:00.", {-40, 300});
-    p.raceSplitSecondsTimeText = kit::text("RaceSplit", h, "000", {60, 300});
-    GameObject* board = kit::uiObject("TimeBoard", h, {300, 150}, {300, 150}, false);
+    p.raceTimeText = kit::text("RaceTime", h, "00:00.", {.pos = {-40, 300}});
+    p.raceSplitSecondsTimeText = kit::text("RaceSplit", h, "000", {.pos = {60, 300}});
+    GameObject* board = kit::rect("TimeBoard", h, {.pos = {300, 150}, .size = {300, 150}, .active = false});
     p.timeBoardPanel = board;
     for (int i = 0; i < 3; ++i) {
         const float y = -40.0f * static_cast<float>(i);
         GameObject* cell =
-            kit::image("Row" + std::to_string(i), board->transform(), Color(0, 0, 0, 0.5f), {0, y})
+            kit::image("Row" + std::to_string(i), board->transform(), Color(0, 0, 0, 0.5f), {.pos = {0, y}})
                 ->gameObject();
         p.panelPlayerName[static_cast<size_t>(i)] = kit::text(
-            "Name", kit::image("NameBack", cell->transform(), Color(0, 0, 0, 0.5f), {-100, 0})->transform(),
+            "Name",
+            kit::image("NameBack", cell->transform(), Color(0, 0, 0, 0.5f), {.pos = {-100, 0}})->transform(),
             "");
         p.panelPlayerRank[static_cast<size_t>(i)] = kit::text(
-            "Rank", kit::image("RankBack", cell->transform(), Color(0, 0, 0, 0.5f), {0, 0})->transform(), "");
+            "Rank",
+            kit::image("RankBack", cell->transform(), Color(0, 0, 0, 0.5f), {.pos = {0, 0}})->transform(),
+            "");
         p.panelPlayerTime[static_cast<size_t>(i)] = kit::text(
-            "Time", kit::image("TimeBack", cell->transform(), Color(0, 0, 0, 0.5f), {100, 0})->transform(),
+            "Time",
+            kit::image("TimeBack", cell->transform(), Color(0, 0, 0, 0.5f), {.pos = {100, 0}})->transform(),
             "");
     }
-    GameObject* finalPanel = kit::uiObject("FinalPanel", h, {0, 0}, {600, 400});
+    GameObject* finalPanel = kit::rect("FinalPanel", h, {.pos = {0, 0}, .size = {600, 400}});
     p.finalBackgroundImage = finalPanel->AddComponent<engine::Image>();
-    p.finalHeaderImage = kit::image("Header", finalPanel->transform(), Color(0.2f, 0.6f, 0.2f, 1), {0, 180});
+    p.finalHeaderImage =
+        kit::image("Header", finalPanel->transform(), Color(0.2f, 0.6f, 0.2f, 1), {.pos = {0, 180}});
     p.finalHeaderText = kit::text("HeaderText", p.finalHeaderImage->transform(), "");
     for (int i = 0; i < 6; ++i) {
         const float y = 120.0f - 40.0f * static_cast<float>(i);
-        GameObject* row = kit::uiObject("Row" + std::to_string(i), finalPanel->transform(), {0, y});
+        GameObject* row = kit::rect("Row" + std::to_string(i), finalPanel->transform(), {.pos = {0, y}});
         p.finalListName[static_cast<size_t>(i)] = kit::text(
-            "Name", kit::image("NameBack", row->transform(), Color(0, 0, 0, 0.5f), {-150, 0})->transform(),
+            "Name",
+            kit::image("NameBack", row->transform(), Color(0, 0, 0, 0.5f), {.pos = {-150, 0}})->transform(),
             "");
         p.finalListRank[static_cast<size_t>(i)] = kit::text(
-            "Rank", kit::image("RankBack", row->transform(), Color(0, 0, 0, 0.5f), {0, 0})->transform(), "");
+            "Rank",
+            kit::image("RankBack", row->transform(), Color(0, 0, 0, 0.5f), {.pos = {0, 0}})->transform(), "");
         p.finalListTime[static_cast<size_t>(i)] = kit::text(
-            "Time", kit::image("TimeBack", row->transform(), Color(0, 0, 0, 0.5f), {150, 0})->transform(),
+            "Time",
+            kit::image("TimeBack", row->transform(), Color(0, 0, 0, 0.5f), {.pos = {150, 0}})->transform(),
             "");
     }
-    p.playButton =
-        kit::text("PlayButtonText",
-                  kit::uiObject("PlayButton", finalPanel->transform(), {100, -170})->transform(), "Next");
-    p.retryButton = kit::button("RetryButton", finalPanel->transform(), "Retry", {-100, -170})->gameObject();
-    engine::Button* skip = kit::button("SkipLevelButton", finalPanel->transform(), "SKIP LEVEL", {0, -120});
+    // The result screen's buttons: the main button ("Next", or "Retry" after a lost race), a
+    // separate retry, the garage; each loads its scene through RallyProgress.
+    engine::Ref<RallyProgress> rp(&p);
+    // A click handler that calls `action` on the rig's RallyProgress while it lives.
+    auto onRace = [rp](void (*action)(RallyProgress&)) {
+        return [rp, action] {
+            if (RallyProgress* r = rp.get()) action(*r);
+        };
+    };
+    engine::Button* play =
+        kit::button("PlayButton", finalPanel->transform(), "Next",
+                    {.pos = {100, -170}, .onClick = onRace([](RallyProgress& r) { r.nextLevel(2); })});
+    p.playButton = kit::label(play);
+    p.retryButton =
+        kit::button("RetryButton", finalPanel->transform(), "Retry",
+                    {.pos = {-100, -170}, .onClick = onRace([](RallyProgress& r) { r.retrytScene(2); })})
+            ->gameObject();
+    kit::button("GarageButton", finalPanel->transform(), "Garage",
+                {.pos = {-250, -170}, .onClick = onRace([](RallyProgress& r) { r.Garage_Btn(); })});
+    engine::Button* skip =
+        kit::button("SkipLevelButton", finalPanel->transform(), "SKIP LEVEL", {.pos = {0, -120}});
     skip->gameObject()->AddComponent<SkipLvlBtn>();
     auto* skipAd = skip->gameObject()->AddComponent<SkipLvlAd>();
     engine::Ref<SkipLvlAd> adRef(skipAd);
     skip->onClick().Subscribe([adRef] {
         if (SkipLvlAd* a = adRef.get()) a->SkipLvl();
     });
-    p.rankText = kit::text("RankText", finalPanel->transform(), "", {-200, 180});
-    p.rankText2 = kit::text("RankText2", finalPanel->transform(), "", {-170, 180});
-    p.nextLevelText = kit::text("NextLevelText", finalPanel->transform(), "", {200, -120});
-    p.nextLevelText2 = kit::text("NextLevelText2", finalPanel->transform(), "", {200, -150});
-    p.driftTutorialPnl = kit::uiObject("DriftTutorialPanel", h, {0, 0}, {500, 300}, false);
-    p.lastTenSec = kit::text("LastTenSec", h, "LAST SECONDS", {0, 250}, false)->gameObject();
-    p.tutorialCompletePanel = kit::uiObject("TutorialCompletePanel", h, {0, 0}, {500, 300}, false);
+    p.rankText = kit::text("RankText", finalPanel->transform(), "", {.pos = {-200, 180}});
+    p.rankText2 = kit::text("RankText2", finalPanel->transform(), "", {.pos = {-170, 180}});
+    p.nextLevelText = kit::text("NextLevelText", finalPanel->transform(), "", {.pos = {200, -120}});
+    p.nextLevelText2 = kit::text("NextLevelText2", finalPanel->transform(), "", {.pos = {200, -150}});
+    p.driftTutorialPnl =
+        kit::rect("DriftTutorialPanel", h, {.pos = {0, 0}, .size = {500, 300}, .active = false});
+    kit::button("DriftTutorialOk", p.driftTutorialPnl->transform(), "OK",
+                {.pos = {0, -100}, .onClick = onRace([](RallyProgress& r) { r.tutorialOkButton(); })});
+    p.lastTenSec =
+        kit::text("LastTenSec", h, "LAST SECONDS", {.pos = {0, 250}, .active = false})->gameObject();
+    p.tutorialCompletePanel =
+        kit::rect("TutorialCompletePanel", h, {.pos = {0, 0}, .size = {500, 300}, .active = false});
+    kit::button("TutorialCompleteOk", p.tutorialCompletePanel->transform(), "OK",
+                {.pos = {0, -100}, .onClick = onRace([](RallyProgress& r) { r.mainTutorialOkButton(); })});
     p.youColor = Color(0.1f, 0.7f, 0.2f, 1);
     p.failColor = Color(0.8f, 0.15f, 0.1f, 1);
     p.failPanelColor = Color(0.6f, 0.1f, 0.1f, 1);
@@ -206,30 +241,33 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
 
     // Start lights and the buttons that appear when the race begins.
     auto* mgr = rig.root->GetComponent<rallyManager>();
-    GameObject* lights = kit::uiObject("StartLights", h, {0, 260});
+    GameObject* lights = kit::rect("StartLights", h, {.pos = {0, 260}});
     for (int i = 0; i < 7; ++i)
         mgr->startLights[static_cast<size_t>(i)] =
-            kit::image("Light" + std::to_string(i), lights->transform(), Color(1, 0.1f, 0.1f, 1),
-                       {-90.0f + 30.0f * static_cast<float>(i), 0}, {24, 24}, i == 3)
+            kit::image(
+                "Light" + std::to_string(i), lights->transform(), Color(1, 0.1f, 0.1f, 1),
+                {.pos = {-90.0f + 30.0f * static_cast<float>(i), 0}, .size = {24, 24}, .active = i == 3})
                 ->gameObject();
-    mgr->pauseBttn = kit::button("PauseButton", h, "II", {350, 300})->gameObject();
-    mgr->controlBttn = kit::button("ControlButton", h, "Control", {350, 240})->gameObject();
-    mgr->cameraBttn = kit::button("CameraButton", h, "Camera", {350, 180})->gameObject();
+    mgr->pauseBttn = kit::button("PauseButton", h, "II", {.pos = {350, 300}})->gameObject();
+    mgr->controlBttn = kit::button("ControlButton", h, "Control", {.pos = {350, 240}})->gameObject();
+    mgr->cameraBttn = kit::button("CameraButton", h, "Camera", {.pos = {350, 180}})->gameObject();
     for (auto* b : {mgr->pauseBttn.get(), mgr->controlBttn.get(), mgr->cameraBttn.get()})
         b->transform()->setLocalScale({0, 0, 0});
 
     // Co-driver call display.
     auto* nav = rig.root->GetComponent<navigatorColliderControl>();
-    GameObject* naviPanel = kit::uiObject("NaviPanel", h, {-300, 250}, {120, 120});
+    GameObject* naviPanel = kit::rect("NaviPanel", h, {.pos = {-300, 250}, .size = {120, 120}});
     nav->naviPanel = kit::animator(naviPanel);
-    GameObject* newSlot = kit::uiObject("NewCall", naviPanel->transform());
-    GameObject* oldSlot = kit::uiObject("OldCall", naviPanel->transform(), {-80, 0});
+    GameObject* newSlot = kit::rect("NewCall", naviPanel->transform());
+    GameObject* oldSlot = kit::rect("OldCall", naviPanel->transform(), {.pos = {-80, 0}});
     for (int c = 0; c < kCallCodes; ++c) {
         nav->newNaviImage.push_back(kit::image("Call" + std::to_string(c), newSlot->transform(),
-                                               Color::white(), {0, 0}, {100, 100}, false)
+                                               Color::white(),
+                                               {.pos = {0, 0}, .size = {100, 100}, .active = false})
                                         ->gameObject());
         nav->oldNaviImage.push_back(kit::image("Call" + std::to_string(c), oldSlot->transform(),
-                                               Color(1, 1, 1, 0.5f), {0, 0}, {60, 60}, false)
+                                               Color(1, 1, 1, 0.5f),
+                                               {.pos = {0, 0}, .size = {60, 60}, .active = false})
                                         ->gameObject());
         nav->naviSounds.push_back(std::make_shared<engine::AudioClip>("callB_" + std::to_string(c), 1.2f));
         nav->naviSoundsWoman.push_back(
@@ -240,10 +278,12 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
 
     // End-of-race skin offer.
     auto* offer = rig.root->GetComponent<newSkinControl>();
-    GameObject* offerPanel = kit::uiObject("SkinOfferPanel", h, {0, -150}, {300, 150});
-    offer->skinImage = kit::image("SkinImage", offerPanel->transform(), Color::white(), {0, 20}, {200, 100});
-    offer->openedButton = kit::uiObject("OpenedButton", offerPanel->transform(), {0, -50}, {160, 40}, false);
-    offer->offlinePnl = kit::uiObject("OfflinePanel", h, {0, 0}, {400, 200}, false);
+    GameObject* offerPanel = kit::rect("SkinOfferPanel", h, {.pos = {0, -150}, .size = {300, 150}});
+    offer->skinImage = kit::image("SkinImage", offerPanel->transform(), Color::white(),
+                                  {.pos = {0, 20}, .size = {200, 100}});
+    offer->openedButton = kit::rect("OpenedButton", offerPanel->transform(),
+                                    {.pos = {0, -50}, .size = {160, 40}, .active = false});
+    offer->offlinePnl = kit::rect("OfflinePanel", h, {.pos = {0, 0}, .size = {400, 200}, .active = false});
     for (const CarRecord& c : cars()) offer->skinCounts.push_back(static_cast<int>(c.skins.size()));
 }
 
@@ -255,7 +295,7 @@ CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCam
     auto* cam = camObj->AddComponent<engine::vehicle::CarCamera>();
     auto* mainCam = camObj->AddComponent<engine::Camera>();
     kit::animator(camObj);
-    GameObject* finalCamObj = kit::object("FinalCam", nullptr, spawn + Vector3(8, 4, 8));
+    GameObject* finalCamObj = kit::object("FinalCam", nullptr, {.pos = spawn + Vector3(8, 4, 8)});
     auto* finalCam = finalCamObj->AddComponent<engine::Camera>();
     finalCam->setEnabled(false);
 
@@ -294,7 +334,7 @@ CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCam
     const Vector3 wheelPos[4] = {
         {-0.8f, 0.35f, 1.35f}, {0.8f, 0.35f, 1.35f}, {-0.8f, 0.35f, -1.35f}, {0.8f, 0.35f, -1.35f}};
     for (int i = 0; i < 4; ++i) {
-        GameObject* w = kit::object("Wheel" + std::to_string(i), wheels->transform(), wheelPos[i]);
+        GameObject* w = kit::object("Wheel" + std::to_string(i), wheels->transform(), {.pos = wheelPos[i]});
         auto* cw = w->AddComponent<engine::vehicle::CarWheel>();
         cw->car = rig.car;
         rig.car->wheels[static_cast<size_t>(i)] = cw;
@@ -304,28 +344,32 @@ CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCam
     std::array<Transform*, 4> meshT{};
     for (int i = 0; i < 4; ++i)
         meshT[static_cast<size_t>(i)] =
-            kit::object("WheelMesh" + std::to_string(i), wheelMeshes->transform(), wheelPos[i])->transform();
+            kit::object("WheelMesh" + std::to_string(i), wheelMeshes->transform(), {.pos = wheelPos[i]})
+                ->transform();
 
     // Lights, interior and sound objects.
     GameObject* allLight = kit::object("AllLight", root->transform());
     allLight->AddComponent<engine::Light>()->type = engine::LightType::Spot;
     rig.race->allLight = allLight;
     cam->hideInFirstPerson = allLight;
-    rig.race->backLight = kit::object("BackLight", root->transform(), {0, 0.6f, -2.2f}, false);
-    rig.race->driverHand = kit::object("DriverHand", root->transform(), {-0.35f, 1.0f, 0.3f})->transform();
-    rig.race->wheelPivot = kit::object("WheelPivot", root->transform(), {-0.35f, 1.0f, 0.35f})->transform();
-    rig.race->gearPivot = kit::object("GearPivot", root->transform(), {0, 0.9f, 0.1f})->transform();
+    rig.race->backLight =
+        kit::object("BackLight", root->transform(), {.pos = {0, 0.6f, -2.2f}, .active = false});
+    rig.race->driverHand =
+        kit::object("DriverHand", root->transform(), {.pos = {-0.35f, 1.0f, 0.3f}})->transform();
+    rig.race->wheelPivot =
+        kit::object("WheelPivot", root->transform(), {.pos = {-0.35f, 1.0f, 0.35f}})->transform();
+    rig.race->gearPivot = kit::object("GearPivot", root->transform(), {.pos = {0, 0.9f, 0.1f}})->transform();
     rig.race->kmTextInside = kit::text("KmTextInside", kit::canvas("InteriorCanvas")->transform(), "0");
     rig.race->gearTextInside =
-        kit::text("GearTextInside", rig.race->kmTextInside->transform()->parent(), "1", {0, -30});
+        kit::text("GearTextInside", rig.race->kmTextInside->transform()->parent(), "1", {.pos = {0, -30}});
     for (int i = 0; i < 9; ++i)
-        rig.race->tachoImages[static_cast<size_t>(i)] =
-            kit::object("Tacho" + std::to_string(i), root->transform(), {0, 1, 0.5f}, false);
+        rig.race->tachoImages[static_cast<size_t>(i)] = kit::object(
+            "Tacho" + std::to_string(i), root->transform(), {.pos = {0, 1, 0.5f}, .active = false});
     rig.progress->carSoundOffOther = kit::audio("RaceSounds", root->transform(), "crowd")->gameObject();
     rig.progress->backMusicInGame = kit::audio("RaceMusic", root->transform(), "race_music")->gameObject();
 
     // The cinematic rig of the roll-out.
-    GameObject* cineRig = kit::object("CinematicRig", root->transform(), {6, 2.5f, 10});
+    GameObject* cineRig = kit::object("CinematicRig", root->transform(), {.pos = {6, 2.5f, 10}});
     GameObject* cineCam = kit::object("CinematicCam", cineRig->transform());
     cineCam->AddComponent<engine::Camera>();
     kit::animator(cineCam);
@@ -339,11 +383,15 @@ CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCam
     GameObject* front = kit::object("FrontLights", lightGroups->transform());
     GameObject* rear = kit::object("RearLights", lightGroups->transform());
     GameObject* sounds = kit::object("CarSounds", holder->transform());
-    for (int n = 0; n < kCarCount; ++n) {
-        kit::object("Front" + std::to_string(n + 1), front->transform(), {0, 0.6f, 2.2f}, false);
-        kit::object("Rear" + std::to_string(n + 1), rear->transform(), {0, 0.6f, -2.2f}, false);
+    // One light pair and engine sound per car of the data.
+    const int carCount = static_cast<int>(cars().size());
+    for (int n = 0; n < carCount; ++n) {
+        kit::object("Front" + std::to_string(n + 1), front->transform(),
+                    {.pos = {0, 0.6f, 2.2f}, .active = false});
+        kit::object("Rear" + std::to_string(n + 1), rear->transform(),
+                    {.pos = {0, 0.6f, -2.2f}, .active = false});
         sco->carSound.push_back(kit::audio("Engine" + std::to_string(n + 1), sounds->transform(),
-                                           "engine_" + std::to_string(n + 1), false)
+                                           "engine_" + std::to_string(n + 1), {.active = false})
                                     ->gameObject());
     }
     sco->lights = lightGroups;
@@ -355,7 +403,7 @@ CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCam
     sco->kirSiyah = std::make_shared<engine::Texture>("dirt_dark", "", 512, 512);
     sco->kirBeyaz = std::make_shared<engine::Texture>("dirt_light", "", 512, 512);
     sco->shadowSedan = kit::object("ShadowSedan", holder->transform());
-    sco->shadowHb = kit::object("ShadowHb", holder->transform(), {0, 0, 0}, false);
+    sco->shadowHb = kit::object("ShadowHb", holder->transform(), {.pos = {0, 0, 0}, .active = false});
 
     camOut = cam;
     mainCamOut = mainCam;
@@ -387,7 +435,8 @@ Levels levelData(const LevelRecord& rec) {
 Levels buildLevel(const LevelRecord& rec, const TrackLayout& t, CarRig& rig) {
     Levels L = levelData(rec);
 
-    GameObject* map = kit::object("Map_L" + std::to_string(rec.id), nullptr, {0, 0, 0}, false);
+    GameObject* map =
+        kit::object("Map_L" + std::to_string(rec.id), nullptr, {.pos = {0, 0, 0}, .active = false});
     L.map = map;
     Transform* m = map->transform();
 
@@ -407,7 +456,8 @@ Levels buildLevel(const LevelRecord& rec, const TrackLayout& t, CarRig& rig) {
     const RouteNodes nodes = routeFor(t, rec.backwards);
     for (size_t i = 0; i < nodes.nodes.size(); ++i)
         route->nodes.push_back(
-            kit::object("WP" + std::to_string(i), routeObj->transform(), nodes.nodes[i])->transform());
+            kit::object("WP" + std::to_string(i), routeObj->transform(), {.pos = nodes.nodes[i]})
+                ->transform());
     route->playerCar = rig.root->transform();
     route->reachDistance = 8.0f;
     route->rallyPro = rig.progress;
@@ -416,12 +466,12 @@ Levels buildLevel(const LevelRecord& rec, const TrackLayout& t, CarRig& rig) {
     L.wpoint = route;
 
     if (!rec.drift) {
-        GameObject* start = kit::object("LevelStart", m, {0, 0, 0}, false);
+        GameObject* start = kit::object("LevelStart", m, {.pos = {0, 0, 0}, .active = false});
         start->transform()->SetPositionAndRotation(t.spawnPosition, yawRotation(t.spawnYaw));
-        kit::object("StartArch", start->transform(), {0, 0, 6});
-        kit::object("StartCrowd", start->transform(), {8, 0, 6});
+        kit::object("StartArch", start->transform(), {.pos = {0, 0, 6}});
+        kit::object("StartCrowd", start->transform(), {.pos = {8, 0, 6}});
         L.levelStartObj = start;
-        GameObject* calls = kit::object("NavigationColliders", m, {0, 0, 0}, false);
+        GameObject* calls = kit::object("NavigationColliders", m, {.pos = {0, 0, 0}, .active = false});
         for (size_t i = 0; i < t.calls.size(); ++i) {
             const TrackCall& c = t.calls[i];
             GameObject* tr =
@@ -431,7 +481,8 @@ Levels buildLevel(const LevelRecord& rec, const TrackLayout& t, CarRig& rig) {
         }
         L.navgationColliders = calls;
         trigger("FinishCollider", m, t.finishPosition, t.finishYaw, {t.width + 4, 5, 2});
-        if (rec.weather == lvlWeather::sunset1) L.skyFake = kit::object("SkyFake", m, {0, 300, 0}, false);
+        if (rec.weather == lvlWeather::sunset1)
+            L.skyFake = kit::object("SkyFake", m, {.pos = {0, 300, 0}, .active = false});
     } else {
         // The drift guide around the circuit; the finish shows after enough passes.
         GameObject* guideObj = kit::object("DriftGuide", m);
@@ -449,7 +500,7 @@ Levels buildLevel(const LevelRecord& rec, const TrackLayout& t, CarRig& rig) {
             if (i != 0) pt->SetActive(false);
             guide->points.push_back(pt);
         }
-        GameObject* fin = kit::object("FinishObject", m, {0, 0, 0}, false);
+        GameObject* fin = kit::object("FinishObject", m, {.pos = {0, 0, 0}, .active = false});
         trigger("FinishCollider", fin->transform(), t.finishPosition, t.finishYaw, {t.width + 4, 5, 2});
         guide->finObj = fin;
     }
@@ -550,21 +601,13 @@ std::vector<weather> weatherTable(engine::Light* sun) {
 
 }  // namespace
 
-void buildMapScene(int season, bool drift) {
-    // The levels of this map and the one the stored selection plays.
-    std::vector<const LevelRecord*> own;
-    for (const LevelRecord& r : levels())
-        if ((r.id - 1) / 8 + 1 == season && r.drift == drift) own.push_back(&r);
-    int selected = engine::PlayerPrefs::GetInt(PrefKeys::kSelectedLevel);
-    if (selected < 0 || selected >= static_cast<int>(levels().size())) selected = 0;
-    const LevelRecord* playing = &levels()[static_cast<size_t>(selected)];
-
-    // The car starts on the selected level's track when it belongs to this map, else on the
-    // first level of the map.
-    const LevelRecord* built = own.front();
-    for (const LevelRecord* r : own)
-        if (r == playing) built = r;
-    const TrackLayout driven = generateTrack(trackParamsOf(*built));
+void buildMapScene() {
+    // The level the stored selection plays (past the last level: level 1, as LevelManager does).
+    const auto& all = levels();
+    int selected = Stored::GetInt(PrefKeys::kSelectedLevel);
+    if (selected < 0 || selected >= static_cast<int>(all.size())) selected = 0;
+    const LevelRecord& playing = all[static_cast<size_t>(selected)];
+    const TrackLayout driven = generateTrack(trackParamsOf(playing));
 
     GameObject* world = kit::object("World");
     auto* anchor = world->AddComponent<DrivePathAnchor>();
@@ -584,19 +627,21 @@ void buildMapScene(int season, bool drift) {
     rig.car->drivePath = drivePathOf(driven);
     anchor->car = rig.car;
     buildHud(rig, mainCam, finalCam);
-    rig.race->mountain = kit::object("Mountain", nullptr, driven.spawnPosition);
+    rig.race->mountain = kit::object("Mountain", nullptr, {.pos = driven.spawnPosition});
 
     GameObject* mgrObj = kit::object("LevelManager");
     auto* lm = mgrObj->AddComponent<LevelManager>();
-    lm->level.resize(levels().size());
-    // Every level of the map has its record; the objects of the level (track, route, triggers)
-    // are built for the one this load plays, the only record LevelManager sets up.
-    for (const LevelRecord* r : own)
-        lm->level[static_cast<size_t>(r->id - 1)] = r == built ? buildLevel(*r, driven, rig) : levelData(*r);
+    // The scene holds the record of every level, so whatever level the selection names (after
+    // a retry past a season's last level, say) is set up and can be finished; the objects of a
+    // level (track, route, triggers) are built for the one this load plays.
+    lm->level.reserve(all.size());
+    for (const LevelRecord& r : all)
+        lm->level.push_back(&r == &playing ? buildLevel(r, driven, rig) : levelData(r));
     lm->raceController = rig.race;
     lm->carController = rig.car;
     lm->weatherMgr = wm;
-    lm->tutorialFinish = kit::uiObject("TutorialFinish", nullptr, {0, 0}, {400, 200}, false);
+    lm->tutorialFinish =
+        kit::rect("TutorialFinish", nullptr, {.pos = {0, 0}, .size = {400, 200}, .active = false});
 }
 
 }  // namespace game::content

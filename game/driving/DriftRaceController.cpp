@@ -1,13 +1,16 @@
 #include "game/driving/DriftRaceController.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "game/common/GameLog.h"
+#include "game/common/PrefKeys.h"
+#include "game/common/StoredValues.h"
+#include "game/common/TournamentLink.h"
 #include "game/driving/RaceFormat.h"
 #include "game/driving/RallyProgress.h"
 #include "game/driving/SceneRefs.h"
 #include "game/driving/waypointPath.h"
-#include "game/frontend/PrefKeys.h"
-#include "game/frontend/TourneyManager.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -32,26 +35,29 @@ using engine::vehicle::ICarController;
 using engine::vehicle::MobileControllerType;
 using engine::vehicle::WheelRole;
 
-bool DriftRaceController::isDriftMode = false;
-
 namespace {
 
 bool tournamentRun() {
-    return TourneyManager::inTournamentRun();
+    return TournamentLink::inTournamentRun();
 }
 
 void lbScore(long long score) {
-    if (TourneyManager* tm = TourneyManager::Instance.get()) tm->UpdateLbScore(score, "");
+    if (TournamentLink* link = TournamentLink::current()) link->UpdateLbScore(score, "");
 }
 
 void submit(long long score) {
-    if (TourneyManager* tm = TourneyManager::Instance.get()) tm->SubmitScore(score, "");
+    if (TournamentLink* link = TournamentLink::current()) link->SubmitScore(score, "");
 }
 
 }  // namespace
 
 std::string DriftRaceController::gearLabel(int direction, int gear) {
     return direction < 0 ? std::string("R") : std::to_string(gear + 1);
+}
+
+bool DriftRaceController::raceEnded() const {
+    const RallyProgress* rp = RProgres.get();
+    return rp && rp->finish;
 }
 
 // ---- creation -------------------------------------------------------------------------------
@@ -64,17 +70,18 @@ void DriftRaceController::attachCar() {
     car->groundControls = &groundControls;
     engine::Ref<DriftRaceController> self(this);
     car->onAutoReset = [self] {
-        if (DriftRaceController* rc = self.get()) rc->recoButton();
+        if (DriftRaceController* rc = self.get(); rc && !rc->raceEnded()) rc->recoButton();
     };
 }
 
 void DriftRaceController::Awake() {
     // Live leaderboard of tournament and friendly matches that carry one.
-    if (TourneyManager* tm = TourneyManager::Instance.get()) {
-        const TourneyMatch& m = tm->fianlmatchData;
-        if (tm->isTounery && (m.matchType == EMatchType::Tournament || m.matchType == EMatchType::Friendly) &&
+    if (TournamentLink* link = TournamentLink::current()) {
+        const TourneyMatch& m = link->runningMatch();
+        if (link->tournamentRun() &&
+            (m.matchType == EMatchType::Tournament || m.matchType == EMatchType::Friendly) &&
             m.hasLeaderboard)
-            tm->InitializeRealtimeLeaderboard(false, 4, false, true, m.sortOrder);
+            link->InitializeRealtimeLeaderboard(false, 4, false, true, m.sortOrder);
     }
     engine::Application::SetTargetFrameRate(frameRate);
 
@@ -85,7 +92,7 @@ void DriftRaceController::Awake() {
         if (!cam->hideInFirstPerson) cam->hideInFirstPerson = allLight;
 
     if (!RProgres) RProgres = GetComponent<RallyProgress>();
-    isFreeRide = engine::PlayerPrefs::GetInt(PrefKeys::kIsFreeRide) == 1;
+    isFreeRide = Stored::GetInt(PrefKeys::kIsFreeRide) == 1;
 }
 
 void DriftRaceController::Start() {
@@ -126,8 +133,12 @@ void DriftRaceController::Update() {
     // 3. Scenery that follows the car.
     if (GameObject* m = mountain.get()) m->transform()->setPosition(transform()->position());
 
-    // 4. Off-road and wrong-way recovery (rally levels).
-    if (!isDriftMode) {
+    // 4. Off-road and wrong-way recovery (rally levels), until the race has ended.
+    const bool ended = raceEnded();
+    if (ended) {
+        recoTime = 0.0f;
+        setActive(wrongWayObj, false);
+    } else if (!isDriftMode) {
         if (groundControls[0] && groundControls[1] && groundControls[2] && groundControls[3]) {
             recoTime += dt;
         } else if (waypoints && waypoints->distance > 40.0f && !isFreeRide) {
@@ -137,8 +148,8 @@ void DriftRaceController::Update() {
             recoTime = 0.0f;
             setActive(wrongWayObj, false);
         }
-        if (driftScore == 0.0f && speed < 14.0f) cameraTrigger("idle");
     }
+    if (!isDriftMode && driftScore == 0.0f && speed < 14.0f) cameraTrigger("idle");
 
     // 5. Recovery prompt.
     if (recoTime > 1.6f && recoTime < 4.0f) {
@@ -153,8 +164,8 @@ void DriftRaceController::Update() {
     // 6. Brake lights.
     if (timerCheck) setActive(backLight, car->brakeInput != 0.0f);
 
-    // 7. Speed.
-    speed = car->speed();
+    // 7. Speed, a magnitude (the travel direction carries the sign).
+    speed = std::abs(car->speed());
     if (!isInterior) setText(kmText, RaceFormat::RoundedText(speed));
 
     // 8. Airborne phases.
@@ -228,7 +239,7 @@ void DriftRaceController::scoreDrift(float dt) {
         if (engine::Slider* s = driftSlider.get()) s->setValue(driftScore);
         sayac = 0.0f;
         cameraBool("driftNow", true);
-        if (tournamentRun() && TourneyManager::currentMatchType() != EMatchType::Duel && !tourneyGameOver)
+        if (tournamentRun() && TournamentLink::currentMatchType() != EMatchType::Duel && !tourneyGameOver)
             lbScore(static_cast<long long>(driftScore));
     } else if (sayac < 1.0f) {
         sayac += dt;
@@ -268,12 +279,18 @@ void DriftRaceController::LateUpdate() {
     ICarController* car = carCntrl.get();
     if (!car) return;
     if (isAutoBrake && !timerCheck && speed > static_cast<float>(brakeLimit)) {
+        // Starts from the driver's brake; a driver braking harder keeps the harder brake.
+        if (!autoBraking_) autoBrakeInput_ = car->brakeInput;
+        autoBraking_ = true;
         const float t = Clamp01(engine::Time::deltaTime() / 20.0f);
-        car->brakeInput += (1.0f - car->brakeInput) * t;
+        autoBrakeInput_ += (1.0f - autoBrakeInput_) * t;
+        car->brakeInput = std::max(car->brakeInput, autoBrakeInput_);
         car->gasInput = 0.0f;
         setActive(backLight, true);
     } else {
         timerCheck = true;
+        autoBraking_ = false;
+        autoBrakeInput_ = 0.0f;
     }
 }
 
@@ -310,12 +327,23 @@ void DriftRaceController::resetDriftDisplay() {
     cameraBool("driftNow", false);
 }
 
+int DriftRaceController::takeUnbankedDrift() {
+    const int value = static_cast<int>(driftScore * static_cast<float>(driftCarpan));
+    driftScore = 0.0f;
+    setText(driftText, "000");
+    driftCarpan = 0;
+    setText(driftXText, "X1");
+    cameraBool("driftNow", false);
+    return value;
+}
+
 void DriftRaceController::loseDrift() {
-    const bool tour = tournamentRun();
+    // A tournament run closed by its end routine hands nothing on any more.
+    const bool tour = tournamentRun() && !tourneyGameOver;
     if (tour) engine::PlayerPrefs::SetInt(PrefKeys::kFinalDriftScore, static_cast<int>(driftScore));
     resetDriftDisplay();
     if (tour) {
-        const int stored = engine::PlayerPrefs::GetInt(PrefKeys::kFinalDriftScore);
+        const int stored = Stored::GetInt(PrefKeys::kFinalDriftScore);
         lbScore(stored);
         submit(stored);
     }
@@ -323,8 +351,11 @@ void DriftRaceController::loseDrift() {
 
 void DriftRaceController::OnCollisionEnter(const engine::Collision& collision) {
     ICarController* car = carCntrl.get();
-    if ((isDriftMode && car && car->driftingNow()) || driftScore > 0.0f) loseDrift();
-    if (collision.gameObject && collision.gameObject->CompareTag("directRecovery")) recoButton();
+    // After the end the drift has been counted and the car is no longer put back.
+    if (!raceEnded()) {
+        if ((isDriftMode && car && car->driftingNow()) || driftScore > 0.0f) loseDrift();
+        if (collision.gameObject && collision.gameObject->CompareTag("directRecovery")) recoButton();
+    }
     // Hard impacts damage the car.
     if (glm::length(collision.relativeVelocity) > hardImpactSpeed) tamponBoz();
 }
@@ -366,6 +397,20 @@ void DriftRaceController::recoButton() {
     if (body) body->setIsKinematic(false);
     setActive(wrongWayObj, false);
     recoTime = 0.0f;
+}
+
+// ---- parts handed over by the model holder ------------------------------------------------------
+
+void DriftRaceController::takeCarParts(engine::Transform* front, engine::Transform* rear,
+                                       engine::Transform* hood) {
+    if (front) carOnTampon = front;
+    if (rear) carArkaTampon = rear;
+    if (hood) carOzelKaput = hood;
+}
+
+void DriftRaceController::takeEngineSound(engine::GameObject* sound) {
+    if (!RProgres) RProgres = GetComponent<RallyProgress>();
+    if (RallyProgress* rp = RProgres.get()) rp->carSoundOff = sound;
 }
 
 // ---- crash damage ------------------------------------------------------------------------------
@@ -439,13 +484,13 @@ void DriftRaceController::changeControl() {
 engine::Routine DriftRaceController::TolvynSubmitScore() {
     tourneyGameOver = true;
     engine::PlayerPrefs::SetInt(PrefKeys::kFinalDriftScore, static_cast<int>(driftScore));
-    const int stored = engine::PlayerPrefs::GetInt(PrefKeys::kFinalDriftScore);
-    engine::Log::Info("Score is " + std::to_string(stored));
+    const int stored = Stored::GetInt(PrefKeys::kFinalDriftScore);
+    GameLog::Info("Score is " + std::to_string(stored));
     resetDriftDisplay();
     lbScore(stored);
     submit(stored);
     co_await engine::WaitForSecondsRealtime{0.02};
-    if (TourneyManager* tm = TourneyManager::Instance.get()) tm->StopRecording();
+    if (TournamentLink* link = TournamentLink::current()) link->StopRecording();
 }
 
 // ---- camera effects ------------------------------------------------------------------------------

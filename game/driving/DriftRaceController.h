@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "game/common/RaceCarParts.h"
+#include "game/common/RaceMode.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
@@ -35,10 +37,10 @@ namespace game {
 class RallyProgress;
 class waypointPath;
 
-class DriftRaceController : public engine::Component {
+class DriftRaceController : public RaceCarParts {
 public:
     /// The level being driven is a drift level (set by level set-up and the tournament launch).
-    static bool isDriftMode;
+    static inline bool& isDriftMode = RaceMode::isDriftMode;
 
     // ---- assists ----------------------------------------------------------------------------
     float level = 1000.0f;            // divisor of the corner-assist push
@@ -127,6 +129,18 @@ public:
     /// "R" in reverse, otherwise gear + 1.
     static std::string gearLabel(int direction, int gear);
 
+    /// The race on this car has ended (`RallyProgress.finish`): the wrong-way sign, the
+    /// recovery, the drift scoring and the loss of drifts on collisions stop.
+    bool raceEnded() const;
+    /// The unbanked drift at the end of the race (integer part of score × multiplier); the drift
+    /// and its display are cleared, so nothing of it can be counted or lost again.
+    int takeUnbankedDrift();
+
+    // ---- what the model holder hands over (RaceCarParts) --------------------------------------
+    void takeCarParts(engine::Transform* front, engine::Transform* rear, engine::Transform* hood) override;
+    void takeEngineSound(engine::GameObject* sound) override;
+    engine::vehicle::ICarController* carController() const override { return carCntrl.get(); }
+
     // ---- engine callbacks ----------------------------------------------------------------------
     void Awake() override;
     void Start() override;
@@ -144,6 +158,11 @@ private:
     void resetDriftDisplay();
     void interiorInstruments();
     void cameraBool(const std::string& name, bool value);
+
+    // The automatic brake keeps its own value: the driver rewrites the inputs every frame, so
+    // the brake is built up here and applied after the driver (LateUpdate).
+    bool autoBraking_ = false;
+    float autoBrakeInput_ = 0.0f;
 };
 
 }  // namespace game

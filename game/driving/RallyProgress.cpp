@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/common/GameLog.h"
+#include "game/common/LevelProgress.h"
+#include "game/common/PrefKeys.h"
+#include "game/common/RaceEvents.h"
+#include "game/common/StoredValues.h"
+#include "game/common/TournamentLink.h"
 #include "game/driving/DriftRaceController.h"
 #include "game/driving/RaceFormat.h"
 #include "game/driving/SceneRefs.h"
-#include "game/frontend/LevelProgress.h"
-#include "game/frontend/PrefKeys.h"
-#include "game/frontend/TourneyManager.h"
-#include "game/frontend/newSkinControl.h"
-#include "game/frontend/selectedCarOpen.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -77,7 +78,7 @@ void RallyProgress::Awake() {
 }
 
 bool RallyProgress::tournamentRun() const {
-    return TourneyManager::inTournamentRun();
+    return TournamentLink::inTournamentRun();
 }
 
 bool RallyProgress::raceStarted() const {
@@ -97,9 +98,11 @@ std::string RallyProgress::clockMilliseconds(float t) {
 }
 
 void RallyProgress::showClock() {
-    minutes = RaceFormat::MinutesPart(raceTime);
-    seconds = RaceFormat::SecondsPart(raceTime);
-    splitSeconds = RaceFormat::MillisecondsPart(raceTime);
+    // The countdown passes below 0 in its last frame; the clock shows no negative time.
+    const float shown = std::max(raceTime, 0.0f);
+    minutes = RaceFormat::MinutesPart(shown);
+    seconds = RaceFormat::SecondsPart(shown);
+    splitSeconds = RaceFormat::MillisecondsPart(shown);
     setText(raceTimeText, minutes + ":" + seconds + ".");
     setText(raceSplitSecondsTimeText, splitSeconds);
 }
@@ -109,9 +112,10 @@ void RallyProgress::Update() {
     ICarController* car = rc ? rc->carCntrl.get() : nullptr;
     const float dt = engine::Time::deltaTime();
 
-    // 1. After the end the car is braked to a stop, then stops accepting control.
+    // 1. After the end the car is braked to a stop, then stops accepting control (whichever way
+    // it rolls: the speed is a magnitude).
     if (finish && car) {
-        if (car->speed() > 4.0f) {
+        if (std::abs(car->speed()) > 4.0f) {
             if (car->currentGear() != -1) car->brakeInput = 1.0f;
             car->brakeTorque = 100000.0f;
         } else {
@@ -138,9 +142,9 @@ void RallyProgress::Update() {
         // 3. Rally clock (and free ride in any level).
         if (tournamentRun()) {
             tourneyScore += dt;
-            if (!DriftRaceController::isDriftMode && TourneyManager::currentMatchType() != EMatchType::Duel)
-                if (TourneyManager* tm = TourneyManager::Instance.get())
-                    tm->UpdateLbScore(static_cast<long long>(tourneyScore), "");
+            if (!DriftRaceController::isDriftMode && TournamentLink::currentMatchType() != EMatchType::Duel)
+                if (TournamentLink* link = TournamentLink::current())
+                    link->UpdateLbScore(static_cast<long long>(tourneyScore), "");
         }
         raceTime += dt;
         showClock();
@@ -151,6 +155,9 @@ void RallyProgress::Update() {
 
 void RallyProgress::checkPointControl() {
     if (DriftRaceController::isDriftMode) return;
+    // The finish line counts the last checkpoint once; after it the race has ended.
+    if (finishCounted_) return;
+    if (finish) finishCounted_ = true;
     currentCheckpoint += 1;
     const int c = currentCheckpoint;
     if (!finish && c != checkpointCount) {
@@ -266,7 +273,7 @@ void RallyProgress::OnTriggerEnter(engine::Collider& other) {
         checkPointControl();
         finishLevel();
         if (tour) {
-            TourneyManager* tm = TourneyManager::Instance.get();
+            TournamentLink* tm = TournamentLink::current();
             if (DriftRaceController::isDriftMode) {
                 if (tm) {
                     tm->SubmitScore(playerDriftScore, "");
@@ -285,7 +292,7 @@ void RallyProgress::OnTriggerEnter(engine::Collider& other) {
             if (tm) tm->StopRecording();
         }
     }
-    if (other.CompareTag("directRecovery"))
+    if (other.CompareTag("directRecovery") && !finish)
         if (DriftRaceController* rc = raceController.get()) rc->recoButton();
 }
 
@@ -309,11 +316,11 @@ void RallyProgress::finishLevel() {
     // 2. Drift level: the total and the rivals' scores.
     if (drift) {
         if (timeOut && tournamentRun() && !submittedScore) {
-            if (TourneyManager* tm = TourneyManager::Instance.get()) {
+            if (TournamentLink* tm = TournamentLink::current()) {
                 tm->SubmitScore(playerDriftScore, "");
                 tm->UpdateLbScore(playerDriftScore, "");
             }
-            engine::Log::Info("Submitting Score");
+            GameLog::Info("Submitting Score");
             playerDriftScore = 0;
             submittedScore = true;
             return;
@@ -321,7 +328,7 @@ void RallyProgress::finishLevel() {
         if (timeOut)
             playerDriftScore = 0;
         else if (rc)
-            playerDriftScore += static_cast<int>(rc->driftScore * static_cast<float>(rc->driftCarpan));
+            playerDriftScore += rc->takeUnbankedDrift();
 
         const float best = raceBestTime;
         for (int a = 0; a < 5; ++a) {
@@ -370,7 +377,7 @@ void RallyProgress::finishLevel() {
     }
 
     // 4. The introduction's own end.
-    if (PlayerPrefs::GetInt(PrefKeys::kFirstOpen) == 0) {
+    if (Stored::GetInt(PrefKeys::kFirstOpen) == 0) {
         setActive(tutorialCompletePanel, true);
         return;
     }
@@ -448,27 +455,32 @@ void RallyProgress::finishLevel() {
         if (drift && timeOut) setText(finalListTime[playerRow], "TIME'S UP!");
     }
 
-    // 6. The end-of-race skin offer.
-    newSkinControl* offer = newSkinControl::instance.get();
-    if (!offer) offer = engine::FindObjectOfType<newSkinControl>(true);
-    if (offer) {
-        offer->gameObject()->SetActive(true);
-        offer->setEnabled(true);
-    }
+    // 6. The result is out: the end-of-race skin offer reacts to it.
+    announceResult();
+}
+
+void RallyProgress::announceResult() {
+    RaceResult result;
+    result.won = missionComplete;
+    result.rank = playerRank;
+    result.drift = DriftRaceController::isDriftMode;
+    result.timeOut = result.drift && raceTime < 0.0f;
+    result.tournament = tournamentRun();
+    RaceEvents::Finished().Invoke(result);
 }
 
 // ---- progression and buttons ------------------------------------------------------------------
 
 void RallyProgress::missionCheck(bool complete) {
     if (!complete) return;
-    const int before = PlayerPrefs::GetInt(PrefKeys::kSelectedLevel);
+    const int before = Stored::GetInt(PrefKeys::kSelectedLevel);
     setText(nextLevelText, LevelProgress::nextLevelLabel(before));
     setText(nextLevelText2, "LEVEL");
     LevelProgress::missionCompleted();
 }
 
 void RallyProgress::keepCarForNextScene() {
-    if (!newSkinControl::selectionChanged()) selectedCarOpen::carrySelectedModel();
+    RaceEvents::LeavingForLevel().Invoke();
 }
 
 void RallyProgress::nextLevel(int sceneIndex) {
@@ -476,7 +488,7 @@ void RallyProgress::nextLevel(int sceneIndex) {
         retrytScene(sceneIndex);
         return;
     }
-    const int n = PlayerPrefs::GetInt(PrefKeys::kSelectedLevel);
+    const int n = Stored::GetInt(PrefKeys::kSelectedLevel);
     selectedSceneName = LevelProgress::sceneAfterRace(n);
     selectedLevelNo = n + 1;
     if (LevelProgress::driftTutorialBefore(n)) {
@@ -486,26 +498,28 @@ void RallyProgress::nextLevel(int sceneIndex) {
     }
     keepCarForNextScene();
     engine::Time::setTimeScale(1.0f);
-    if (sceneIndex == 2)
+    if (sceneIndex == 2) {
         engine::SceneManager::LoadScene(selectedSceneName);
-    else
-        engine::SceneManager::LoadScene(sceneIndex);
+        return;
+    }
+    if (TournamentLink* link = TournamentLink::current()) link->leavingRunByIndex();
+    engine::SceneManager::LoadScene(sceneIndex);
 }
 
 void RallyProgress::retrytScene(int sceneIndex) {
     keepCarForNextScene();
-    if (PlayerPrefs::GetInt(PrefKeys::kSoundsSettings) == 0) engine::AudioListener::setVolume(1.0f);
+    if (Stored::GetInt(PrefKeys::kSoundsSettings) == 0) engine::AudioListener::setVolume(1.0f);
     engine::Time::setTimeScale(1.0f);
     if (sceneIndex == 2) {
         engine::SceneManager::LoadScene(engine::SceneManager::GetActiveScene().name);
         return;
     }
-    if (TourneyManager* tm = TourneyManager::Instance.get()) tm->backfromGamePlay = tm->isTounery;
+    if (TournamentLink* link = TournamentLink::current()) link->leavingRunByIndex();
     engine::SceneManager::LoadScene(sceneIndex);
 }
 
 void RallyProgress::Garage_Btn() {
-    if (TourneyManager* tm = TourneyManager::Instance.get()) tm->backfromGamePlay = tm->isTounery;
+    if (TournamentLink* link = TournamentLink::current()) link->leavingRunByIndex();
     engine::SceneManager::LoadScene(LevelProgress::kGarageBuildIndex);
 }
 
@@ -524,6 +538,8 @@ void RallyProgress::mainTutorialOkButton() {
 }
 
 void RallyProgress::SkipLvlReward() {
+    // The skip returns to the garage by build index, as the other result-screen buttons do.
+    if (TournamentLink* link = TournamentLink::current()) link->leavingRunByIndex();
     LevelProgress::skipLevelReward();
 }
 

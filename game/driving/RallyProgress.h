@@ -117,7 +117,9 @@ private:
     void driftEnd();
     bool tournamentRun() const;
     void keepCarForNextScene();
+    void announceResult();
     engine::Routine interstitialWait();
+    bool finishCounted_ = false;  // the finish line's checkpoint has been counted
 };
 
 }  // namespace game

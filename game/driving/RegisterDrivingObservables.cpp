@@ -1,8 +1,9 @@
 #include "game/driving/RegisterDrivingObservables.h"
 
+#include "game/common/ObservableFields.h"
 #include "game/driving/DriftRaceController.h"
 #include "game/driving/FloatingOrigin.h"
-#include "game/driving/ObservableFields.h"
+#include "game/driving/LevelManager.h"
 #include "game/driving/RallyProgress.h"
 #include "game/driving/camRotDetect.h"
 #include "game/driving/cameraOrbit.h"
@@ -11,6 +12,7 @@
 #include "game/driving/navigatorColliderControl.h"
 #include "game/driving/rallyManager.h"
 #include "game/driving/waypointPath.h"
+#include "game/driving/weatherManager.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Animator.h"
@@ -19,6 +21,15 @@
 #include "platform/ui/Text.h"
 
 namespace game {
+
+namespace {
+
+nlohmann::json nameOf(const engine::GameObject* go) {
+    if (!go) return nullptr;
+    return go->name();
+}
+
+}  // namespace
 
 void RegisterDrivingObservables() {
     using DRC = DriftRaceController;
@@ -195,6 +206,33 @@ void RegisterDrivingObservables() {
         "mobileCameraAxisInput", {
                                      RALLY_OBSERVE(mobileCameraAxisInput, TouchSensitivity),
                                  });
+    // Level set-up and weather.
+    using nlohmann::json;
+    ObservableFields::Register<LevelManager>(
+        "LevelManager", {
+                            RALLY_OBSERVE(LevelManager, levelNo),
+                            RALLY_OBSERVE(LevelManager, tutorialFinish),
+                            {"levelCount", [](const LevelManager& m) { return json(m.level.size()); }},
+                            {"spawnPoint",
+                             [](const LevelManager& m) -> json {
+                                 if (m.levelNo < 0 || m.levelNo >= static_cast<int>(m.level.size()))
+                                     return nullptr;
+                                 const auto& sp = m.level[static_cast<size_t>(m.levelNo)].spawnPoint;
+                                 return sp ? ObserveValue(sp->transform()->position()) : json(nullptr);
+                             }},
+                            {"map",
+                             [](const LevelManager& m) -> json {
+                                 if (m.levelNo < 0 || m.levelNo >= static_cast<int>(m.level.size()))
+                                     return nullptr;
+                                 return nameOf(m.level[static_cast<size_t>(m.levelNo)].map.get());
+                             }},
+                        });
+    ObservableFields::Register<weatherManager>(
+        "weatherManager",
+        {
+            RALLY_OBSERVE(weatherManager, currentWeather),
+            {"weatherCount", [](const weatherManager& w) { return json(w.weatherMode.size()); }},
+        });
 }
 
 }  // namespace game

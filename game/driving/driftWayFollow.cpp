@@ -1,7 +1,8 @@
 #include "game/driving/driftWayFollow.h"
 
+#include "game/common/PrefKeys.h"
+#include "game/common/StoredValues.h"
 #include "game/driving/DriftRaceController.h"
-#include "game/frontend/PrefKeys.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/PlayerPrefs.h"
 #include "platform/core/Transform.h"
@@ -10,7 +11,7 @@
 namespace game {
 
 void driftWayFollow::Start() {
-    if (engine::PlayerPrefs::GetInt(PrefKeys::kIsFreeRide) == 1) gameObject()->SetActive(false);
+    if (Stored::GetInt(PrefKeys::kIsFreeRide) == 1) gameObject()->SetActive(false);
 }
 
 void driftWayFollow::pointEntered(int pointIndex, engine::Collider& other) {

@@ -1,9 +1,10 @@
 #include "game/driving/rallyManager.h"
 
+#include "game/common/PrefKeys.h"
+#include "game/common/StoredValues.h"
 #include "game/driving/DriftRaceController.h"
+#include "game/driving/LevelManager.h"
 #include "game/driving/waypointPath.h"
-#include "game/frontend/LevelManager.h"
-#include "game/frontend/PrefKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/PlayerPrefs.h"
@@ -34,7 +35,7 @@ engine::Routine rallyManager::rollOut() {
     co_await engine::WaitForSeconds{2.0};
     if (auto* car = carCntrool.get()) {
         car->gasInput = 0.0f;
-        if (car->speed() > 0.0f) car->brakeInput = 0.7f;
+        if (car->speed() > 0.0f && car->direction() > 0) car->brakeInput = 0.7f;  // rolling forward
     }
     co_await engine::WaitForSeconds{2.0};
     animCamFollow = true;
@@ -109,7 +110,7 @@ void rallyManager::raceBegins() {
 
     if (car) {
         if (engine::vehicle::CarCamera* rigCam = car->cameraRig.get()) {
-            rigCam->cameraSwitchCount = engine::PlayerPrefs::GetInt(PrefKeys::kCameraSettings) - 1;
+            rigCam->cameraSwitchCount = Stored::GetInt(PrefKeys::kCameraSettings) - 1;
             rigCam->ChangeCamera();
         }
     }

@@ -26,6 +26,9 @@ void waypointPath::Update() {
     if (CurrentWayPointID >= count) CurrentWayPointID = 0;
 
     distance = glm::length(car->position() - nodePosition(CurrentWayPointID));
+    // Once the race has ended the route neither advances nor counts checkpoints.
+    RallyProgress* rp = rallyPro ? rallyPro.get() : RallyProgress::Instance.get();
+    if (rp && rp->finish) return;
     if (distance <= reachDistance) {
         if (wrongPoints) {
             if (CurrentWayPointID != 1) CurrentWayPointID -= 1;
@@ -33,10 +36,7 @@ void waypointPath::Update() {
             if (CurrentWayPointID != count + 1) CurrentWayPointID += 1;
         }
         DriftRaceController* rc = raceController.get();
-        if (!rc || !rc->isFreeRide) {
-            RallyProgress* rp = rallyPro ? rallyPro.get() : RallyProgress::Instance.get();
-            if (rp) rp->checkPointControl();
-        }
+        if ((!rc || !rc->isFreeRide) && rp) rp->checkPointControl();
     }
     if (CurrentWayPointID >= count) CurrentWayPointID = 0;
     if (CurrentWayPointID < 0) CurrentWayPointID = count - 1;

@@ -1,9 +1,6 @@
 #include "game/frontend/FrontendObservables.h"
 
-#include "game/driving/DriftRaceController.h"
-#include "game/driving/ObservableFields.h"
-#include "game/driving/waypointPath.h"
-#include "game/frontend/LevelManager.h"
+#include "game/common/ObservableFields.h"
 #include "game/frontend/LevelSelector.h"
 #include "game/frontend/LoadTheLevel.h"
 #include "game/frontend/TourneyManager.h"
@@ -13,7 +10,6 @@
 #include "game/frontend/newSkinControl.h"
 #include "game/frontend/openFirstScene.h"
 #include "game/frontend/selectedCarOpen.h"
-#include "game/frontend/weatherManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
@@ -35,31 +31,6 @@ nlohmann::json nameOf(const engine::GameObject* go) {
 
 void RegisterFrontendObservables() {
     using nlohmann::json;
-    ObservableFields::Register<LevelManager>(
-        "LevelManager", {
-                            RALLY_OBSERVE(LevelManager, levelNo),
-                            RALLY_OBSERVE(LevelManager, tutorialFinish),
-                            {"levelCount", [](const LevelManager& m) { return json(m.level.size()); }},
-                            {"spawnPoint",
-                             [](const LevelManager& m) -> json {
-                                 if (m.levelNo < 0 || m.levelNo >= static_cast<int>(m.level.size()))
-                                     return nullptr;
-                                 const auto& sp = m.level[static_cast<size_t>(m.levelNo)].spawnPoint;
-                                 return sp ? ObserveValue(sp->transform()->position()) : json(nullptr);
-                             }},
-                            {"map",
-                             [](const LevelManager& m) -> json {
-                                 if (m.levelNo < 0 || m.levelNo >= static_cast<int>(m.level.size()))
-                                     return nullptr;
-                                 return nameOf(m.level[static_cast<size_t>(m.levelNo)].map.get());
-                             }},
-                        });
-    ObservableFields::Register<weatherManager>(
-        "weatherManager",
-        {
-            RALLY_OBSERVE(weatherManager, currentWeather),
-            {"weatherCount", [](const weatherManager& w) { return json(w.weatherMode.size()); }},
-        });
     ObservableFields::Register<levelButton>(
         "levelButton", {
                            RALLY_OBSERVE(levelButton, lvlId),

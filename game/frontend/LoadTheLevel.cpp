@@ -1,8 +1,8 @@
 #include "game/frontend/LoadTheLevel.h"
 
-#include "game/driving/DriftRaceController.h"
-#include "game/frontend/LevelProgress.h"
-#include "game/frontend/PrefKeys.h"
+#include "game/common/LevelProgress.h"
+#include "game/common/PrefKeys.h"
+#include "game/common/RaceMode.h"
 #include "game/frontend/TourneyManager.h"
 #include "game/frontend/selectedCarOpen.h"
 #include "platform/core/PlayerPrefs.h"
@@ -29,7 +29,7 @@ void LoadTheLevel::OnEnable() {
 }
 
 void LoadTheLevel::freeRidePlay(int clickedLvl) {
-    DriftRaceController::isDriftMode = true;
+    RaceMode::isDriftMode = true;
     lvlId = clickedLvl;
     play();
 }

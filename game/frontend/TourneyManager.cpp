@@ -1,9 +1,11 @@
 #include "game/frontend/TourneyManager.h"
 
-#include "game/driving/DriftRaceController.h"
-#include "game/frontend/LevelProgress.h"
+#include "game/common/GameLog.h"
+#include "game/common/LevelProgress.h"
+#include "game/common/PrefKeys.h"
+#include "game/common/RaceMode.h"
+#include "game/common/StoredValues.h"
 #include "game/frontend/LoadTheLevel.h"
-#include "game/frontend/PrefKeys.h"
 #include "game/frontend/carSelectButton.h"
 #include "game/frontend/selectedCarOpen.h"
 #include "platform/core/Engine.h"
@@ -31,14 +33,17 @@ void TourneyManager::Awake() {
         return;
     }
     Instance = this;
+    registerLink();
     engine::DontDestroyOnLoad(gameObject());
-    // The game's own log lines are switched off for the whole run.
-    engine::Log::setEnabled(false);
+    // The game's own informational lines are switched off for the whole run; warnings and
+    // errors still reach the log file and standard error.
+    GameLog::setEnabled(false);
     sent.push_back({"InitializeArenaSdk", 0, 0, "null,null,false"});
 }
 
 void TourneyManager::OnDestroy() {
     if (Instance.get() == this) Instance.reset();
+    unregisterLink();
 }
 
 int TourneyManager::sentCount(const std::string& call) const {
@@ -52,7 +57,7 @@ void TourneyManager::OpenUI() {
     if (engine::SceneManager::GetActiveScene().name != "garage") engine::SceneManager::LoadScene("garage");
     if (!PlayerPrefs::HasKey(PrefKeys::kMyCoins)) PlayerPrefs::SetInt(PrefKeys::kMyCoins, 250);
     const std::string currencyMap =
-        std::string("{\"key_gems\":") + std::to_string(PlayerPrefs::GetInt(PrefKeys::kMyCoins)) + "}";
+        std::string("{\"key_gems\":") + std::to_string(Stored::GetInt(PrefKeys::kMyCoins)) + "}";
     sent.push_back({"OpenArenaUI", 0, 0, currencyMap});
     if (carSelectButton::instance && carSelectButton::instance->garagePanel)
         carSelectButton::instance->garagePanel->SetActive(false);
@@ -110,7 +115,7 @@ void TourneyManager::launchLevel(const std::string& race) {
     static const DriftRow drift[] = {{"DriftDuel", 16}, {"DriftOne", 24}, {"DriftTwo", 32}};
     for (const auto& r : rally) {
         if (race != r.race) continue;
-        DriftRaceController::isDriftMode = false;
+        RaceMode::isDriftMode = false;
         PlayerPrefs::SetInt(PrefKeys::kSelectedLevel, r.selected);
         engine::SceneManager::LoadScene(r.scene);
         return;
@@ -121,14 +126,14 @@ void TourneyManager::launchLevel(const std::string& race) {
             LoadTheLevel::ins->freeRidePlay(d.id);
         } else {
             // No level loader in this scene: the same launch without it.
-            DriftRaceController::isDriftMode = true;
+            RaceMode::isDriftMode = true;
             PlayerPrefs::SetInt(PrefKeys::kSelectedLevel, d.id - 1);
             engine::Time::setTimeScale(1.0f);
             engine::SceneManager::LoadScene(LevelProgress::mapSceneForId(d.id));
         }
         return;
     }
-    engine::Log::Info("No level for race \"" + race + "\"");
+    GameLog::Info("No level for race \"" + race + "\"");
 }
 
 void TourneyManager::OnBackToLobby() {
@@ -141,16 +146,17 @@ void TourneyManager::OnBackToLobby() {
 
 void TourneyManager::UserMoneyUpdate(int amount, const std::string& currency, bool isIncrease) {
     (void)currency;
-    const int coins = PlayerPrefs::GetInt(PrefKeys::kMyCoins);
-    PlayerPrefs::SetInt(PrefKeys::kMyCoins, isIncrease ? coins + amount : coins - amount);
+    // No lower bound; the sum saturates at the limits of the stored integer.
+    const long long delta = isIncrease ? static_cast<long long>(amount) : -static_cast<long long>(amount);
+    Stored::AddInt(PrefKeys::kMyCoins, delta);
 }
 
 void TourneyManager::OnPurchaseRequired(int coinsRequired, const std::string& currency) {
-    engine::Log::Info("Purchase required: " + std::to_string(coinsRequired) + " " + currency);
+    GameLog::Info("Purchase required: " + std::to_string(coinsRequired) + " " + currency);
 }
 
 void TourneyManager::OnWatchAdRequired() {
-    engine::Log::Info("Watch ad required");
+    GameLog::Info("Watch ad required");
 }
 
 }  // namespace game

@@ -1,7 +1,9 @@
 #pragma once
 // The game's side of the tournament link: the single long-lived instance that knows whether
 // the current run is a tournament run, which match it plays, and through which the game hands
-// scores on. It survives scene loads; a second instance destroys itself.
+// scores on. It survives scene loads; a second instance destroys itself. It is the race's
+// tournament link (game_common's TournamentLink): the race reads the run's state and hands its
+// scores on through it without knowing the front end.
 //
 // Until the tournament client is connected, every call that would go to the client is kept
 // in the `sent` log (in call order) so the game's side can be observed; OnPlay,
@@ -10,13 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "game/frontend/TourneyMatch.h"
+#include "game/common/TournamentLink.h"
+#include "game/common/TourneyMatch.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 
 namespace game {
 
-class TourneyManager : public engine::Component {
+class TourneyManager : public engine::Component, public TournamentLink {
 public:
     static engine::Ref<TourneyManager> Instance;
 
@@ -36,16 +39,23 @@ public:
     /// stores 250 coins on a fresh install).
     void OpenUI();
     /// Live leaderboard score during a run; ignored for duels. The display score is unused.
-    void UpdateLbScore(long long score, const std::string& displayScore);
+    void UpdateLbScore(long long score, const std::string& displayScore) override;
     /// The run's final score, handed on with a sub-score of 0.
-    void SubmitScore(long long score, const std::string& displayScore);
+    void SubmitScore(long long score, const std::string& displayScore) override;
     /// Coin balance change reported by the client: "MyCoins" +/- amnt (not clamped).
     void UpdateCoins(int amnt, const std::string& curreny, bool increase);
     /// The race controller's live leaderboard set-up for tournament and friendly matches.
     void InitializeRealtimeLeaderboard(bool scrollable, int recordsShown, bool disappear,
-                                       bool fullLeaderboard, int sortOrder);
+                                       bool fullLeaderboard, int sortOrder) override;
     /// Closes the run's recording.
-    void StopRecording();
+    void StopRecording() override;
+
+    // ---- the rest of the race's tournament link ----------------------------------------------
+    bool tournamentRun() const override { return isTounery; }
+    const TourneyMatch& runningMatch() const override { return fianlmatchData; }
+    EMatchType runningMatchType() const override { return matchType; }
+    /// A result-screen button loads a scene by index: backfromGamePlay = isTounery.
+    void leavingRunByIndex() override { backfromGamePlay = isTounery; }
 
     // ---- events of the tournament client ---------------------------------------------------
     /// A match starts: keep it, carry the car model, start recording, launch its level.

@@ -1,6 +1,7 @@
 #include "game/frontend/carButtons.h"
 
-#include "game/frontend/PrefKeys.h"
+#include "game/common/PrefKeys.h"
+#include "game/common/StoredValues.h"
 #include "game/frontend/selectedCarOpen.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/PlayerPrefs.h"
@@ -49,7 +50,7 @@ void carButtons::showState(int state) {
 
 void carButtons::Awake() {
     if (auto* t = tick()) t->SetActive(false);
-    showState(PlayerPrefs::GetInt(PrefKeys::carSkin(carNo, skinNo)));
+    showState(Stored::GetInt(PrefKeys::carSkin(carNo, skinNo)));
 }
 
 void carButtons::OnEnable() {
@@ -88,7 +89,7 @@ void carButtons::Update() {
 void carButtons::ResetCarLocks() {
     if (auto* t = tick()) t->SetActive(false);
     // After a reward every shown skin is at least open.
-    showState(PlayerPrefs::GetInt(PrefKeys::carSkin(carNo, skinNo)) == 2 ? 2 : 1);
+    showState(Stored::GetInt(PrefKeys::carSkin(carNo, skinNo)) == 2 ? 2 : 1);
     // The tick is off again: let the next frame mark the selection anew.
     selectedCar = false;
 }

@@ -1,6 +1,7 @@
 #include "game/frontend/carSelectButton.h"
 
-#include "game/frontend/PrefKeys.h"
+#include "game/common/PrefKeys.h"
+#include "game/common/StoredValues.h"
 #include "game/frontend/TourneyManager.h"
 #include "game/frontend/selectedCarOpen.h"
 #include "platform/audio/AudioSource.h"
@@ -29,7 +30,7 @@ void carSelectButton::selectStored(int car, int skin) {
 
 void carSelectButton::Awake() {
     if (!instance) instance = this;
-    if (newCarButton) newCarButton->SetActive(PlayerPrefs::GetInt(PrefKeys::kHaveNewCar) == 1);
+    if (newCarButton) newCarButton->SetActive(Stored::GetInt(PrefKeys::kHaveNewCar) == 1);
     if (OpenTolvyn) {
         openToken_ = OpenTolvyn->onClick().Subscribe([] {
             if (TourneyManager::Instance) TourneyManager::Instance->OpenUI();
@@ -51,7 +52,7 @@ void carSelectButton::Update() {
 }
 
 int carSelectButton::state() const {
-    return PlayerPrefs::GetInt(PrefKeys::carSkin(carCod, skinCod));
+    return Stored::GetInt(PrefKeys::carSkin(carCod, skinCod));
 }
 
 void carSelectButton::playClick() {
@@ -87,7 +88,7 @@ void carSelectButton::carCheck() {
         rebuildModel();
         if (skinBuyPanel) skinBuyPanel->SetActive(true);
         if (buywithCoinsSprite) buywithCoinsSprite->setSprite(selectedSkinSprite);
-        carPrice = PlayerPrefs::GetInt(PrefKeys::carSkinPrice(carCod, skinCod));
+        carPrice = Stored::GetInt(PrefKeys::carSkinPrice(carCod, skinCod));
         if (carPricetxt) carPricetxt->setText(std::to_string(carPrice));
     }
     playClick();

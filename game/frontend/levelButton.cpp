@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/frontend/LevelProgress.h"
+#include "game/common/LevelProgress.h"
+#include "game/common/PrefKeys.h"
+#include "game/common/StoredValues.h"
 #include "game/frontend/LevelSelector.h"
 #include "game/frontend/LoadTheLevel.h"
-#include "game/frontend/PrefKeys.h"
 #include "game/frontend/TourneyManager.h"
 #include "game/frontend/selectedCarOpen.h"
 #include "platform/audio/AudioSource.h"
@@ -26,10 +27,10 @@ using engine::PlayerPrefs;
 int levelButton::LastUnlockedLvl = 0;
 
 void levelButton::migrateOnce() {
-    if (PlayerPrefs::GetInt(PrefKeys::kOneTimeOnly, 0) != 0) return;
+    if (Stored::GetInt(PrefKeys::kOneTimeOnly, 0) != 0) return;
     PlayerPrefs::SetInt(PrefKeys::kOneTimeOnly, 1);
     if (!PlayerPrefs::HasKey(PrefKeys::kLastLevel)) return;
-    const int L = PlayerPrefs::GetInt(PrefKeys::kLastLevel);
+    const int L = Stored::GetInt(PrefKeys::kLastLevel);
     if (L <= 7) {
         PlayerPrefs::SetInt(PrefKeys::kSeason1Level, L);
     } else if (L <= 15) {
@@ -50,7 +51,7 @@ void levelButton::migrateOnce() {
 bool levelButton::unlockedByProgress(int id) {
     const int s = LevelProgress::seasonOfId(id);
     if (s == 0) return false;
-    const int stored = PlayerPrefs::GetInt(PrefKeys::seasonLevel(s));
+    const int stored = Stored::GetInt(PrefKeys::seasonLevel(s));
     return LevelProgress::inSeasonBand(s, stored) && id - 1 <= stored;
 }
 
@@ -59,7 +60,7 @@ void levelButton::Awake() {
     if (isPlayButton) return;
     const int s = LevelProgress::seasonOfId(lvlId);
     if (s == 0) return;
-    const int stored = PlayerPrefs::GetInt(PrefKeys::seasonLevel(s));
+    const int stored = Stored::GetInt(PrefKeys::seasonLevel(s));
     if (!LevelProgress::inSeasonBand(s, stored)) return;  // a value outside the band leaves it untouched
     if (lvlId - 1 <= stored) {
         lastLevel = lvlId - 1;

@@ -1,7 +1,8 @@
 #include "game/frontend/newSkinControl.h"
 
-#include "game/driving/RallyProgress.h"
-#include "game/frontend/PrefKeys.h"
+#include "game/common/PrefKeys.h"
+#include "game/common/RaceEvents.h"
+#include "game/common/StoredValues.h"
 #include "game/frontend/carSelectButton.h"
 #include "game/frontend/selectedCarOpen.h"
 #include "platform/core/Application.h"
@@ -21,10 +22,19 @@ engine::Ref<newSkinControl> newSkinControl::instance;
 
 void newSkinControl::Awake() {
     if (!instance) instance = this;
+    engine::Ref<newSkinControl> self(this);
+    finishedToken_ = RaceEvents::Finished().Subscribe([self](const RaceResult& result) {
+        newSkinControl* offer = self.get();
+        if (!offer) return;
+        offer->lastRaceWon_ = result.won;
+        offer->gameObject()->SetActive(true);
+        offer->setEnabled(true);
+    });
 }
 
 void newSkinControl::OnDestroy() {
     if (instance.get() == this) instance.reset();
+    RaceEvents::Finished().Unsubscribe(finishedToken_);
 }
 
 void newSkinControl::OnEnable() {
@@ -32,14 +42,12 @@ void newSkinControl::OnEnable() {
 }
 
 void newSkinControl::makeOffer() {
-    RallyProgress* rp = RallyProgress::Instance ? RallyProgress::Instance.get()
-                                                : engine::FindObjectOfType<RallyProgress>(true);
-    raceStatus = rp ? rp->missionComplete : false;
+    raceStatus = lastRaceWon_;
     carCod = skinCod = -1;
     auto firstWithState = [this](int wanted, int& car, int& skin) {
         for (int c = 0; c < static_cast<int>(skinCounts.size()); ++c)
             for (int s = 0; s < skinCounts[static_cast<size_t>(c)]; ++s)
-                if (PlayerPrefs::GetInt(PrefKeys::carSkin(c, s)) == wanted) {
+                if (Stored::GetInt(PrefKeys::carSkin(c, s)) == wanted) {
                     car = c;
                     skin = s;
                     return true;

@@ -1,13 +1,16 @@
 #pragma once
-// The end-of-race skin offer on the car rig of a map scene. Enabled at the end of a race: a won
-// race opens the first locked skin (state 0 → 1) and offers it; a lost race (or a won race with
-// nothing locked) offers the first open skin. Taking the offer (advert reward) makes the skin
-// owned and selects it. Single instance `instance`, registered only while no live one exists.
+// The end-of-race skin offer on the car rig of a map scene. It enables itself when the race
+// announces its result (RaceEvents::Finished): a won race opens the first locked skin
+// (state 0 → 1) and offers it; a lost race (or a won race with nothing locked) offers the first
+// open skin. Enabled otherwise, it offers by the last result announced (lost when none). Taking the offer
+// (advert reward) makes the skin owned and selects it. Single instance `instance`, registered only while no
+// live one exists.
 
 #include <memory>
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Object.h"
 
 namespace engine {
@@ -44,6 +47,8 @@ public:
 
 private:
     void makeOffer();
+    engine::EventToken finishedToken_ = 0;
+    bool lastRaceWon_ = false;
 };
 
 }  // namespace game

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "game/frontend/PrefKeys.h"
+#include "game/common/PrefKeys.h"
+#include "game/common/StoredValues.h"
 #include "game/frontend/carSelectButton.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/PlayerPrefs.h"
@@ -23,13 +24,13 @@ void openFirstScene::writeStartValues() {
 
 void openFirstScene::Awake() {
     writeStartValues();
-    if (PlayerPrefs::GetInt(PrefKeys::kFirstOpen) == 1) {
+    if (Stored::GetInt(PrefKeys::kFirstOpen) == 1) {
         Invoke(
             "garage", [] { engine::SceneManager::LoadScene(1); }, kGarageDelay);
     } else if (tutoPanel) {
         tutoPanel->SetActive(true);
     }
-    PlayerPrefs::SetInt(PrefKeys::kRate, PlayerPrefs::GetInt(PrefKeys::kRate) + 1);
+    PlayerPrefs::SetInt(PrefKeys::kRate, Stored::GetInt(PrefKeys::kRate) + 1);
 }
 
 void openFirstScene::controlSelectTutorial(int no) {

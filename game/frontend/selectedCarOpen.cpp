@@ -1,9 +1,12 @@
 #include "game/frontend/selectedCarOpen.h"
 
-#include "game/driving/DriftRaceController.h"
-#include "game/driving/RallyProgress.h"
-#include "game/frontend/PrefKeys.h"
+#include "game/common/PrefKeys.h"
+#include "game/common/RaceCarParts.h"
+#include "game/common/RaceEvents.h"
+#include "game/common/RaceMode.h"
+#include "game/common/StoredValues.h"
 #include "game/frontend/carFirstPos.h"
+#include "game/frontend/newSkinControl.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/PlayerPrefs.h"
@@ -12,6 +15,7 @@
 #include "platform/core/Transform.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/vehicle/ICarController.h"
 
 namespace game {
 
@@ -49,10 +53,17 @@ void forEachBodyMaterial(engine::GameObject* model, Fn fn) {
 
 void selectedCarOpen::Awake() {
     if (!instance) instance = this;
-    selectedCarNo = PlayerPrefs::GetInt(PrefKeys::kCar);
-    selectedSkinNo = PlayerPrefs::GetInt(PrefKeys::kSkin);
+    selectedCarNo = Stored::GetInt(PrefKeys::kCar);
+    selectedSkinNo = Stored::GetInt(PrefKeys::kSkin);
     sceneName = engine::SceneManager::GetActiveScene().name;
-    if (inMapScene()) openSelectedCar();
+    if (!inMapScene()) return;
+    // Leaving the finished race for a level carries the driven model along, unless the skin
+    // offer changed the selection.
+    engine::Ref<selectedCarOpen> self(this);
+    leavingToken_ = RaceEvents::LeavingForLevel().Subscribe([self] {
+        if (self && instance.get() == self.get() && !newSkinControl::selectionChanged()) carrySelectedModel();
+    });
+    openSelectedCar();
 }
 
 void selectedCarOpen::Start() {
@@ -63,6 +74,8 @@ void selectedCarOpen::Start() {
 
 void selectedCarOpen::OnDestroy() {
     if (instance.get() == this) instance.reset();
+    if (leavingToken_) RaceEvents::LeavingForLevel().Unsubscribe(leavingToken_);
+    leavingToken_ = 0;
 }
 
 bool selectedCarOpen::inMapScene() const {
@@ -70,8 +83,8 @@ bool selectedCarOpen::inMapScene() const {
 }
 
 void selectedCarOpen::openSelectedCar() {
-    selectedCarNo = PlayerPrefs::GetInt(PrefKeys::kCar);
-    selectedSkinNo = PlayerPrefs::GetInt(PrefKeys::kSkin);
+    selectedCarNo = Stored::GetInt(PrefKeys::kCar);
+    selectedSkinNo = Stored::GetInt(PrefKeys::kSkin);
     const int N = selectedCarNo;
     const std::string name = modelName(N, selectedSkinNo);
 
@@ -101,9 +114,9 @@ void selectedCarOpen::openSelectedCar() {
             engine::GameObject* sound = carSound[static_cast<size_t>(N)].get();
             sound->SetActive(true);
             soundTemp = sound;
-            RallyProgress* rp = RallyProgress::Instance ? RallyProgress::Instance.get()
-                                                        : engine::FindObjectOfType<RallyProgress>(true);
-            if (rp) rp->carSoundOff = sound;
+            RaceCarParts* race =
+                raceController ? raceController.get() : engine::FindObjectOfType<RaceCarParts>(true);
+            if (race) race->takeEngineSound(sound);
             if (engine::Transform* parent = sound->transform()->parent())
                 for (engine::Transform* sib : parent->children())
                     if (sib != sound->transform()) engine::Destroy(sib->gameObject());
@@ -135,21 +148,21 @@ void selectedCarOpen::openSelectedCar() {
         }
     }
 
+    engine::Transform *frontPart = nullptr, *rearPart = nullptr, *hoodPart = nullptr;
     for (engine::Transform* part : model->transform()->children()) {
         const std::string& pn = part->gameObject()->name();
         const bool bumper = pn.find("Bumper") != std::string::npos;
         const bool front = pn.find("Front") != std::string::npos;
         const bool hood = pn.find("Hood") != std::string::npos;
         if (!bumper && !front && !hood) continue;
-        if (raceController) {
-            if (bumper) raceController->carArkaTampon = part;
-            if (front) raceController->carOnTampon = part;
-            if (hood) raceController->carOzelKaput = part;
-        }
+        if (bumper) rearPart = part;
+        if (front) frontPart = part;
+        if (hood) hoodPart = part;
         part->gameObject()->SetActive(true);
         part->setLocalPosition({0, 0, 0});
         part->setLocalRotation(engine::Quaternion(1, 0, 0, 0));
     }
+    if (RaceCarParts* race = raceController.get()) race->takeCarParts(frontPart, rearPart, hoodPart);
 
     const bool hb = isHatchback(N);
     if (shadowHb) shadowHb->SetActive(hb);
@@ -191,10 +204,10 @@ void selectedCarOpen::applyDirt() {
 }
 
 void selectedCarOpen::Update() {
-    if (!inMapScene() || kirOpen || dirtPending_ || DriftRaceController::isDriftMode) return;
-    DriftRaceController* rc = raceController.get();
-    if (!rc || !rc->carCntrl) return;
-    if (!rc->carCntrl->gameStarted || rc->carCntrl->gasInput != 1.0f) return;
+    if (!inMapScene() || kirOpen || dirtPending_ || RaceMode::isDriftMode) return;
+    RaceCarParts* race = raceController.get();
+    engine::vehicle::ICarController* car = race ? race->carController() : nullptr;
+    if (!car || !car->gameStarted || car->gasInput != 1.0f) return;
     dirtPending_ = true;
     Invoke(
         "dirt", [this] { applyDirt(); }, 1.0);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 
@@ -24,7 +25,7 @@ class Texture;
 
 namespace game {
 
-class DriftRaceController;
+class RaceCarParts;
 
 class selectedCarOpen : public engine::Component {
 public:
@@ -39,7 +40,7 @@ public:
     std::vector<float> arkaTekerZPos;                       // per car: rear axle local forward position
     std::vector<engine::Ref<engine::GameObject>> carSound;  // per car: engine sound object
     engine::Ref<engine::GameObject> soundTemp;
-    engine::Ref<DriftRaceController> raceController;  // null in the garage
+    engine::Ref<RaceCarParts> raceController;  // the race on the rig; null in the garage
     std::shared_ptr<engine::Texture> kirSiyah, kirBeyaz;
     engine::Color emisCol{0.25f, 0.2f, 0.15f, 1.0f};
     bool kirOpen = false;
@@ -73,6 +74,7 @@ public:
 
 private:
     bool inMapScene() const;
+    engine::EventToken leavingToken_ = 0;
     bool dirtPending_ = false;
 };
 

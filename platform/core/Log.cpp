@@ -33,7 +33,7 @@ const char* prefix(LogType t) {
 
 void Log::write(LogType type, const std::string& message) {
     LogState& s = state();
-    if (!s.enabled) return;
+    if (!s.enabled && type == LogType::Info) return;
     if (s.sink)
         s.sink(type, message);
     else

@@ -1,6 +1,8 @@
 #pragma once
-// The engine log. Every game-side diagnostic line goes through here; the whole log can be
-// switched off (`Log::setEnabled(false)`), and tests can capture lines with a sink.
+// The engine log. Every diagnostic line goes through here, to standard error (or the sink that
+// replaces it) and to the log file when one is set. Informational lines can be switched off
+// (`Log::setEnabled(false)`); warnings, errors and exceptions are always written. Tests can
+// capture lines with a sink.
 
 #include <exception>
 #include <functional>
@@ -19,8 +21,9 @@ public:
     static void Error(const std::string& message);
     static void Exception(const std::exception& e, const std::string& where = {});
 
-    /// When off, nothing is written to any sink.
+    /// When off, informational lines are dropped; warnings, errors and exceptions still go out.
     static void setEnabled(bool on);
+    /// True while informational lines are written.
     static bool enabled();
 
     /// Replaces the sink (the default writes to standard error). Returns the previous one.

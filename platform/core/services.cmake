@@ -10,7 +10,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SystemInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TimeZoneInfo.cpp
 )
-target_link_libraries(platform PUBLIC SQLite::SQLite3)
+target_link_libraries(platform PRIVATE SQLite::SQLite3)
 # The device id is a SHA-256 of the machine id.
 target_link_libraries(platform PRIVATE OpenSSL::Crypto)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/Application.cpp

@@ -15,9 +15,9 @@
 #include <cstdint>
 
 #include "platform/core/Component.h"
+#include "platform/core/geometry/Bounds.h"
 #include "platform/physics/PhysicMaterial.h"
 #include "platform/physics/RaycastHit.h"
-#include "platform/core/geometry/Bounds.h"
 
 namespace engine {
 

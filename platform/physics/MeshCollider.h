@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "platform/physics/Collider.h"
 #include "platform/core/geometry/Mesh.h"
+#include "platform/physics/Collider.h"
 
 namespace engine {
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "game/common/GameLog.h"
 #include "game/content/GameContent.h"
 #include "game/driving/DriftRaceController.h"
 #include "game/frontend/levelButton.h"
@@ -37,6 +38,7 @@ protected:
         eng.reset();
         engine::Time::setTimeScale(1.0f);
         engine::Log::setEnabled(true);
+        game::GameLog::setEnabled(true);
     }
     static int get(const std::string& key) { return PlayerPrefs::GetInt(key); }
     static void set(const std::string& key, int v) { PlayerPrefs::SetInt(key, v); }

@@ -3,6 +3,7 @@
 #include "ContentFixture.h"
 
 #include <cmath>
+#include <functional>
 
 #include "game/content/GameData.h"
 #include "game/content/MapScene.h"
@@ -34,49 +35,101 @@ TEST(GameData, LevelsAndCarsAreComplete) {
     }
 }
 
-TEST(GameData, MalformedRecordsAreRefusedWithTheirPlace) {
-    const std::string good = R"({"levels": [)";
-    auto level = [](int id, const std::string& extra) {
-        const bool drift = id % 8 == 0;
-        return std::string(R"({"id": )") + std::to_string(id) + R"(, "weather": "sunny1", "mode": ")" +
-               (drift ? "drift" : "rally") +
-               R"(", "driftTime": 60, "checkpoints": 60, "boards": 3, "reference": 100,
+namespace {
+
+std::string levelRecord(int id, const std::string& extra = "") {
+    const bool drift = id % 8 == 0;
+    return std::string(R"({"id": )") + std::to_string(id) + R"(, "weather": "sunny1", "mode": ")" +
+           (drift ? "drift" : "rally") +
+           R"(", "driftTime": 60, "checkpoints": 60, "boards": 3, "reference": 100,
                 "direction": "forward", "startPoint": 1, "track": {"seed": 1)" +
-               (drift ? R"(, "circuit": true)" : "") + "}" + extra + "}";
-    };
-    auto file = [&](int badId, const std::string& badRecord) {
-        std::string s = good;
-        for (int id = 1; id <= 32; ++id) s += (id > 1 ? "," : "") + (id == badId ? badRecord : level(id, ""));
-        return s + "]}";
-    };
-    EXPECT_NO_THROW(parseLevels(file(0, "")));
+           (drift ? R"(, "circuit": true)" : "") + "}" + extra + "}";
+}
+
+/// A levels file of 32 good records, with record `badId` replaced.
+std::string levelsFile(int badId = 0, const std::string& badRecord = "") {
+    std::string s = R"({"levels": [)";
+    for (int id = 1; id <= 32; ++id) s += (id > 1 ? "," : "") + (id == badId ? badRecord : levelRecord(id));
+    return s + "]}";
+}
+
+std::string carRecord(int id, const std::string& colour = "[1, 0, 0]", const std::string& extra = "") {
+    std::string skins;
+    for (int m = 0; m < 5; ++m)
+        skins += std::string(m ? ", " : "") + R"({"price": 100, "color": )" +
+                 (m == 2 ? colour : "[0, 1, 0]") + "}";
+    return std::string(R"({"id": )") + std::to_string(id) + R"(, "name": "Car", "body": ")" +
+           (id >= 14 && id <= 17 ? "hatchback" : "sedan") +
+           R"(", "length": 4.5, "width": 1.8, "height": 1.35, "rearAxle": -1.4, "skins": [)" + skins + "]" +
+           extra + "}";
+}
+
+/// A cars file of 18 good records, with record `badId` replaced.
+std::string carsFile(int badId = -1, const std::string& badRecord = "") {
+    std::string s = R"({"cars": [)";
+    for (int id = 0; id < 18; ++id) s += (id ? "," : "") + (id == badId ? badRecord : carRecord(id));
+    return s + "]}";
+}
+
+std::string refusal(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const DataError& e) {
+        return e.what();
+    }
+    return "accepted";
+}
+
+}  // namespace
+
+TEST(GameData, MalformedRecordsAreRefusedNamingFileRecordAndField) {
+    EXPECT_NO_THROW(parseLevels(levelsFile(), "assets/levels.json"));
+    EXPECT_NO_THROW(parseCars(carsFile(), "assets/cars.json"));
     struct Case {
+        bool cars;
         std::string text;
-        std::string message;
+        std::string message;  // the whole message, or its start for syntax errors
     };
     const Case cases[] = {
-        {"{", "levels.json: file"},
-        {R"({"levels": []})", "expected 32 levels"},
-        {file(3, level(4, "")), "level 3: ids must run"},
-        {file(5, R"({"id": 5, "weather": "rainy"})"), "level 5: unknown weather"},
-        {file(8, level(8, "").replace(level(8, "").find("drift\""), 5, "rally")), "level 8"},
-        {file(2, R"({"id": 2, "weather": "sunny1", "mode": "rally"})"), "level 2: missing \"driftTime\""},
+        {false, "{", "assets/levels.json: not valid JSON: "},
+        {false, R"({"levels": []})", "assets/levels.json: file: \"levels\": expected 32 levels, found 0"},
+        {false, levelsFile(3, levelRecord(4)),
+         "assets/levels.json: level 3: \"id\": ids must run 1..32 in order"},
+        {false, levelsFile(5, R"({"id": 5, "weather": "rainy"})"),
+         "assets/levels.json: level 5: \"weather\": must be one of sunny1, sunny2, foggy1, foggy2, cloudy1, "
+         "sunset1, sunny3, got \"rainy\""},
+        {false, levelsFile(2, R"({"id": 2, "weather": "sunny1", "mode": "rally"})"),
+         "assets/levels.json: level 2: \"driftTime\": missing"},
+        {false, levelsFile(6, levelRecord(6, R"(, "driftGuide": {"points": "8"})")),
+         "assets/levels.json: level 6, driftGuide: \"points\": must be a whole number, got \"8\""},
+        {false, levelsFile(7, "[1, 2]"), "assets/levels.json: level 7: must be an object, got [1,2]"},
+        {true, "[]", "assets/cars.json: file: must be an object, got []"},
+        {true, carsFile(3, carRecord(3, R"("red")")),
+         "assets/cars.json: car 3, skin 2: \"color\": must be [r, g, b] of numbers 0..1, got \"red\""},
+        {true, carsFile(4, carRecord(4, "[1, \"0\", 0]")),
+         "assets/cars.json: car 4, skin 2: \"color\": must be [r, g, b] of numbers 0..1, got [1,\"0\",0]"},
+        {true, carsFile(5, carRecord(5, "[255, 0, 0]")),
+         "assets/cars.json: car 5, skin 2: \"color\": must be [r, g, b] of numbers 0..1, got [255,0,0]"},
+        {true, carsFile(6, carRecord(6).replace(carRecord(6).find("4.5"), 3, "\"long\"")),
+         "assets/cars.json: car 6: \"length\": must be a number, got \"long\""},
+        {true, carsFile(14, carRecord(13)),
+         "assets/cars.json: car 14: \"id\": ids must run 0, 1, 2, ... in order"},
+        {true,
+         R"({"cars": [{"id": 0, "name": "A", "body": "sedan", "length": 4, "width": 2, "height": 1,
+              "rearAxle": -1, "skins": [{"price": 0, "color": [1, 0, 0]}]}]})",
+         "assets/cars.json: car 0: \"skins\": every car has at least 5 skins"},
     };
-    for (const auto& c : cases) {
-        try {
-            parseLevels(c.text);
-            ADD_FAILURE() << "accepted: " << c.message;
-        } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
-    }
-    try {
-        parseCars(R"({"cars": [{"id": 0, "name": "A", "body": "sedan", "length": 4, "width": 2, "height": 1,
-                      "rearAxle": -1, "skins": [{"price": 0, "color": [1, 0, 0]}]}]})");
-        ADD_FAILURE() << "a car with one skin was accepted";
-    } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("car 0: every car has at least 5 skins"), std::string::npos)
-            << e.what();
+    for (const Case& c : cases) {
+        const std::string got = refusal([&] {
+            if (c.cars)
+                parseCars(c.text, "assets/cars.json");
+            else
+                parseLevels(c.text, "assets/levels.json");
+        });
+        if (c.message.back() == ' ')
+            EXPECT_EQ(got.rfind(c.message, 0), 0u) << got;
+        else
+            EXPECT_EQ(got, c.message);
     }
 }
 

@@ -3,9 +3,10 @@
 
 #include "ContentFixture.h"
 
+#include "game/common/PrefKeys.h"
+#include "game/common/RaceEvents.h"
 #include "game/content/GameData.h"
 #include "game/driving/RallyProgress.h"
-#include "game/frontend/PrefKeys.h"
 #include "game/frontend/TourneyManager.h"
 #include "game/frontend/carButtons.h"
 #include "game/frontend/carSelectButton.h"
@@ -191,7 +192,8 @@ TEST_F(GarageTest, TheModelTravelsToTheLevelAndItsPartsGoToTheRaceController) {
     for (const auto& o : eng->objects())
         if (o->name() == "c17v2") ++copies;
     EXPECT_EQ(copies, 1);
-    auto* rc = holder->raceController.get();
+    auto* rc = dynamic_cast<DriftRaceController*>(holder->raceController.get());
+    ASSERT_NE(rc, nullptr);
     EXPECT_EQ(rc->carOnTampon->gameObject()->name(), "Front");
     EXPECT_EQ(rc->carArkaTampon->gameObject()->name(), "Bumper");
     EXPECT_EQ(rc->carOzelKaput->gameObject()->name(), "Hood");
@@ -228,11 +230,16 @@ TEST_F(GarageTest, TheEndOfRaceOffer) {
         for (auto [car, skin] : c.owned) set(PrefKeys::carSkin(car, skin), 2);
         set(PrefKeys::kSelectedLevel, 0);
         eng->loadSceneNow("Sezon_1_RallyMap");
-        RallyProgress::Instance->missionComplete = c.won;
         auto* offer = newSkinControl::instance.get();
         ASSERT_NE(offer, nullptr);
+        EXPECT_FALSE(offer->enabled()) << "the offer waits for the race's result";
         GameObject* panel = offer->openedButton->transform()->parent()->gameObject();
-        offer->setEnabled(true);
+        RaceResult result;
+        result.won = c.won;
+        result.rank = c.won ? 1 : 6;
+        RaceEvents::Finished().Invoke(result);
+        EXPECT_TRUE(offer->enabled());
+        EXPECT_EQ(offer->raceStatus, c.won);
         EXPECT_EQ(offer->carCod, c.car) << "case " << k;
         EXPECT_EQ(offer->skinCod, c.skin) << "case " << k;
         EXPECT_EQ(panel->activeSelf(), c.car >= 0) << "case " << k;

@@ -3,14 +3,14 @@
 
 #include "ContentFixture.h"
 
+#include "game/common/LevelProgress.h"
+#include "game/common/PrefKeys.h"
 #include "game/content/GameData.h"
 #include "game/content/MapScene.h"
+#include "game/driving/LevelManager.h"
 #include "game/driving/RallyProgress.h"
 #include "game/driving/waypointPath.h"
-#include "game/frontend/LevelManager.h"
-#include "game/frontend/LevelProgress.h"
-#include "game/frontend/PrefKeys.h"
-#include "game/frontend/weatherManager.h"
+#include "game/driving/weatherManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Light.h"

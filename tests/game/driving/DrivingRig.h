@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/GameLog.h"
 #include "game/driving/DriftRaceController.h"
 #include "game/driving/RaceFormat.h"
 #include "game/driving/RallyProgress.h"
@@ -94,7 +95,7 @@ struct DrivingRig {
             tm->isTounery = true;
             tm->matchType = o.matchType;
             tm->fianlmatchData.matchType = o.matchType;
-            Log::setEnabled(true);
+            game::GameLog::setEnabled(true);
         }
 
         BuildScope scope;

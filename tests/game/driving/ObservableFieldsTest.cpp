@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "DrivingRig.h"
-#include "game/driving/ObservableFields.h"
+#include "game/common/ObservableFields.h"
 #include "game/driving/RegisterDrivingObservables.h"
 
 using namespace drivingtest;

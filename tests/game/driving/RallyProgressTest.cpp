@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "DrivingRig.h"
 #include "game/driving/RaceFormat.h"
@@ -180,54 +182,46 @@ TEST(Checkpoints, RivalsAndRankAtTheLastCheckpoint) {
 }
 
 TEST(Checkpoints, BoardRowsAndColoursPerRank) {
+    // Seed 1 draws the rivals Cem 106.087 s, Gus 112.655, Fay 121.015, Ana 127.316, Bo 135.266
+    // at the last of 12 checkpoints (best 100 s); the rows are "name|rank|time".
     struct Case {
         int rank;
+        float player;
         int youRow;
         bool yellow;
+        std::array<const char*, 3> rows;
     };
-    const Case cases[] = {{1, 0, false}, {2, 1, false}, {3, 1, true},
-                          {4, 1, true},  {5, 1, false}, {6, 2, false}};
+    const Case cases[] = {
+        {1, 95.0f, 0, false, {"YOU|1|01:35:000", "Cem|2|+11:087", "Gus|3|+17:655"}},
+        {2, 111.0f, 1, false, {"Cem|1|01:46:087", "YOU|2|+04:913", "Gus|3|+01:655"}},
+        {3, 118.0f, 1, true, {"Gus|2|01:52:655", "YOU|3|+05:345", "Fay|4|+03:015"}},
+        {4, 125.0f, 1, true, {"Fay|3|02:01:015", "YOU|4|+03:985", "Ana|5|+02:316"}},
+        {5, 132.0f, 1, false, {"Ana|4|02:07:316", "YOU|5|+04:684", "Bo|6|+03:266"}},
+        {6, 150.0f, 2, false, {"Ana|4|02:07:316", "Bo|5|00:07:949", "YOU|6|+14:734"}},
+    };
     for (const Case& c : cases) {
         DrivingRig r(rallyOpts());
         r.rp->checkpointCount = 12;
         r.rp->checkpointShowCount = 1;
         r.rp->raceBestTime = 100.0f;
         r.rp->currentCheckpoint = 11;
-        // Rivals at 107, 114, 121, 128, 135 (±2): pick a player time for the wanted rank.
-        const float times[] = {95.0f, 111.0f, 118.0f, 125.0f, 132.0f, 150.0f};
-        r.rp->raceTime = times[c.rank - 1];
-        r.run(1.0 / 64.0);  // formats the clock parts
-        r.rp->raceTime = times[c.rank - 1];
+        r.started();
+        r.rp->raceTime = c.player - 1.0f / 64.0f;
+        r.run(1.0 / 64.0);  // the clock shows the player's time
         r.rp->checkPointControl();
         ASSERT_EQ(r.rp->playerRank, c.rank);
-        EXPECT_EQ(r.rp->panelPlayerName[static_cast<size_t>(c.youRow)]->text(), "YOU") << c.rank;
-        EXPECT_EQ(r.rp->panelPlayerRank[static_cast<size_t>(c.youRow)]->text(), std::to_string(c.rank));
+        for (size_t row = 0; row < 3; ++row) {
+            EXPECT_EQ(r.rp->panelPlayerName[row]->text() + "|" + r.rp->panelPlayerRank[row]->text() + "|" +
+                          r.rp->panelPlayerTime[row]->text(),
+                      c.rows[row])
+                << "rank " << c.rank << " row " << row;
+        }
         const Color want =
             c.yellow ? game::RallyProgress::kBoardYellow : (c.rank <= 2 ? r.rp->youColor : r.rp->failColor);
         for (size_t row = 0; row < 3; ++row) {
             const Color got = cellBack(r.rp->panelPlayerName[row]);
             EXPECT_EQ(got, static_cast<int>(row) == c.youRow ? want : r.rp->rivalNameBack)
                 << c.rank << " row " << row;
-        }
-        const auto& v = r.rp->racerfakeTime;
-        const float p = times[c.rank - 1];
-        if (c.rank == 1) {
-            EXPECT_EQ(r.rp->panelPlayerName[1]->text(), r.rp->playerNameList[0]);
-            EXPECT_EQ(r.rp->panelPlayerTime[1]->text(), RaceFormat::Gap(v[0] - p, false));
-            EXPECT_EQ(r.rp->panelPlayerTime[2]->text(), RaceFormat::Gap(v[1] - p, false));
-        } else if (c.rank == 6) {
-            EXPECT_EQ(r.rp->panelPlayerName[0]->text(), r.rp->playerNameList[3]);
-            EXPECT_EQ(r.rp->panelPlayerTime[0]->text(), RaceFormat::MinSecMs(v[3]));
-            EXPECT_EQ(r.rp->panelPlayerTime[1]->text(), RaceFormat::MinSecMs(v[4] - v[3]));
-            EXPECT_EQ(r.rp->panelPlayerTime[2]->text(), RaceFormat::Gap(p - v[4], false));
-        } else {
-            const size_t a = static_cast<size_t>(c.rank - 2);
-            EXPECT_EQ(r.rp->panelPlayerName[0]->text(), r.rp->playerNameList[a]);
-            EXPECT_EQ(r.rp->panelPlayerRank[0]->text(), std::to_string(c.rank - 1));
-            EXPECT_EQ(r.rp->panelPlayerTime[0]->text(), RaceFormat::MinSecMs(v[a]));
-            EXPECT_EQ(r.rp->panelPlayerTime[1]->text(), RaceFormat::Gap(p - v[a], false));
-            EXPECT_EQ(r.rp->panelPlayerTime[2]->text(), RaceFormat::Gap(v[a + 1] - p, false));
-            EXPECT_EQ(r.rp->panelPlayerRank[2]->text(), std::to_string(c.rank + 1));
         }
         // Hidden again after 6 s outside tournament runs.
         r.run(5.9);
@@ -258,6 +252,24 @@ TEST(Checkpoints, RivalNamesAreDistinctPoolNames) {
 }
 
 TEST(FinishLine, RallyResultTable) {
+    // The rivals of seed 1 as on the checkpoint board; rows "name|rank|time": row 0 an absolute
+    // time, the player's gap behind the rival above, the others their gap to the row above.
+    const std::array<std::array<const char*, 6>, 6> tables = {{
+        {"YOU|1|01:35:000", "Cem|2|+11:087", "Gus|3|+06:568", "Fay|4|+08:360", "Ana|5|+06:302",
+         "Bo|6|+07:949"},
+        {"Cem|1|01:46:087", "YOU|2|+04:913", "Gus|3|+01:655", "Fay|4|+08:360", "Ana|5|+06:302",
+         "Bo|6|+07:949"},
+        {"Cem|1|01:46:087", "Gus|2|+06:568", "YOU|3|+05:345", "Fay|4|+03:015", "Ana|5|+06:302",
+         "Bo|6|+07:949"},
+        {"Cem|1|01:46:087", "Gus|2|+06:568", "Fay|3|+08:360", "YOU|4|+03:985", "Ana|5|+02:316",
+         "Bo|6|+07:949"},
+        {"Cem|1|01:46:087", "Gus|2|+06:568", "Fay|3|+08:360", "Ana|4|+06:302", "YOU|5|+04:684",
+         "Bo|6|+03:266"},
+        {"Cem|1|01:46:087", "Gus|2|+06:568", "Fay|3|+08:360", "Ana|4|+06:302", "Bo|5|+07:949",
+         "YOU|6|+14:734"},
+    }};
+    const float times[] = {95.0f, 111.0f, 118.0f, 125.0f, 132.0f, 150.0f};
+    const char* suffixes[] = {"ST", "ND", "RD", "TH", "TH", "TH"};
     for (int rank = 1; rank <= 6; ++rank) {
         DrivingRig r(rallyOpts());
         r.rp->checkpointCount = 12;
@@ -265,7 +277,6 @@ TEST(FinishLine, RallyResultTable) {
         r.rp->raceBestTime = 100.0f;
         r.rp->currentCheckpoint = 11;
         PlayerPrefs::SetInt("selectedLevel", 3);
-        const float times[] = {95.0f, 111.0f, 118.0f, 125.0f, 132.0f, 150.0f};
         r.started();
         r.rp->raceTime = times[rank - 1] - 1.0f / 64.0f;
         r.run(1.0 / 64.0);
@@ -276,30 +287,13 @@ TEST(FinishLine, RallyResultTable) {
         ASSERT_EQ(r.rp->playerRank, rank);
         EXPECT_FALSE(finishGo->activeSelf()) << "the finish object is hidden";
         EXPECT_TRUE(r.rp->finish);
-        const size_t you = static_cast<size_t>(rank - 1);
-        EXPECT_EQ(r.rp->finalListName[you]->text(), "YOU");
-        const auto& v = r.rp->racerfakeTime;
-        const float p = r.rp->playerCheckpointTime;
         for (size_t i = 0; i < 6; ++i) {
-            EXPECT_EQ(r.rp->finalListRank[i]->text(), std::to_string(i + 1));
-            if (i == you) {
-                const std::string want = rank == 1
-                                             ? r.rp->minutes + ":" + r.rp->seconds + ":" + r.rp->splitSeconds
-                                             : RaceFormat::Gap(p - v[you - 1], false);
-                EXPECT_EQ(r.rp->finalListTime[i]->text(), want) << rank;
-                continue;
-            }
-            const size_t j = i < you ? i : i - 1;
-            EXPECT_EQ(r.rp->finalListName[i]->text(), r.rp->playerNameList[j]);
-            std::string want;
-            if (i == 0)
-                want = RaceFormat::MinSecMs(v[0]);
-            else if (i == you + 1)
-                want = RaceFormat::Gap(v[j] - p, false);
-            else
-                want = RaceFormat::Gap(static_cast<double>(v[j]) - v[j - 1], false);
-            EXPECT_EQ(r.rp->finalListTime[i]->text(), want) << rank << " row " << i;
+            EXPECT_EQ(r.rp->finalListName[i]->text() + "|" + r.rp->finalListRank[i]->text() + "|" +
+                          r.rp->finalListTime[i]->text(),
+                      tables[static_cast<size_t>(rank - 1)][i])
+                << "rank " << rank << " row " << i;
         }
+        const size_t you = static_cast<size_t>(rank - 1);
         const bool won = rank <= 3;
         EXPECT_EQ(r.rp->missionComplete, won);
         EXPECT_EQ(cellBack(r.rp->finalListName[you]), won ? r.rp->youColor : r.rp->failColor);
@@ -308,10 +302,8 @@ TEST(FinishLine, RallyResultTable) {
             EXPECT_EQ(r.rp->nextLevelText->text(), "5");
             EXPECT_EQ(r.rp->nextLevelText2->text(), "LEVEL");
         }
-        EXPECT_EQ(r.rp->rankText2->text(), std::string(rank == 1   ? "ST"
-                                                       : rank == 2 ? "ND"
-                                                       : rank == 3 ? "RD"
-                                                                   : "TH"));
+        EXPECT_EQ(r.rp->rankText->text(), std::to_string(rank));
+        EXPECT_EQ(r.rp->rankText2->text(), suffixes[rank - 1]);
         EXPECT_FALSE(r.rp->mainCam->enabled());
         EXPECT_TRUE(r.rp->finalCam->gameObject()->activeSelf());
         EXPECT_EQ(r.rp->canvasAnim->triggerCount("finish"), 1);
@@ -524,6 +516,27 @@ TEST(StartSequence, RollOutCountdownAndLights) {
     EXPECT_FALSE(lightsObj->activeSelf()) << "first person hides the car's lights";
 }
 
+TEST(StartSequence, TheRollOutBrakesOnlyACarRollingForward) {
+    struct Case {
+        float speed;
+        int direction;
+        float brake;
+    };
+    const Case cases[] = {{10, 1, 0.7f}, {10, -1, 0.0f}, {-10, -1, 0.0f}, {0, 1, 0.0f}};
+    for (const Case& c : cases) {
+        DrivingRig r(rallyOpts());
+        auto* rm = r.car->AddComponent<game::rallyManager>();
+        rm->carCntrool = r.ctrl;
+        CarState s;
+        s.speed = c.speed;
+        s.direction = c.direction;
+        r.set(s);
+        r.run(3.1);  // the roll-out's gas is taken back after 3 s
+        EXPECT_FLOAT_EQ(r.ctrl->gasInput, 0.0f);
+        EXPECT_FLOAT_EQ(r.ctrl->brakeInput, c.brake) << c.speed << " km/h, direction " << c.direction;
+    }
+}
+
 TEST(AfterTheRace, NextRetryGarageAndTutorialButtons) {
     auto opts = [](bool tournament = false) {
         RigOptions o = rallyOpts(tournament);
@@ -569,12 +582,22 @@ TEST(AfterTheRace, NextRetryGarageAndTutorialButtons) {
         EXPECT_EQ(SceneManager::GetActiveScene().name, c.scene) << c.selectedAfterWin << " " << c.sceneIndex;
     }
 
-    // Retry by index in a tournament run asks the garage to reopen the tournament screens.
-    DrivingRig t(opts(true));
-    t.rp->retrytScene(1);
-    EXPECT_TRUE(t.tm->backfromGamePlay);
-    t.eng->step(1);
-    EXPECT_EQ(SceneManager::GetActiveScene().name, "garage");
+    // Every result-screen button that loads a scene by index in a tournament run asks the garage
+    // to reopen the tournament screens.
+    const std::vector<std::pair<const char*, std::function<void(game::RallyProgress&)>>> byIndex = {
+        {"retry", [](game::RallyProgress& p) { p.retrytScene(1); }},
+        {"next", [](game::RallyProgress& p) { p.nextLevel(1); }},
+        {"garage", [](game::RallyProgress& p) { p.Garage_Btn(); }},
+        {"skip", [](game::RallyProgress& p) { p.SkipLvlReward(); }},
+    };
+    for (const auto& [name, pressButton] : byIndex) {
+        DrivingRig t(opts(true));
+        PlayerPrefs::SetInt("selectedLevel", 3);
+        pressButton(*t.rp);
+        EXPECT_TRUE(t.tm->backfromGamePlay) << name;
+        t.eng->step(1);
+        EXPECT_EQ(SceneManager::GetActiveScene().name, "garage") << name;
+    }
 
     DrivingRig g(opts());
     PlayerPrefs::SetInt("first open", 0);

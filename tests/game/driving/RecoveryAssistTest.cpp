@@ -2,6 +2,8 @@
 // per-frame displays and assists of the race controller.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "DrivingRig.h"
 #include "game/driving/navigatorColliderControl.h"
 #include "platform/physics/BoxCollider.h"
@@ -229,6 +231,39 @@ TEST(AutoBrake, ArmedByACoDriverCallBrakesDownToTheLimit) {
     EXPECT_LE(r.ctrl->brakeInput, brake + 1e-6f);
 }
 
+TEST(AutoBrake, TheBrakeBuildsUpAcrossFramesWhileTheDriverHoldsNone) {
+    DrivingRig r(rally());
+    r.rc->isAutoBrake = true;
+    r.run(1.0 / 64.0);
+    CarState fast;
+    fast.speed = 80;
+    fast.gas = 1;
+    fast.brake = 0;  // the driver writes these every frame
+    r.set(fast);
+    r.rc->timerCheck = false;
+    r.rc->brakeLimit = 60;
+    const double dt = 1.0 / 60.0;
+    r.run(5.0, dt);
+    // Each frame the brake moves toward 1 by dt / 20 of the rest: 1 - (1 - 1/1200)^300.
+    const double expected = 1.0 - std::pow(1.0 - dt / 20.0, 300);
+    EXPECT_NEAR(r.ctrl->brakeInput, expected, 0.002);
+    EXPECT_EQ(r.ctrl->gasInput, 0.0f);
+    // A driver braking harder keeps the harder brake.
+    fast.brake = 0.6f;
+    r.set(fast);
+    r.run(0.5, dt);
+    EXPECT_GE(r.ctrl->brakeInput, 0.6f);
+    // At the limit the automatic brake lets go: the driver's inputs count again.
+    CarState slow;
+    slow.speed = 60;
+    slow.brake = 0;
+    r.set(slow);
+    r.run(2.0 / 60.0, dt);
+    EXPECT_TRUE(r.rc->timerCheck);
+    EXPECT_EQ(r.ctrl->brakeInput, 0.0f);
+    EXPECT_EQ(r.ctrl->gasInput, 1.0f);
+}
+
 TEST(AutoBrake, OffWhenTheSettingIsOff) {
     DrivingRig r(rally());
     r.rc->isAutoBrake = false;
@@ -363,6 +398,27 @@ TEST(Displays, SpeedGearAssistsAndInterior) {
     r.rc->isInterior = false;
     r.run(1.0 / 64.0);
     EXPECT_TRUE(r.rc->kmRpmUi->activeSelf());
+}
+
+TEST(Displays, AReversingCarGetsFiniteAssistsWhateverSignItsSpeedHas) {
+    // The speed is a magnitude and the direction carries the sign; a car that still reports a
+    // signed speed gets the same assists.
+    for (const float reported : {1.0f, -1.0f}) {
+        DrivingRig r(rally());
+        r.run(1.0 / 64.0);
+        CarState s;
+        s.speed = reported;
+        s.direction = -1;
+        r.set(s);
+        r.run(1.0 / 64.0);
+        SCOPED_TRACE(reported);
+        EXPECT_FLOAT_EQ(r.rc->speed, 1.0f);
+        EXPECT_EQ(r.rc->kmText->text(), "1");
+        EXPECT_EQ(r.rc->gearText->text(), "R");
+        EXPECT_FLOAT_EQ(r.ctrl->engineTorque, 12000.0f / 2.0f + 1400.0f);
+        EXPECT_FLOAT_EQ(r.ctrl->steerHelperLinearVelStrength, 2.0f / 700.0f);
+        EXPECT_FLOAT_EQ(r.ctrl->highspeedsteerAngle, 34.0f - 2.0f / 5.0f);
+    }
 }
 
 TEST(Displays, DriftSurfaceGripFollowsTheTravelDirection) {

@@ -19,7 +19,7 @@ TEST(ScriptedCarTimeline, AppliesEntriesAtTheirTimeAndKeepsTheRest) {
     timeline.push_back(
         CarState::FromJson(nlohmann::json::parse(R"({"at": 0.5, "steer": 0.3, "position": [1, 2, 3]})")));
     timeline.push_back(
-        CarState::FromJson(nlohmann::json::parse(R"({"at": 2, "speed": -5, "direction": -1})")));
+        CarState::FromJson(nlohmann::json::parse(R"({"at": 2, "speed": 5, "direction": -1})")));
     car->setTimeline(timeline);
     eng.step(1, 0.25);
     EXPECT_EQ(car->speed(), 0.0f);
@@ -34,7 +34,7 @@ TEST(ScriptedCarTimeline, AppliesEntriesAtTheirTimeAndKeepsTheRest) {
     EXPECT_EQ(car->currentGear(), 2);
     EXPECT_FLOAT_EQ(car->steerInput, 0.3f) << "roles an entry leaves out keep their value";
     eng.step(4, 0.25);  // t = 2.0
-    EXPECT_FLOAT_EQ(car->speed(), -5.0f);
+    EXPECT_FLOAT_EQ(car->speed(), 5.0f) << "a magnitude; the direction carries the sign";
     EXPECT_EQ(car->direction(), -1);
     EXPECT_TRUE(car->driftingNow());
 }

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "game/common/LevelProgress.h"
+#include "game/common/PrefKeys.h"
 #include "game/driving/DriftRaceController.h"
-#include "game/frontend/LevelProgress.h"
-#include "game/frontend/PrefKeys.h"
 #include "game/frontend/levelButton.h"
 #include "game/frontend/selectedCarOpen.h"
 #include "platform/core/Engine.h"

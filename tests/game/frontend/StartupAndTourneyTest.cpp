@@ -2,11 +2,20 @@
 
 #include "FrontendFixture.h"
 
+#include "game/common/GameLog.h"
 #include "game/frontend/LoadTheLevel.h"
 #include "game/frontend/TourneyManager.h"
 #include "game/frontend/openFirstScene.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
 
 namespace fronttest {
 
@@ -60,6 +69,7 @@ protected:
     void TearDown() override {
         FrontendTest::TearDown();
         engine::Log::setEnabled(true);
+        GameLog::setEnabled(true);
     }
     TourneyManager* tm = nullptr;
 };
@@ -67,7 +77,6 @@ protected:
 TEST_F(TourneyTest, OneInstanceSurvivesSceneLoads) {
     EXPECT_EQ(TourneyManager::Instance.get(), tm);
     EXPECT_EQ(tm->sentCount("InitializeArenaSdk"), 1);
-    EXPECT_FALSE(engine::Log::enabled());
     GameObject::Create("Second")->AddComponent<TourneyManager>();
     eng->step(1, 0.02);  // the newcomer is gone at the end of the frame
     EXPECT_EQ(eng->FindObjectsOfType<TourneyManager>(true).size(), 1u);
@@ -75,6 +84,38 @@ TEST_F(TourneyTest, OneInstanceSurvivesSceneLoads) {
     eng->step(2, 0.02);
     EXPECT_EQ(TourneyManager::Instance.get(), tm);
     EXPECT_EQ(eng->FindObjectsOfType<TourneyManager>(true).size(), 1u);
+}
+
+TEST_F(TourneyTest, TheLinkSilencesOnlyTheGamesOwnInformationalLines) {
+    // Lines as the game's log file and standard error receive them.
+    const auto file = std::filesystem::temp_directory_path() / ("rally-log-" + std::to_string(::getpid()));
+    std::filesystem::remove(file);
+    engine::Log::setFile(file.string());
+    std::vector<std::string> lines;
+    auto old = engine::Log::setSink([&](engine::LogType, const std::string& m) { lines.push_back(m); });
+
+    tm->OnWatchAdRequired();  // the game's own informational line
+    GameLog::Info("Submitting Score");
+    engine::Log::Info("engine line");
+    engine::Log::Warning("a warning");
+    engine::Log::Error("an error");
+    engine::Log::Exception(std::runtime_error("boom"), "Update");
+    // Switching the engine log off keeps warnings and errors too.
+    engine::Log::setEnabled(false);
+    engine::Log::Info("quiet engine line");
+    engine::Log::Error("still an error");
+
+    engine::Log::setSink(std::move(old));
+    engine::Log::setFile("");
+    const std::vector<std::string> expected = {"engine line", "a warning", "an error", "Update: boom",
+                                               "still an error"};
+    EXPECT_EQ(lines, expected);
+    std::ifstream in(file);
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string& l : expected) EXPECT_NE(log.find(l), std::string::npos) << l;
+    EXPECT_EQ(log.find("Watch ad"), std::string::npos);
+    EXPECT_EQ(log.find("Submitting"), std::string::npos);
+    std::filesystem::remove(file);
 }
 
 TEST_F(TourneyTest, OpeningTheScreensGivesAFreshInstall250Coins) {
@@ -94,12 +135,32 @@ TEST_F(TourneyTest, MoneyUpdatesAreNotClamped) {
         bool increase;
         int after;
     };
-    const Case cases[] = {{50, 100, false, -50}, {50, 100, true, 150}, {0, 1, true, 1}};
+    const Case cases[] = {
+        {50, 100, false, -50},
+        {50, 100, true, 150},
+        {0, 1, true, 1},
+        {2147483600, 100, true, 2147483647},  // saturates instead of wrapping round
+        {-2147483600, 100, false, -2147483647 - 1},
+        {100, -30, true, 70},  // a negative amount counts as it says
+    };
     for (const auto& c : cases) {
         set(PrefKeys::kMyCoins, c.start);
         tm->UserMoneyUpdate(c.amount, "key_gems", c.increase);
-        EXPECT_EQ(get(PrefKeys::kMyCoins), c.after);
+        EXPECT_EQ(get(PrefKeys::kMyCoins), c.after) << c.start << (c.increase ? " + " : " - ") << c.amount;
     }
+}
+
+TEST_F(TourneyTest, ABalanceStoredAsTextIsConvertedNotZeroed) {
+    PlayerPrefs::SetString(PrefKeys::kMyCoins, "500");
+    tm->UserMoneyUpdate(30, "key_gems", false);
+    EXPECT_EQ(get(PrefKeys::kMyCoins), 470);
+    PlayerPrefs::SetString(PrefKeys::kMyCoins, " 80 ");
+    tm->OpenUI();
+    EXPECT_EQ(tm->sent.back().text, "{\"key_gems\":80}") << "the balance handed to the client";
+    // Text that is no number reads as 0, as an absent key.
+    PlayerPrefs::SetString(PrefKeys::kMyCoins, "lots");
+    tm->UserMoneyUpdate(5, "key_gems", true);
+    EXPECT_EQ(get(PrefKeys::kMyCoins), 5);
 }
 
 TEST_F(TourneyTest, MatchesLaunchTheirLevels) {

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "PhysicsTestScene.h"
-#include "platform/physics/Physics.h"
 #include "platform/core/geometry/Mesh.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/MeshFilter.h"
 
 namespace {

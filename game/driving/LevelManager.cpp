@@ -1,10 +1,11 @@
-#include "game/frontend/LevelManager.h"
+#include "game/driving/LevelManager.h"
 
+#include "game/common/PrefKeys.h"
+#include "game/common/StoredValues.h"
 #include "game/driving/DriftRaceController.h"
 #include "game/driving/RallyProgress.h"
 #include "game/driving/waypointPath.h"
-#include "game/frontend/PrefKeys.h"
-#include "game/frontend/weatherManager.h"
+#include "game/driving/weatherManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/PlayerPrefs.h"
@@ -21,15 +22,15 @@ int LevelManager::weatherIndexFor(const Levels& r) {
 }
 
 bool LevelManager::isFreeRide() const {
-    return PlayerPrefs::GetInt(PrefKeys::kIsFreeRide) == 1;
+    return Stored::GetInt(PrefKeys::kIsFreeRide) == 1;
 }
 
 void LevelManager::Awake() {
     if (setUp_) return;
     setUp_ = true;
-    if (PlayerPrefs::GetInt(PrefKeys::kFirstOpen) == 0 && tutorialFinish) tutorialFinish->SetActive(true);
+    if (Stored::GetInt(PrefKeys::kFirstOpen) == 0 && tutorialFinish) tutorialFinish->SetActive(true);
 
-    levelNo = PlayerPrefs::GetInt(PrefKeys::kSelectedLevel);
+    levelNo = Stored::GetInt(PrefKeys::kSelectedLevel);
     if (levelNo < 0 || levelNo >= static_cast<int>(level.size())) {
         // Past the last level (or a stored value no map knows): start again at level 1.
         engine::Log::Warning("selectedLevel " + std::to_string(levelNo) + " has no record; using 0");

@@ -1,6 +1,7 @@
-#include "game/frontend/LevelProgress.h"
+#include "game/common/LevelProgress.h"
 
-#include "game/frontend/PrefKeys.h"
+#include "game/common/PrefKeys.h"
+#include "game/common/StoredValues.h"
 #include "platform/core/PlayerPrefs.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -42,12 +43,11 @@ bool inSeasonBand(int season, int value) {
 void raiseSeasonKey(int n) {
     if (n < 0 || n >= kLevelCount) return;
     const std::string key = PrefKeys::seasonLevel(n / 8 + 1);
-    if (PlayerPrefs::GetInt(key) < n) PlayerPrefs::SetInt(key, n);
+    if (Stored::GetInt(key) < n) PlayerPrefs::SetInt(key, n);
 }
 
 int advanceSelectedLevel() {
-    const int n = PlayerPrefs::GetInt(PrefKeys::kSelectedLevel) + 1;
-    PlayerPrefs::SetInt(PrefKeys::kSelectedLevel, n);
+    const int n = Stored::AddInt(PrefKeys::kSelectedLevel, 1);  // a stored maximum stays there
     raiseSeasonKey(n);
     return n;
 }

@@ -1,4 +1,4 @@
-#include "game/frontend/PrefKeys.h"
+#include "game/common/PrefKeys.h"
 
 namespace game::PrefKeys {
 

@@ -1,4 +1,4 @@
-#include "game/frontend/Levels.h"
+#include "game/driving/Levels.h"
 
 namespace game {
 

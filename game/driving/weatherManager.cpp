@@ -1,6 +1,7 @@
-#include "game/frontend/weatherManager.h"
+#include "game/driving/weatherManager.h"
 
-#include "game/frontend/PrefKeys.h"
+#include "game/common/PrefKeys.h"
+#include "game/common/StoredValues.h"
 #include "platform/core/PlayerPrefs.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Light.h"
@@ -22,7 +23,7 @@ void weatherManager::weatherSelect(int index) {
     engine::RenderSettings::setSkybox(w.sky);
     engine::RenderSettings::setCustomReflection(w.cubemap);
     if (w.cubemap) engine::RenderSettings::setDefaultReflectionMode(engine::DefaultReflectionMode::Custom);
-    if (engine::PlayerPrefs::GetInt(PrefKeys::kQualtySettings) != 2) engine::RenderSettings::setFog(false);
+    if (Stored::GetInt(PrefKeys::kQualtySettings) != 2) engine::RenderSettings::setFog(false);
     currentWeather = index;
 }
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "game/frontend/Levels.h"
+#include "game/driving/Levels.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "platform/vehicle/ICarController.h"

@@ -1,4 +1,4 @@
-#include "game/driving/ObservableFields.h"
+#include "game/common/ObservableFields.h"
 
 #include <algorithm>
 

@@ -14,7 +14,8 @@
 //
 // and call the registration from the library's `Register...Observables()` function, which the
 // runner calls once at start (static initialisers of a static library are not reliable).
-// Game driving's own types: `game::RegisterDrivingObservables()` (RegisterDrivingObservables.h).
+// Driving: `game::RegisterDrivingObservables()` (game/driving/RegisterDrivingObservables.h); front
+// end: `game::RegisterFrontendObservables()` (game/frontend/FrontendObservables.h).
 //
 // Values: a text component (anything with `text()`) gives its string, a game object its active
 // flag, a slider (anything with `value()`) its value, numbers, bools and strings themselves,

@@ -1,0 +1,18 @@
+#pragma once
+// The game's settings file. Today it holds the tournament client's settings, its "tournament"
+// section, read by the client's own reader (see tournament/client/TolvynSettings.h), with the
+// environment on top (TOURNEY_APP_SECRET). The settings are kept for the whole run, for the
+// tournament hook-up to reach the configured service.
+
+#include <string>
+
+#include "tournament/client/TolvynSettings.h"
+
+struct GameConfig {
+    std::string path;  // the file read; empty when there was none
+    Tolvyn::Common::TolvynSettings tournament;
+};
+
+/// Reads `configFile`, or `dataDir`/config.json when no file is given and that one exists.
+/// Throws Tolvyn::Common::SettingsError naming the file and the key.
+GameConfig LoadGameConfig(const std::string& configFile, const std::string& dataDir);
