@@ -31,7 +31,15 @@ std::unique_ptr<EmbeddedService> EmbeddedService::Start(const std::string& dataD
 
     tourney::ServerOptions o;
     o.dbPath = s->dbPath_;
-    o.config = tourney::Config::load(serviceAssets, overlay);
+    nlohmann::json config =
+        tourney::Config::readFile((std::filesystem::path(serviceAssets) / "config.json").string());
+    if (!overlay.empty()) {
+        const nlohmann::json extra = nlohmann::json::parse(overlay, nullptr, false);
+        if (!extra.is_object())
+            throw std::runtime_error("the embedded service's settings are not a JSON object");
+        config = tourney::Config::merge(config, extra);
+    }
+    o.config = tourney::Config::fromJson(config);
     o.config.games = {game};
     // A handful of threads is plenty for one player; idle connections close after a second so
     // the game's exit does not wait on them.

@@ -19,11 +19,14 @@ class EmbeddedService {
 public:
     static constexpr const char* kDatabaseName = "tourney.sqlite";
 
-    /// Starts the service. `serviceAssets` holds the service's default config.json; `overlay` (may
-    /// be empty) is laid over it. Throws std::runtime_error when it cannot start.
+    /// The game's own settings of the service (assets/tourney-embedded.json, built in).
+    static const char* const kOverlay;
+
+    /// Starts the service. `serviceAssets` holds the service's default config.json; `overlay` (a
+    /// JSON object, may be empty) is laid over it. Throws std::runtime_error when it cannot start.
     static std::unique_ptr<EmbeddedService> Start(const std::string& dataDir,
                                                   const std::string& serviceAssets,
-                                                  const std::string& overlay);
+                                                  const std::string& overlay = kOverlay);
     ~EmbeddedService();
     EmbeddedService(const EmbeddedService&) = delete;
     EmbeddedService& operator=(const EmbeddedService&) = delete;
