@@ -1,6 +1,9 @@
 #include "GameConfig.h"
 
 #include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 GameConfig LoadGameConfig(const std::string& configFile, const std::string& dataDir) {
     GameConfig config;
@@ -11,7 +14,14 @@ GameConfig LoadGameConfig(const std::string& configFile, const std::string& data
         std::error_code ec;
         if (std::filesystem::is_regular_file(fallback, ec)) config.path = fallback.string();
     }
-    if (!config.path.empty()) config.tournament.LoadFile(config.path);
+    if (!config.path.empty()) {
+        config.tournament.LoadFile(config.path);
+        // The reader accepted the file, so it is a JSON object; only whether the section is there
+        // is asked here.
+        std::ifstream in(config.path, std::ios::binary);
+        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        config.namesTournamentService = j.is_object() && j.contains("tournament");
+    }
     config.tournament.LoadEnvironment();
     return config;
 }

@@ -11,6 +11,8 @@
 struct GameConfig {
     std::string path;  // the file read; empty when there was none
     Tolvyn::Common::TolvynSettings tournament;
+    /// The file has a "tournament" section: it names the service to use.
+    bool namesTournamentService = false;
 };
 
 /// Reads `configFile`, or `dataDir`/config.json when no file is given and that one exists.

@@ -8,11 +8,14 @@
 
 #include "GameConfig.h"
 #include "GameOptions.h"
+#include "TournamentService.h"
 #include "WindowRun.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/PlayerPrefs.h"
+#include "tournament/screens/TournamentRoot.h"
+#include "tourney/Config.h"
 #ifdef RALLY_HAVE_CONTENT
 #include "AutopilotRun.h"
 #include "game/content/GameContent.h"
@@ -33,7 +36,8 @@ bool haveDisplay() {
     return (d && *d) || (w && *w);
 }
 
-nlohmann::ordered_json stateJson(const engine::Engine& engine, const GameConfig& config) {
+nlohmann::ordered_json stateJson(const engine::Engine& engine, const GameConfig& config,
+                                 const TournamentService& service) {
     nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
     for (const auto& [key, value] : engine::PlayerPrefs::Snapshot()) {
         std::visit([&](const auto& v) { prefs[key] = v; }, value);
@@ -43,11 +47,13 @@ nlohmann::ordered_json stateJson(const engine::Engine& engine, const GameConfig&
     out["frames"] = engine.time().frameCount;
     out["time"] = engine.time().time;
     out["prefs"] = std::move(prefs);
-    // The tournament service the settings name (never the app secret).
+    // The tournament service in use (never the app secret).
     out["tournament"] = {{"config", config.path},
-                         {"scheme", config.tournament.scheme},
-                         {"host", config.tournament.host},
-                         {"gameID", config.tournament.gameID}};
+                         {"scheme", service.settings.scheme},
+                         {"host", service.settings.host},
+                         {"gameID", service.settings.gameID}};
+    const nlohmann::ordered_json described = service.describe();
+    for (auto it = described.begin(); it != described.end(); ++it) out["tournament"][it.key()] = *it;
 #ifdef RALLY_HAVE_CONTENT
     if (auto car = CarPoseJson(engine); !car.is_null()) out["car"] = std::move(car);
 #endif
@@ -135,9 +141,7 @@ int main(int argc, char** argv) {
         std::cerr << "rallydrift: " << e.what() << "\n";
         return 2;
     }
-    if (!config.path.empty())
-        engine::Log::Info("tournament service " + config.tournament.scheme + "://" + config.tournament.host +
-                          " (settings from " + config.path + ")");
+    if (!config.path.empty()) engine::Log::Info("settings from " + config.path);
 
     if (const std::string bad = loadGameData(opts); !bad.empty()) {
         std::cerr << "rallydrift: " << bad << "\n";
@@ -153,9 +157,13 @@ int main(int argc, char** argv) {
     engine::Application::SetHeadless(true);  // until a window opens
 
 #ifdef RALLY_HAVE_CONTENT
-    if (opts.autopilot) return RunAutopilotMode(opts);
+    if (opts.autopilot) return RunAutopilotMode(opts);                    // one level, no tournament service
     game::content::mapCarDriver() = game::content::MapCarDriver::Player;  // the player drives
 #endif
+
+    // The configured tournament service, or the reference service inside the game.
+    TournamentService tournament = TournamentService::Choose(config.tournament, config.namesTournamentService,
+                                                             dataDir, tourney::Config::defaultAssetsDir());
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -164,6 +172,7 @@ int main(int argc, char** argv) {
     {
         engine::Engine engine;
         registerContent(engine);
+        Tolvyn::Tourney::UI::CreateTournamentRoot(tournament.settings);
         try {
             engine.loadScene(0);
         } catch (const std::exception& e) {
@@ -189,7 +198,9 @@ int main(int argc, char** argv) {
                                std::to_string(engine::PlayerPrefs::unsavedCount()));
             rc = 1;
         }
-        if (opts.printState) std::cout << stateJson(engine, config).dump(2) << std::endl;
+        if (opts.printState) std::cout << stateJson(engine, config, tournament).dump(2) << std::endl;
     }
+    // After the engine: requests still in flight have been cancelled with it.
+    tournament.Stop();
     return rc;
 }

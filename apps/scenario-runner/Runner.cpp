@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "ScenarioCalls.h"
+#include "TournamentService.h"
+#include "UiPath.h"
 #include "game/common/GameLog.h"
 #include "game/common/ObservableFields.h"
 #include "game/content/GameContent.h"
@@ -19,12 +21,19 @@
 #include "platform/core/PlayerPrefs.h"
 #include "platform/core/Random.h"
 #include "platform/core/Transform.h"
+#include "platform/net/HttpClient.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collision.h"
 #include "platform/ui/Canvas.h"
 #include "platform/vehicle/CarSettings.h"
 #include "platform/vehicle/ScriptedCar.h"
 #include "platform/vehicle/TimelineDriver.h"
+#include "tournament/screens/TournamentRoot.h"
+#include "tourney/Config.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
 
 namespace scenario {
 
@@ -52,6 +61,7 @@ json prefValue(const engine::PrefValue& v) {
 
 json readField(const std::string& f) {
     if (f == "scene") return engine::SceneManager::GetActiveScene().name;
+    if (f.rfind("ui:", 0) == 0) return ObserveUi(f.substr(3));
     if (f.rfind("prefs:", 0) == 0) {
         const std::string key = f.substr(6);
         if (!engine::PlayerPrefs::HasKey(key)) return nullptr;
@@ -82,6 +92,12 @@ void applyEvent(const Event& e) {
         case Event::Kind::Call:
             runCall(e.target, e.args);
             break;
+        case Event::Kind::Click:
+            ClickUi(e.target);
+            break;
+        case Event::Kind::Type:
+            TypeUi(e.target, e.text);
+            break;
         case Event::Kind::Trigger: {
             engine::GameObject* zone = engine::GameObject::Find(e.target);
             engine::Collider* col = zone ? zone->GetComponent<engine::Collider>() : nullptr;
@@ -105,6 +121,30 @@ void applyEvent(const Event& e) {
     }
 }
 
+/// Lets every request in flight finish (game time stands still meanwhile), at most `capSeconds`.
+void settleNetwork(engine::Engine& eng, double capSeconds = 20) {
+    engine::HttpClient& http = engine::HttpClient::Default();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(capSeconds);
+    while (http.inFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
+        http.waitForActivity(20);
+        eng.step(1, 0.0);
+    }
+}
+
+/// A temporary data directory for the runner's own tournament service.
+struct ScratchDir {
+    std::string path;
+    ScratchDir() {
+        char tmpl[] = "/tmp/scenario-tourney-XXXXXX";
+        if (!::mkdtemp(tmpl)) throw std::runtime_error("cannot make a temporary directory");
+        path = tmpl;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 void resetProcessState(uint32_t seed) {
     engine::PlayerPrefs::UseMemory();
     engine::Random::InitState(seed);
@@ -125,8 +165,18 @@ void checkNames(const Scenario& s) {
     for (const auto& o : s.observe)
         for (const auto& f : o.fields) {
             if (f == "scene" || (f.rfind("prefs:", 0) == 0 && f.size() > 6)) continue;
+            if (f.rfind("ui:", 0) == 0) {
+                // The path is looked up when observed (screens come and go); its field is known now.
+                const size_t dot = f.rfind('.');
+                const std::string field = dot == std::string::npos ? std::string() : f.substr(dot + 1);
+                const std::string accepted = AcceptedUiFields();
+                if (dot == std::string::npos || dot < 4 || field.empty() ||
+                    (", " + accepted + ",").find(", " + field + ",") == std::string::npos)
+                    throw ScenarioError("interface field \"" + f + "\" must end in one of: " + accepted);
+                continue;
+            }
             if (game::ObservableFields::Has(f)) continue;
-            throw ScenarioError("unknown field \"" + f + "\"; accepted: scene, prefs:KEY, " +
+            throw ScenarioError("unknown field \"" + f + "\"; accepted: scene, prefs:KEY, ui:PATH.FIELD, " +
                                 joined(game::ObservableFields::Names()));
         }
     for (const auto& e : s.events)
@@ -153,9 +203,18 @@ ordered_json run(const Scenario& s) {
     ordered_json report;
     report["observations"] = ordered_json::array();
     ordered_json errors = ordered_json::array();
+    std::unique_ptr<ScratchDir> scratch;
+    TournamentService tournament;
+    if (s.tournament) {
+        scratch = std::make_unique<ScratchDir>();
+        tournament = TournamentService::Choose({}, false, scratch->path, tourney::Config::defaultAssetsDir());
+        if (tournament.kind == TournamentService::Kind::None)
+            throw std::runtime_error("the tournament service did not start: " + tournament.problem);
+    }
     {
         engine::Engine eng;
         RegisterGameContent(eng);
+        if (s.tournament) Tolvyn::Tourney::UI::CreateTournamentRoot(tournament.settings);
         // Nothing is drawn here: canvases keep their elements and values but skip the layout
         // pass, which only places rectangles for drawing and pointer hits.
         eng.sceneLoaded().Subscribe([&eng](const engine::Scene&) {
@@ -200,7 +259,14 @@ ordered_json run(const Scenario& s) {
             const double t = eng.time().time - t0;
             while (nextObs < observe.size() && observe[nextObs].at <= t + 1e-9) {
                 ordered_json values = ordered_json::object();
-                for (const auto& f : observe[nextObs].fields) values[f] = readField(f);
+                for (const auto& f : observe[nextObs].fields) {
+                    try {
+                        values[f] = readField(f);
+                    } catch (const UiPathError& ex) {
+                        values[f] = nullptr;
+                        errors.push_back({{"at", observe[nextObs].at}, {"field", f}, {"error", ex.what()}});
+                    }
+                }
                 report["observations"].push_back({{"at", observe[nextObs].at}, {"values", values}});
                 ++nextObs;
             }
@@ -216,11 +282,13 @@ ordered_json run(const Scenario& s) {
                 ++nextEvent;
             }
             eng.step(1, s.dt);
+            if (s.tournament) settleNetwork(eng);
         }
         ordered_json prefs = ordered_json::object();
         for (const auto& [k, v] : engine::PlayerPrefs::Snapshot()) prefs[k] = prefValue(v);
         report["final"] = {{"scene", engine::SceneManager::GetActiveScene().name}, {"prefs", prefs}};
     }
+    tournament.Stop();
     if (!errors.empty()) report["errors"] = errors;
     return report;
 }

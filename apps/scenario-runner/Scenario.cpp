@@ -7,7 +7,7 @@ namespace scenario {
 using nlohmann::json;
 
 const char* acceptedTopLevelKeys() {
-    return "scene, prefs, seed, dt, until, car, events, observe";
+    return "scene, prefs, seed, dt, until, car, events, observe, tournament";
 }
 
 namespace {
@@ -37,8 +37,8 @@ Scenario parseScenario(const std::string& text) {
     if (!root.is_object())
         throw ScenarioError(std::string("a scenario is a JSON object with the keys: ") +
                             acceptedTopLevelKeys());
-    onlyKeys(root, {"scene", "prefs", "seed", "dt", "until", "car", "events", "observe"}, "scenario",
-             acceptedTopLevelKeys());
+    onlyKeys(root, {"scene", "prefs", "seed", "dt", "until", "car", "events", "observe", "tournament"},
+             "scenario", acceptedTopLevelKeys());
 
     Scenario s;
     if (!root.contains("scene"))
@@ -64,6 +64,11 @@ Scenario parseScenario(const std::string& text) {
             throw ScenarioError("scenario: \"seed\" must be a non-negative integer");
         s.seed = root["seed"].get<uint32_t>();
     }
+    if (root.contains("tournament")) {
+        if (!root["tournament"].is_boolean())
+            throw ScenarioError("scenario: \"tournament\" must be true or false");
+        s.tournament = root["tournament"].get<bool>();
+    }
     if (root.contains("dt")) s.dt = number(root, "dt", "scenario");
     if (s.dt <= 0 || s.dt > 1) throw ScenarioError("scenario: \"dt\" must lie in (0, 1] seconds");
     s.until = number(root, "until", "scenario");
@@ -87,25 +92,39 @@ Scenario parseScenario(const std::string& text) {
         for (const json& e : root["events"]) {
             const std::string where = "events[" + std::to_string(i++) + "]";
             if (!e.is_object()) throw ScenarioError(where + ": an event is an object");
-            onlyKeys(e, {"at", "collision", "trigger", "call", "args"}, where,
-                     "at, and one of collision, trigger, call (with args)");
+            onlyKeys(e, {"at", "collision", "trigger", "call", "args", "click", "type", "text"}, where,
+                     "at, and one of collision, trigger, call (with args), click, type (with text)");
             Event ev;
             ev.at = number(e, "at", where);
-            const int kinds = static_cast<int>(e.contains("collision")) +
-                              static_cast<int>(e.contains("trigger")) + static_cast<int>(e.contains("call"));
-            if (kinds != 1) throw ScenarioError(where + ": give exactly one of collision, trigger, call");
-            const char* key = e.contains("collision") ? "collision"
-                              : e.contains("trigger") ? "trigger"
-                                                      : "call";
+            static const char* const kinds[] = {"collision", "trigger", "call", "click", "type"};
+            int given = 0;
+            const char* key = nullptr;
+            for (const char* k : kinds)
+                if (e.contains(k)) {
+                    ++given;
+                    key = k;
+                }
+            if (given != 1)
+                throw ScenarioError(where + ": give exactly one of collision, trigger, call, click, type");
             if (!e[key].is_string()) throw ScenarioError(where + ": \"" + key + "\" must be a text");
             ev.target = e[key].get<std::string>();
-            ev.kind = e.contains("collision") ? Event::Kind::Collision
-                      : e.contains("trigger") ? Event::Kind::Trigger
-                                              : Event::Kind::Call;
+            const std::string k = key;
+            ev.kind = k == "collision" ? Event::Kind::Collision
+                      : k == "trigger" ? Event::Kind::Trigger
+                      : k == "call"    ? Event::Kind::Call
+                      : k == "click"   ? Event::Kind::Click
+                                       : Event::Kind::Type;
             if (e.contains("args")) {
                 if (ev.kind != Event::Kind::Call) throw ScenarioError(where + ": \"args\" belongs to a call");
                 if (!e["args"].is_array()) throw ScenarioError(where + ": \"args\" must be a list");
                 ev.args = e["args"];
+            }
+            if (ev.kind == Event::Kind::Type) {
+                if (!e.contains("text") || !e["text"].is_string())
+                    throw ScenarioError(where + ": a \"type\" event needs a \"text\"");
+                ev.text = e["text"].get<std::string>();
+            } else if (e.contains("text")) {
+                throw ScenarioError(where + ": \"text\" belongs to a type event");
             }
             s.events.push_back(ev);
         }

@@ -10,6 +10,13 @@
 //             {"at": 5, "call": "DriftRaceController.recoButton"},
 //             {"at": 6, "call": "levelButton.levelSelect", "args": [3]}],
 //  "observe": [{"at": 12.5, "fields": ["DriftRaceController.driftText", "prefs:Season1Level", "scene"]}]}
+//
+// With "tournament": true the game gets a tournament service of its own, as a fresh install does:
+// the reference service started inside the runner over a temporary database. Interface objects
+// are then driven by their paths (see UiPath.h): {"at": 3, "click": "TourneyPanel/Lobby/Tabs/Duels"},
+// {"at": 4, "type": "PATH", "text": "Ana"}, and observed as "ui:PATH.text" (also .image, .active,
+// .toggle, .interactable). While the game waits for the service, game time stands still: the
+// runner lets every request finish before it runs the next frame.
 
 #include <cstdint>
 #include <stdexcept>
@@ -31,9 +38,10 @@ public:
 
 struct Event {
     double at = 0;
-    enum class Kind { Collision, Trigger, Call } kind = Kind::Call;
-    std::string target;  // the tag, the trigger object's name, or "Type.method"
+    enum class Kind { Collision, Trigger, Call, Click, Type } kind = Kind::Call;
+    std::string target;  // the tag, the trigger object's name, "Type.method", or an interface path
     nlohmann::json args = nlohmann::json::array();
+    std::string text;  // what a Type event types
 };
 
 struct Observation {
@@ -50,6 +58,7 @@ struct Scenario {
     std::vector<engine::vehicle::CarState> car;
     std::vector<Event> events;
     std::vector<Observation> observe;
+    bool tournament = false;
 };
 
 /// Top-level keys of a scenario file, comma separated.

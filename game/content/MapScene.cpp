@@ -18,6 +18,7 @@
 #include "game/driving/rallyManager.h"
 #include "game/driving/waypointPath.h"
 #include "game/driving/weatherManager.h"
+#include "game/frontend/QuitAppplication.h"
 #include "game/frontend/SkipLvlAd.h"
 #include "game/frontend/SkipLvlBtn.h"
 #include "game/frontend/TourneyManager.h"
@@ -256,6 +257,9 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
     mgr->cameraBttn = kit::button("CameraButton", h, "Camera", {.pos = {350, 180}})->gameObject();
     for (auto* b : {mgr->pauseBttn.get(), mgr->controlBttn.get(), mgr->cameraBttn.get()})
         b->transform()->setLocalScale({0, 0, 0});
+    // The settings and pause panel that the back key and the application's pause open.
+    GameObject* settings = kit::rect("SettingPanel", h, {.pos = {0, 0}, .size = {900, 600}, .active = false});
+    kit::object("QuitAppplication")->AddComponent<QuitAppplication>()->SettingPanel = settings;
 
     // Co-driver call display.
     auto* nav = rig.root->GetComponent<navigatorColliderControl>();

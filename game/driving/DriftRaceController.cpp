@@ -357,15 +357,13 @@ int DriftRaceController::takeUnbankedDrift() {
 }
 
 void DriftRaceController::loseDrift() {
-    // A tournament run closed by its end routine hands nothing on any more.
-    const bool tour = tournamentRun() && !tourneyGameOver;
-    if (tour) engine::PlayerPrefs::SetInt(PrefKeys::kFinalDriftScore, static_cast<int>(driftScore));
-    resetDriftDisplay();
-    if (tour) {
-        const int stored = Stored::GetInt(PrefKeys::kFinalDriftScore);
-        lbScore(stored);
-        submit(stored);
+    // A tournament run ends on the crash: its end routine stores and hands on the lost drift's
+    // raw score and closes the recording. A run already closed hands nothing on any more.
+    if (tournamentRun() && !tourneyGameOver) {
+        StartCoroutine(TolvynSubmitScore());
+        return;
     }
+    resetDriftDisplay();
 }
 
 void DriftRaceController::OnCollisionEnter(const engine::Collision& collision) {

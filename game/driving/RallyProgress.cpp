@@ -319,6 +319,7 @@ void RallyProgress::finishLevel() {
             if (TournamentLink* tm = TournamentLink::current()) {
                 tm->SubmitScore(playerDriftScore, "");
                 tm->UpdateLbScore(playerDriftScore, "");
+                tm->StopRecording();  // the run is over: its recording ends with it
             }
             GameLog::Info("Submitting Score");
             playerDriftScore = 0;

@@ -116,14 +116,6 @@ void RegisterFrontendObservables() {
             RALLY_OBSERVE(TourneyManager, isTounery),
             RALLY_OBSERVE(TourneyManager, matchType),
             RALLY_OBSERVE(TourneyManager, backfromGamePlay),
-            {"sent",
-             [](const TourneyManager& t) {
-                 json out = json::array();
-                 for (const auto& s : t.sent)
-                     out.push_back(
-                         {{"call", s.call}, {"score", s.score}, {"subScore", s.subScore}, {"text", s.text}});
-                 return out;
-             }},
             {"race", [](const TourneyManager& t) { return json(t.fianlmatchData.meta("Race")); }},
         });
 }

@@ -1,32 +1,37 @@
 #pragma once
-// The game's side of the tournament link: the single long-lived instance that knows whether
-// the current run is a tournament run, which match it plays, and through which the game hands
-// scores on. It survives scene loads; a second instance destroys itself. It is the race's
-// tournament link (game_common's TournamentLink): the race reads the run's state and hands its
-// scores on through it without knowing the front end.
+// The game's side of the tournament link: the single long-lived instance that starts the
+// tournament client, opens its screens, plays the matches it hands over and carries the run's
+// scores back through the facade (ArenaSDKEvent). It survives scene loads; a second instance
+// destroys itself. It is the race's tournament link (game_common's TournamentLink): the race
+// reads the run's state and hands its scores on through it without knowing the client.
 //
-// Until the tournament client is connected, every call that would go to the client is kept
-// in the `sent` log (in call order) so the game's side can be observed; OnPlay,
-// OnBackToLobby and UserMoneyUpdate are the client's events and are called directly.
+// The client's events (play a match, back to the lobby, money changed, purchase or advert
+// wanted) are raised on the game thread; the handlers load scenes and write stored values.
 
 #include <string>
-#include <vector>
 
 #include "game/common/TournamentLink.h"
 #include "game/common/TourneyMatch.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "tournament/connector/Match.h"
+#include "tournament/connector/SdkEvent.h"
 
 namespace game {
 
 class TourneyManager : public engine::Component, public TournamentLink {
 public:
     static engine::Ref<TourneyManager> Instance;
+    /// What the game records of every run (the facade's recorder).
+    static inline const char* kGameType = "timedrace";
 
     // ---- state of the run --------------------------------------------------------------
     bool isTounery = false;
     EMatchType matchType = EMatchType::None;
+    /// The running match as the race reads it.
     TourneyMatch fianlmatchData;
+    /// The running match as the client handed it (leaderboard rows, opponent's run).
+    Tolvyn::Tourney::Connector::Match clientMatch;
     bool backfromGamePlay = false;
 
     /// True when an instance exists and the current run is a tournament run.
@@ -36,7 +41,7 @@ public:
 
     // ---- operations the game calls ---------------------------------------------------------
     /// Opens the tournament screens over the garage (loads "garage" first from another scene;
-    /// stores 250 coins on a fresh install).
+    /// stores 250 coins on a fresh install) with the coin balance as "key_gems".
     void OpenUI();
     /// Live leaderboard score during a run; ignored for duels. The display score is unused.
     void UpdateLbScore(long long score, const std::string& displayScore) override;
@@ -44,7 +49,7 @@ public:
     void SubmitScore(long long score, const std::string& displayScore) override;
     /// Coin balance change reported by the client: "MyCoins" +/- amnt (not clamped).
     void UpdateCoins(int amnt, const std::string& curreny, bool increase);
-    /// The race controller's live leaderboard set-up for tournament and friendly matches.
+    /// The live leaderboard of a tournament or friendly match, from the match's leaderboard.
     void InitializeRealtimeLeaderboard(bool scrollable, int recordsShown, bool disappear,
                                        bool fullLeaderboard, int sortOrder) override;
     /// Closes the run's recording.
@@ -58,7 +63,10 @@ public:
     void leavingRunByIndex() override { backfromGamePlay = isTounery; }
 
     // ---- events of the tournament client ---------------------------------------------------
-    /// A match starts: keep it, carry the car model, start recording, launch its level.
+    /// A match starts: keep it, carry the car model, start recording, hand a duel's opponent
+    /// run to the replay player, launch its level.
+    void OnPlay(const Tolvyn::Tourney::Connector::Match& match);
+    /// The same for a match described as the race reads it (its replay as JSON text).
     void OnPlay(const TourneyMatch& match);
     /// The screens closed: back to the garage (or show its panel again there).
     void OnBackToLobby();
@@ -66,25 +74,15 @@ public:
     void OnPurchaseRequired(int coinsRequired, const std::string& currency);
     void OnWatchAdRequired();
 
-    /// A call the game made towards the tournament client.
-    struct SentCall {
-        std::string call;  // "InitializeArenaSdk", "OpenArenaUI", "StartRecording",
-                           // "UpdatePlayerScoreOnRealtimeLB", "SubmitScore",
-                           // "StopRecording", "InitializeRealtimeLeaderboard",
-                           // "SetOpponentReplayData"
-        long long score = 0;
-        long long subScore = 0;
-        std::string text;  // display score, game data, currency map or replay data
-    };
-    std::vector<SentCall> sent;
-    /// Number of calls named `call` in `sent`.
-    int sentCount(const std::string& call) const;
-
     void Awake() override;
     void OnDestroy() override;
 
 private:
+    void play(const TourneyMatch& view);
     void launchLevel(const std::string& race);
+    Tolvyn::Tourney::Connector::SdkEventToken playToken_ = 0, backToken_ = 0, purchaseToken_ = 0,
+                                              moneyToken_ = 0, adToken_ = 0;
+    bool subscribed_ = false;
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 // end-of-race skin offer, in the real scenes.
 
 #include "ContentFixture.h"
+#include "TourneyProbe.h"
 
 #include "game/common/PrefKeys.h"
 #include "game/common/RaceEvents.h"
@@ -261,6 +262,7 @@ TEST_F(GarageTest, TheEndOfRaceOffer) {
 TEST_F(GarageTest, NewCarNoticeTournamentEntryAndQuit) {
     set(PrefKeys::carSkin(0, 0), 2);
     set(PrefKeys::kHaveNewCar, 1);
+    gametest::TourneyProbe probe;
     eng->loadSceneNow(kStartSceneName);  // the tournament link is made here and kept
     auto* tm = TourneyManager::Instance.get();
     ASSERT_NE(tm, nullptr);
@@ -273,7 +275,8 @@ TEST_F(GarageTest, NewCarNoticeTournamentEntryAndQuit) {
     EXPECT_EQ(get(PrefKeys::kHaveNewCar), 0);
 
     ASSERT_TRUE(ctl->OpenTolvyn->Press());
-    EXPECT_EQ(tm->sentCount("OpenArenaUI"), 1);
+    ASSERT_EQ(probe.opened.size(), 1u);
+    EXPECT_EQ(probe.opened[0].panel, Tolvyn::Tourney::Connector::Panels::TourneyPanel);
     EXPECT_EQ(get(PrefKeys::kMyCoins), 250);
     EXPECT_FALSE(ctl->garagePanel->activeSelf());
     tm->OnBackToLobby();

@@ -2,6 +2,7 @@
 // the result screen's buttons, scenes built from the car data, and a scene that cannot be built.
 
 #include "ContentFixture.h"
+#include "TourneyProbe.h"
 
 #include <vector>
 
@@ -147,6 +148,7 @@ TEST_F(ContentTest, TheResultScreenButtonsAreBound) {
 }
 
 TEST_F(ContentTest, TheGarageButtonOfATournamentRunReopensTheTournamentScreens) {
+    gametest::TourneyProbe probe;
     eng->loadSceneNow(kStartSceneName);
     auto* tm = TourneyManager::Instance.get();
     ASSERT_NE(tm, nullptr);
@@ -162,7 +164,8 @@ TEST_F(ContentTest, TheGarageButtonOfATournamentRunReopensTheTournamentScreens) 
     EXPECT_TRUE(tm->backfromGamePlay);
     eng->step(1, 0.02);
     EXPECT_EQ(scene(), "garage");
-    EXPECT_EQ(tm->sentCount("OpenArenaUI"), 1) << "the garage reopened the tournament screens";
+    ASSERT_EQ(probe.opened.size(), 1u) << "the garage reopened the tournament screens";
+    EXPECT_EQ(probe.opened[0].panel, Tolvyn::Tourney::Connector::Panels::TourneyPanel);
 }
 
 class CarDataTest : public ContentTest {

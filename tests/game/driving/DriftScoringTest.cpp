@@ -165,14 +165,16 @@ TEST(DriftScoring, CollisionInATournamentRunSubmitsTheLostDrift) {
     ASSERT_EQ(r.rp->playerDriftScore, 60);
     r.drifting(true);
     r.run(2.0);
-    EXPECT_GT(r.tm->sentCount("UpdatePlayerScoreOnRealtimeLB"), 100) << "live score every drifting frame";
+    EXPECT_GT(r.probe->liveScores().size(), 100u) << "live score every drifting frame";
     r.rc->OnCollisionEnter(Collision{});
     EXPECT_EQ(PlayerPrefs::GetInt("FinalDriftScore"), 120);
-    ASSERT_EQ(r.tm->sentCount("SubmitScore"), 1);
-    EXPECT_EQ(r.tm->sent.back().call, "SubmitScore");
-    EXPECT_EQ(r.tm->sent.back().score, 120);
-    EXPECT_EQ(r.tm->sent[r.tm->sent.size() - 2].call, "UpdatePlayerScoreOnRealtimeLB");
-    EXPECT_EQ(r.tm->sent[r.tm->sent.size() - 2].score, 120);
+    EXPECT_EQ(r.probe->liveScores().back(), 120) << "the lost drift goes to the live board first";
+    EXPECT_TRUE(r.rc->tourneyGameOver) << "the crash ends the tournament run";
+    r.drifting(false);
+    r.run(0.25);
+    ASSERT_EQ(r.probe->handedCount("SubmitScore"), 1);
+    EXPECT_EQ(r.probe->handed[0].score, 120);
+    EXPECT_TRUE(r.probe->recordingStopped());
     EXPECT_EQ(r.rp->playerDriftScore, 60);
 }
 
@@ -183,7 +185,7 @@ TEST(DriftScoring, DuelRunsSendNoLiveScore) {
     DrivingRig r = bankedRig(o);
     r.drifting(true);
     r.run(2.0);
-    EXPECT_EQ(r.tm->sentCount("UpdatePlayerScoreOnRealtimeLB"), 0);
+    EXPECT_TRUE(r.probe->liveScores().empty());
 }
 
 TEST(DriftScoring, TournamentEndRoutineClosesTheRun) {
@@ -195,10 +197,12 @@ TEST(DriftScoring, TournamentEndRoutineClosesTheRun) {
     r.rc->StartCoroutine(r.rc->TolvynSubmitScore());
     EXPECT_TRUE(r.rc->tourneyGameOver);
     EXPECT_EQ(PlayerPrefs::GetInt("FinalDriftScore"), 120);
-    EXPECT_EQ(r.tm->sentCount("SubmitScore"), 1);
-    EXPECT_EQ(r.tm->sentCount("StopRecording"), 0);
-    const int live = r.tm->sentCount("UpdatePlayerScoreOnRealtimeLB");
+    EXPECT_TRUE(r.probe->recording()) << "the recording stops 0.02 s later";
+    const size_t live = r.probe->liveScores().size();
     r.run(0.05);
-    EXPECT_EQ(r.tm->sentCount("StopRecording"), 1);
-    EXPECT_EQ(r.tm->sentCount("UpdatePlayerScoreOnRealtimeLB"), live) << "live updates stop";
+    EXPECT_TRUE(r.probe->recordingStopped());
+    EXPECT_EQ(r.probe->liveScores().size(), live) << "live updates stop";
+    r.run(0.25);
+    ASSERT_EQ(r.probe->handedCount("SubmitScore"), 1);
+    EXPECT_EQ(r.probe->handed[0].score, 120);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TourneyProbe.h"
 #include "game/common/GameLog.h"
 #include "game/driving/DriftRaceController.h"
 #include "game/driving/RaceFormat.h"
@@ -76,6 +77,7 @@ struct DrivingRig {
     game::RallyProgress* rp = nullptr;
     game::waypointPath* route = nullptr;
     game::TourneyManager* tm = nullptr;
+    std::unique_ptr<gametest::TourneyProbe> probe;  // with a tournament run
     Rigidbody* body = nullptr;
     std::vector<Transform*> nodes;
     Animator* driftAnim = nullptr;
@@ -93,11 +95,13 @@ struct DrivingRig {
         if (!o.startScene.empty()) eng->loadSceneNow(o.startScene);
 
         if (o.tournament) {
+            probe = std::make_unique<gametest::TourneyProbe>();
             GameObject* tgo = GameObject::Create("TourneyManager");
             tm = tgo->AddComponent<game::TourneyManager>();
             tm->isTounery = true;
             tm->matchType = o.matchType;
             tm->fianlmatchData.matchType = o.matchType;
+            gametest::TourneyProbe::startRun(o.matchType);
             game::GameLog::setEnabled(true);
         }
 

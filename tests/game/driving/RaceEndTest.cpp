@@ -165,21 +165,17 @@ TEST(AfterTheFinish, ACollisionAfterTheEndOfATournamentDriftRunSubmitsNothing) {
             r.run(2.0);  // a new drift after the run was closed
             ASSERT_GT(r.rc->driftScore, 0.0f);
         }
-        ASSERT_EQ(r.tm->sentCount("SubmitScore"), 1);
-        const long long submitted = std::find_if(r.tm->sent.begin(), r.tm->sent.end(), [](const auto& s) {
-                                        return s.call == "SubmitScore";
-                                    })->score;
+        r.run(0.5);  // a fifth of a second of game time, slowed down at the finish
+        ASSERT_EQ(r.probe->handedCount("SubmitScore"), 1);
+        const long long submitted = r.probe->handed[0].score;
         const int storedBefore = PlayerPrefs::GetInt("FinalDriftScore", -1);
 
         r.rc->OnCollisionEnter(Collision{});
         r.run(1.0);
         r.rc->OnCollisionEnter(Collision{});
-        EXPECT_EQ(r.tm->sentCount("SubmitScore"), 1) << "no second, lower score";
+        r.run(0.5);
+        EXPECT_EQ(r.probe->handed.size(), 1u) << "no second, lower score";
         EXPECT_EQ(PlayerPrefs::GetInt("FinalDriftScore", -1), storedBefore);
-        EXPECT_EQ(std::find_if(r.tm->sent.begin(), r.tm->sent.end(),
-                               [](const auto& s) { return s.call == "SubmitScore"; })
-                      ->score,
-                  submitted);
         EXPECT_EQ(submitted, end == End::FinishLine ? 12480 : 2496);
     }
 }

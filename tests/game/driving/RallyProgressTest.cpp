@@ -71,9 +71,10 @@ TEST(RaceClock, TournamentRallyReportsWholeSecondsLive) {
     r.started();
     r.run(2.0);
     EXPECT_NEAR(r.rp->tourneyScore, 2.0f, 1e-3);
-    ASSERT_GT(r.tm->sentCount("UpdatePlayerScoreOnRealtimeLB"), 0);
-    EXPECT_EQ(r.tm->sent.back().score, 2) << "integer part of the seconds driven";
-    EXPECT_EQ(r.tm->sent[r.tm->sent.size() - 2].score, 1);
+    const std::vector<long long> live = r.probe->liveScores();
+    ASSERT_GT(live.size(), 1u);
+    EXPECT_EQ(live.back(), 2) << "integer part of the seconds driven";
+    EXPECT_EQ(live[live.size() - 2], 1);
 }
 
 TEST(RaceClock, DriftCountdownWarningAndTimeOut) {
@@ -120,10 +121,10 @@ TEST(RaceClock, TournamentDriftTimeOutSubmitsThenEnds) {
     r.started();
     r.run(0.5 + 5.0 / 64.0);
     EXPECT_TRUE(r.rp->submittedScore);
-    ASSERT_EQ(r.tm->sentCount("SubmitScore"), 1);
-    auto it = std::find_if(r.tm->sent.begin(), r.tm->sent.end(),
-                           [](const auto& s) { return s.call == "SubmitScore"; });
-    EXPECT_EQ(it->score, 777);
+    EXPECT_TRUE(r.probe->recordingStopped()) << "the run's recording ends with it";
+    r.run(0.5);  // the client takes the score a fifth of a second of game time later
+    ASSERT_EQ(r.probe->handedCount("SubmitScore"), 1);
+    EXPECT_EQ(r.probe->handed[0].score, 777);
     EXPECT_EQ(r.rp->playerDriftScore, 0);
     EXPECT_FALSE(r.ctrl->gameStarted) << "the next frame ran the end again";
     EXPECT_EQ(r.rp->playerRank, 6);
@@ -388,13 +389,14 @@ TEST(FinishLine, TournamentSubmissions) {
         GameObject* finishGo = GameObject::Create("FinishCollider");
         auto* zone = finishGo->AddComponent<BoxCollider>();
         r.rp->OnTriggerEnter(*zone);
-        auto it = std::find_if(r.tm->sent.begin(), r.tm->sent.end(),
-                               [](const auto& s) { return s.call == "SubmitScore"; });
-        ASSERT_NE(it, r.tm->sent.end());
-        EXPECT_EQ(it->score, 12);
-        EXPECT_EQ(it->text, r.rp->raceTimeText->text() + r.rp->raceSplitSecondsTimeText->text());
-        EXPECT_EQ(it->text, "00:12.500");
-        EXPECT_EQ(r.tm->sent.back().call, "StopRecording");
+        EXPECT_TRUE(r.probe->recordingStopped());
+        r.run(0.5);  // a fifth of a second of game time, slowed down at the finish
+        ASSERT_EQ(r.probe->handedCount("SubmitScore"), 1);
+        const auto& h = r.probe->handed[0];
+        EXPECT_EQ(h.score, 12);
+        EXPECT_EQ(h.display, r.rp->raceTimeText->text() + r.rp->raceSplitSecondsTimeText->text());
+        EXPECT_EQ(h.display, "00:12.500");
+        EXPECT_EQ(h.subScore, 0);
     }
     {
         RigOptions o;
@@ -406,16 +408,17 @@ TEST(FinishLine, TournamentSubmissions) {
         GameObject* finishGo = GameObject::Create("FinishCollider");
         auto* zone = finishGo->AddComponent<BoxCollider>();
         r.rp->OnTriggerEnter(*zone);
-        auto it = std::find_if(r.tm->sent.begin(), r.tm->sent.end(),
-                               [](const auto& s) { return s.call == "SubmitScore"; });
-        ASSERT_NE(it, r.tm->sent.end());
-        EXPECT_EQ(it->score, 420);
-        EXPECT_EQ(r.tm->sent.back().call, "StopRecording");
+        EXPECT_TRUE(r.probe->recordingStopped());
+        r.run(0.5);  // a fifth of a second of game time, slowed down at the finish
+        ASSERT_EQ(r.probe->handedCount("SubmitScore"), 1);
+        EXPECT_EQ(r.probe->handed[0].score, 420);
         // A second entry does nothing.
-        const size_t n = r.tm->sent.size();
+        const size_t live = r.probe->liveScores().size();
         finishGo->SetActive(true);
         r.rp->OnTriggerEnter(*zone);
-        EXPECT_EQ(r.tm->sent.size(), n);
+        r.run(0.5);
+        EXPECT_EQ(r.probe->handed.size(), 1u);
+        EXPECT_EQ(r.probe->liveScores().size(), live);
     }
 }
 

@@ -1,6 +1,7 @@
 // The start-up scene's values and the tournament link's bookkeeping.
 
 #include "FrontendFixture.h"
+#include "TourneyProbe.h"
 
 #include "game/common/GameLog.h"
 #include "game/frontend/LoadTheLevel.h"
@@ -8,6 +9,9 @@
 #include "game/frontend/openFirstScene.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "tournament/connector/CommunicationController.h"
+#include "tournament/connector/TimeReplayPlayer.h"
+#include "tournament/connector/UserDataContainer.h"
 
 #include <unistd.h>
 
@@ -64,22 +68,34 @@ class TourneyTest : public FrontendTest {
 protected:
     void SetUp() override {
         FrontendTest::SetUp();
+        probe = std::make_unique<gametest::TourneyProbe>();
         tm = GameObject::Create("TourneyManager")->AddComponent<TourneyManager>();
     }
     void TearDown() override {
+        probe.reset();
         FrontendTest::TearDown();
         engine::Log::setEnabled(true);
         GameLog::setEnabled(true);
     }
+    /// The balance of "key_gems" the client was handed (-1: none).
+    static long long handedCoins() {
+        const std::int64_t* b =
+            Tolvyn::Tourney::Connector::UserDataContainer::Instance().userMoney.find("key_gems");
+        return b ? *b : -1;
+    }
+    std::unique_ptr<gametest::TourneyProbe> probe;
     TourneyManager* tm = nullptr;
 };
 
 TEST_F(TourneyTest, OneInstanceSurvivesSceneLoads) {
     EXPECT_EQ(TourneyManager::Instance.get(), tm);
-    EXPECT_EQ(tm->sentCount("InitializeArenaSdk"), 1);
+    EXPECT_TRUE(probe->logged("InitializeArenaSdk Hit >>>>")) << "the client is started";
+    EXPECT_NE(Tolvyn::Tourney::Connector::CommunicationController::Instance()._client, nullptr);
+    EXPECT_EQ(Tolvyn::Tourney::Connector::ArenaSDKEvent::Instance().OnPlay.size(), 1u);
     GameObject::Create("Second")->AddComponent<TourneyManager>();
     eng->step(1, 0.02);  // the newcomer is gone at the end of the frame
     EXPECT_EQ(eng->FindObjectsOfType<TourneyManager>(true).size(), 1u);
+    EXPECT_EQ(Tolvyn::Tourney::Connector::ArenaSDKEvent::Instance().OnPlay.size(), 1u) << "subscribed once";
     eng->loadScene("garage");
     eng->step(2, 0.02);
     EXPECT_EQ(TourneyManager::Instance.get(), tm);
@@ -121,12 +137,13 @@ TEST_F(TourneyTest, TheLinkSilencesOnlyTheGamesOwnInformationalLines) {
 TEST_F(TourneyTest, OpeningTheScreensGivesAFreshInstall250Coins) {
     tm->OpenUI();
     EXPECT_EQ(get(PrefKeys::kMyCoins), 250);
-    ASSERT_EQ(tm->sentCount("OpenArenaUI"), 1);
-    EXPECT_EQ(tm->sent.back().text, "{\"key_gems\":250}");
+    ASSERT_EQ(probe->opened.size(), 1u);
+    EXPECT_EQ(probe->opened[0].panel, Tolvyn::Tourney::Connector::Panels::TourneyPanel);
+    EXPECT_EQ(handedCoins(), 250);
     EXPECT_EQ(sceneAfterFrame(), "garage");
     set(PrefKeys::kMyCoins, 40);
     tm->OpenUI();
-    EXPECT_EQ(tm->sent.back().text, "{\"key_gems\":40}");
+    EXPECT_EQ(handedCoins(), 40);
 }
 
 TEST_F(TourneyTest, MoneyUpdatesAreNotClamped) {
@@ -156,7 +173,7 @@ TEST_F(TourneyTest, ABalanceStoredAsTextIsConvertedNotZeroed) {
     EXPECT_EQ(get(PrefKeys::kMyCoins), 470);
     PlayerPrefs::SetString(PrefKeys::kMyCoins, " 80 ");
     tm->OpenUI();
-    EXPECT_EQ(tm->sent.back().text, "{\"key_gems\":80}") << "the balance handed to the client";
+    EXPECT_EQ(handedCoins(), 80) << "the balance handed to the client";
     // Text that is no number reads as 0, as an absent key.
     PlayerPrefs::SetString(PrefKeys::kMyCoins, "lots");
     tm->UserMoneyUpdate(5, "key_gems", true);
@@ -184,7 +201,9 @@ TEST_F(TourneyTest, MatchesLaunchTheirLevels) {
         tm->OnPlay(m);
         EXPECT_TRUE(tm->isTounery);
         EXPECT_EQ(tm->matchType, EMatchType::Tournament);
-        EXPECT_EQ(tm->sent.back().call, "StartRecording");
+        EXPECT_TRUE(gametest::TourneyProbe::recording());
+        EXPECT_EQ(Tolvyn::Tourney::Connector::ArenaSDKEvent::Instance().replayRecorder->replayData.gameData,
+                  (std::map<std::string, std::string>{{"game_type", "timedrace"}}));
         EXPECT_EQ(get(PrefKeys::kSelectedLevel), c.selected) << c.race;
         EXPECT_EQ(DriftRaceController::isDriftMode, c.drift) << c.race;
         EXPECT_FALSE(PlayerPrefs::HasKey(PrefKeys::kIsFreeRide));
@@ -194,9 +213,9 @@ TEST_F(TourneyTest, MatchesLaunchTheirLevels) {
     eng->loadSceneNow("Test");
     TourneyMatch m;
     m.metaData["Race"] = "RaceNine";
-    const size_t before = tm->sent.size();
+    Tolvyn::Tourney::Connector::ArenaSDKEvent::Instance().replayRecorder.reset();
     tm->OnPlay(m);
-    EXPECT_EQ(tm->sent.size(), before + 1);
+    EXPECT_TRUE(gametest::TourneyProbe::recording());
     EXPECT_EQ(sceneAfterFrame(), "Test");
 }
 
@@ -204,32 +223,41 @@ TEST_F(TourneyTest, DuelsSendNoLiveScoresButCarryTheOpponentsRun) {
     TourneyMatch m;
     m.matchType = EMatchType::Duel;
     m.metaData["Race"] = "RaceDuel";
-    m.replayData = "{\"samples\":[]}";
+    m.replayData =
+        R"({"game_data":{},"time_type":true,"interval_data":[{"i":"0","d":"0"},{"i":"95000","d":null}]})";
     tm->OnPlay(m);
-    EXPECT_EQ(tm->sentCount("SetOpponentReplayData"), 1);
+    auto opponent = Tolvyn::Tourney::Connector::TimeReplayPlayer::Instance().GetOpponentReplayData();
+    ASSERT_TRUE(opponent) << "the opponent's run goes to the replay player";
+    ASSERT_EQ(opponent->intervalData.size(), 2u);
+    EXPECT_EQ(opponent->intervalData[1].i, "95000");
+    gametest::TourneyProbe::startRun(EMatchType::Duel);
     tm->UpdateLbScore(120, "");
-    EXPECT_EQ(tm->sentCount("UpdatePlayerScoreOnRealtimeLB"), 0);
+    EXPECT_TRUE(probe->liveScores().empty());
     tm->SubmitScore(120, "02:00.000");
-    ASSERT_EQ(tm->sent.back().call, "SubmitScore");
-    EXPECT_EQ(tm->sent.back().score, 120);
-    EXPECT_EQ(tm->sent.back().subScore, 0);
-    EXPECT_EQ(tm->sent.back().text, "02:00.000");
+    tm->StopRecording();
+    eng->stepSeconds(0.25, 0.02);
+    ASSERT_EQ(probe->handedCount("SubmitDuelScore"), 1);
+    const auto& h = probe->handed[0];
+    EXPECT_EQ(h.score, 120);
+    EXPECT_EQ(h.subScore, 0);
+    EXPECT_EQ(h.display, "02:00.000");
+    ASSERT_TRUE(h.replay) << "a duel's score travels with the recording";
+    EXPECT_FALSE(h.replay->intervalData.empty());
 
     m.matchType = EMatchType::Friendly;
     tm->OnPlay(m);
     tm->UpdateLbScore(7, "ignored");
-    EXPECT_EQ(tm->sentCount("UpdatePlayerScoreOnRealtimeLB"), 1);
-    EXPECT_EQ(tm->sent.back().score, 7);
+    EXPECT_EQ(probe->liveScores(), (std::vector<long long>{7}));
 }
 
 TEST_F(TourneyTest, ALoaderEnabledAfterATournamentRunReopensTheScreens) {
     eng->loadSceneNow("garage");
     tm->backfromGamePlay = true;
     GameObject::Create("Loader")->AddComponent<LoadTheLevel>();
-    EXPECT_EQ(tm->sentCount("OpenArenaUI"), 1);
+    EXPECT_EQ(probe->opened.size(), 1u);
     tm->backfromGamePlay = false;
     GameObject::Create("Loader2")->AddComponent<LoadTheLevel>();
-    EXPECT_EQ(tm->sentCount("OpenArenaUI"), 1);
+    EXPECT_EQ(probe->opened.size(), 1u);
 }
 
 }  // namespace fronttest

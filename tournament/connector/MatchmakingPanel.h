@@ -1,0 +1,54 @@
+#pragma once
+// The duel matchmaking screen (resource "MatchmakingPanel"): joins the duel, lets the search run
+// for at least findingOpponentTime seconds, then takes the entry fee (unless the duel is joined
+// by advert), stores the duel's leaderboard id, waits findingOpponentTime once more, closes the
+// screens and hands the match (with the opponent's recorded run) to the game.
+
+#include <memory>
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Object.h"
+#include "tournament/connector/Panels.h"
+
+namespace engine {
+class Text;
+}
+namespace Tolvyn::Tourney::Data {
+class IAPIJoinDuel;
+}
+
+namespace Tolvyn::Tourney::Connector {
+
+class MatchmakingPanel : public engine::Component {
+public:
+    static constexpr const char* kResource = "MatchmakingPanel";
+
+    /// The duel (tournament) id of the metadata.
+    std::string UniqueTID;
+    PanelMetadata metaData;
+    float findingOpponentTime = 5;
+    bool OpponentRcvd = false;
+    bool ShowOpponent = false;
+    /// The join reply, once it came.
+    std::shared_ptr<Tolvyn::Tourney::Data::IAPIJoinDuel> joinReply;
+    /// The entry fee has been taken.
+    bool feeTaken = false;
+
+    // References set by the screen resource (any may be absent).
+    engine::Ref<engine::Text> opponentFindingText;
+    engine::Ref<engine::Text> title;
+    engine::Ref<engine::Text> coins;
+    engine::Ref<engine::Text> opponentName;
+
+    void SetData(const PanelMetadata& metadata);
+    void OpponentFound(const std::shared_ptr<Tolvyn::Tourney::Data::IAPIJoinDuel>& reply);
+    /// Back to the duel list; a join already sent is not undone.
+    void CancelSearchingOpponent();
+
+private:
+    engine::Routine search();
+    engine::Routine reveal(std::shared_ptr<Tolvyn::Tourney::Data::IAPIJoinDuel> reply);
+};
+
+}  // namespace Tolvyn::Tourney::Connector

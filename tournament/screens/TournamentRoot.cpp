@@ -1,0 +1,25 @@
+#include "tournament/screens/TournamentRoot.h"
+
+#include "platform/core/Engine.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/UI.h"
+#include "tournament/client/TolvynSDKParams.h"
+#include "tournament/screens/UIPanelController.h"
+
+namespace Tolvyn::Tourney::UI {
+
+engine::GameObject* CreateTournamentRoot(const Tolvyn::Common::TolvynSettings& settings) {
+    InstallTourneyScreens();
+    engine::BuildScope scope;  // the parameters are set before the component wakes up
+    engine::GameObject* root = engine::UI::CreateCanvas("TolvynSDK", kTournamentCanvasOrder);
+    if (auto* scaler = root->GetComponent<engine::CanvasScaler>()) {
+        scaler->setUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+        scaler->setReferenceResolution({1920, 1080});
+        scaler->setMatchWidthOrHeight(0.5f);
+    }
+    root->AddComponent<Tolvyn::Common::TolvynSDKParams>()->Apply(settings);
+    engine::DontDestroyOnLoad(root);
+    return root;
+}
+
+}  // namespace Tolvyn::Tourney::UI

@@ -1,0 +1,277 @@
+#include "tournament/screens/TourneyItem.h"
+
+#include <algorithm>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "tournament/client/CommonUserData.h"
+#include "tournament/client/Debug.h"
+#include "tournament/client/TourneyRecords.h"
+#include "tournament/connector/ArenaSDKEvent.h"
+#include "tournament/connector/CommunicationController.h"
+#include "tournament/connector/UserDataContainer.h"
+#include "tournament/screens/TourneyPanel.h"
+#include "tournament/screens/UIPanelController.h"
+
+namespace Tolvyn::Tourney::UI {
+
+using Tolvyn::Common::Debug;
+using namespace Tolvyn::Tourney::Connector;
+using namespace Tolvyn::Tourney::Data;
+
+namespace {
+void showError(int code, std::string message) {
+    UIPanelController::Instance().ErrorFromServerRcvd(code, message);
+}
+
+std::string balanceOf(const std::string& currency, std::int64_t& out) {
+    const std::int64_t* b = UserDataContainer::Instance().userMoney.find(currency);
+    out = b ? *b : 0;
+    return UserDataContainer::Instance().GetCurrencyName(currency);
+}
+
+std::string prizeText(const TournamnetData& t) {
+    if (t.RewardList.RewardsDistribution.empty()) return "";
+    const RewardDistribution& first = t.RewardList.RewardsDistribution.front();
+    return std::to_string(first.WinAmount) + " " +
+           UserDataContainer::Instance().GetCurrencyName(first.CurrencyType);
+}
+
+Match matchOf(const TournamnetData& t, const std::string& matchId, std::vector<leaderBoardData> board) {
+    const Tolvyn::Common::CommonUserData& me = Tolvyn::Common::CommonUserData::Instance();
+    std::stable_sort(board.begin(), board.end(),
+                     [](const leaderBoardData& a, const leaderBoardData& b) { return a.Rank < b.Rank; });
+    return Match(t.Tourneyid, matchId, t.metadata.value_or(std::map<std::string, std::string>{}), t.Category,
+                 t.SortOrder, t.ScoringMode, nullptr, std::move(board), me.MyAvatarURL, me.userName, "", "");
+}
+
+void setText(const engine::Ref<engine::Text>& t, const std::string& s) {
+    if (t) t->setText(s);
+}
+}  // namespace
+
+std::shared_ptr<TourneyDetail> TourneyItem::entry() const {
+    UserDataContainer& cache = UserDataContainer::Instance();
+    auto& map = previousPanel == Panels::FriendlyPanel ? cache.UpdatedFriendlyData : cache.UpdatedTourneyData;
+    if (!map) return nullptr;
+    auto* e = map->find(UniqueTID);
+    return e ? *e : nullptr;
+}
+
+void TourneyItem::UpdateUI(const std::string& id) {
+    UniqueTID = id;
+    previousPanel = Panels::TourneyPanel;
+    IsDuel = false;
+    std::shared_ptr<TourneyDetail> t = entry();
+    if (!t) return;
+    const TournamnetData& d = *t->_tournament;
+    setText(TourneyName, d.TourneyName);
+    std::int64_t balance = 0;
+    const std::string currency = balanceOf(d.Currency, balance);
+    setText(Info, "Entry " + std::to_string(d.EntryFee) + " " + currency + "   Prize " + prizeText(d) +
+                      "   Attempts : 0 / " + std::to_string(d.MaxEntry));
+    setText(JoinBtnText, "Join");
+    if (PlayJoinBtn) PlayJoinBtn->setInteractable(true);
+    showJoinedStatus(*t);
+}
+
+void TourneyItem::showJoinedStatus(const TourneyDetail& t) {
+    if (!t.isJoined || !t._joinedTourneyData) return;
+    const TournamnetData& d = *t._tournament;
+    const JoinedTourneyDetail& j = *t._joinedTourneyData;
+    setText(JoinBtnText, "Play");
+    const bool advert = d.JoinWithVideoAD && d.PlayWithVideoAD;
+    const std::string attempts = advert
+                                     ? std::to_string(j.CurrentAttempt)
+                                     : std::to_string(j.CurrentAttempt) + " / " + std::to_string(d.MaxEntry);
+    setText(Info, "Rank " + std::to_string(j.MyRank) + "/" + std::to_string(j.CurrentPlayers) + "   Prize " +
+                      prizeText(d) + "   Attempts : " + attempts);
+    if (!advert && j.CurrentAttempt >= d.MaxEntry && !d.PlayWithVideoAD && PlayJoinBtn)
+        PlayJoinBtn->setInteractable(false);
+}
+
+void TourneyItem::FillUIElements(const TournamnetData& d) {
+    previousPanel = Panels::DuelPanel;
+    UniqueTID = d.Tourneyid;
+    IsDuel = true;
+    std::int64_t balance = 0;
+    const std::string currency = balanceOf(d.Currency, balance);
+    setText(TourneyName, d.TourneyName);
+    setText(Info, "Entry " + std::to_string(d.EntryFee) + " " + currency + "   Prize " + prizeText(d));
+    setText(JoinBtnText, "Duel");
+}
+
+void TourneyItem::FillFriendly(const std::string& id) {
+    UniqueTID = id;
+    previousPanel = Panels::FriendlyPanel;
+    IsDuel = false;
+    std::shared_ptr<TourneyDetail> t = entry();
+    if (!t) return;
+    setText(TourneyName, t->_tournament->TourneyName);
+    const int used = t->_joinedTourneyData ? t->_joinedTourneyData->CurrentAttempt : 0;
+    const std::string code = t->_joinedTourneyData ? t->_joinedTourneyData->JoinCode : "";
+    setText(Info, "Code " + code + "   Attempts : " + std::to_string(used) + " / " +
+                      std::to_string(t->_tournament->MaxEntry));
+    setText(JoinBtnText, "Play");
+    if (PlayJoinBtn) PlayJoinBtn->setInteractable(used < t->_tournament->MaxEntry);
+}
+
+void TourneyItem::OnPlayBtnClick() {
+    if (IsDuel) {
+        OnPlayDuelClicked(false);
+        return;
+    }
+    std::shared_ptr<TourneyDetail> t = entry();
+    if (!t) return;
+    const TournamnetData& d = *t->_tournament;
+    if (PlayJoinBtn) PlayJoinBtn->setInteractable(false);
+    if (previousPanel == Panels::FriendlyPanel) {
+        play("free");
+        return;
+    }
+    if (t->isJoined && t->_joinedTourneyData) {
+        const JoinedTourneyDetail& j = *t->_joinedTourneyData;
+        if (!d.RewardList.RewardsDistribution.empty())
+            UserDataContainer::Instance().tempRewardsCount = d.RewardList.RewardsDistribution.back().End_Rank;
+        if (d.JoinWithVideoAD && d.PlayWithVideoAD) {
+            if (lobby) lobby->SetScrollViewStatus(false);
+            UIPanelController::Instance().OnWatchVideo(UniqueTID, Panels::TourneyPanel,
+                                                       ActionRequiredFromUser::AD_PLAY_TOURNEY);
+        } else if (j.CurrentAttempt < d.MaxEntry) {
+            if (lobby) lobby->LoadingDialog(true, false);
+            play("free");
+        } else if (!d.PlayWithVideoAD) {
+            if (lobby) {
+                lobby->SetScrollViewStatus(false);
+                lobby->SetNoMoneyDialogue("OUT OF ATTEMPTS",
+                                          "YOU HAVE EXHAUSTED THE ATTEMPTS. PLEASE PLAY ANOTHER TOURNAMENT",
+                                          "OKAY");
+            }
+        }
+        return;
+    }
+    std::int64_t balance = 0;
+    balanceOf(d.Currency, balance);
+    if (balance >= d.EntryFee) {
+        if (lobby) lobby->LoadingDialog(true, false);
+        join(d.JoinWithVideoAD);
+        return;
+    }
+    if (PlayJoinBtn) PlayJoinBtn->setInteractable(true);
+    if (lobby) lobby->ShowOutOfCurrency();
+}
+
+void TourneyItem::join(bool usingAd) {
+    engine::Ref<TourneyItem> self(this);
+    const std::string id = UniqueTID;
+    (void)CommunicationController::Instance().JoinTourney(
+        id,
+        [self, id, usingAd](std::shared_ptr<IAPIJoinTourney> reply) {
+            UserDataContainer& cache = UserDataContainer::Instance();
+            // The fee is the player's whether or not the card is still shown.
+            if (!usingAd && cache.UpdatedTourneyData)
+                if (auto* e = cache.UpdatedTourneyData->find(id); e && *e)
+                    cache.UpdateUserMoney((*e)->_tournament->EntryFee, (*e)->_tournament->Currency, false);
+            cache.UpdateTourneyDataOnJoin(id, *reply);
+            if (self) self->JoinedSucess(usingAd);
+        },
+        showError);
+}
+
+void TourneyItem::JoinedSucess(bool usingAd) {
+    (void)usingAd;
+    if (lobby) {
+        lobby->UpdateCurrency(false);
+        lobby->LoadingDialog(false, true);
+    }
+    Debug::Log("Joined Tournament Sucessfully >>>>>> ID : " + UniqueTID);
+    if (PlayJoinBtn) PlayJoinBtn->setInteractable(true);
+    setText(JoinBtnText, "Play");
+    if (std::shared_ptr<TourneyDetail> t = entry()) showJoinedStatus(*t);
+    OnPlayBtnClick();
+}
+
+void TourneyItem::play(const std::string& attemptType) {
+    engine::Ref<TourneyItem> self(this);
+    if (previousPanel == Panels::FriendlyPanel) {
+        (void)CommunicationController::Instance().PlayFriendlyTourney(
+            UniqueTID,
+            [self](std::shared_ptr<IApiPlayFriendlyTourney> reply) {
+                if (!self) return;
+                std::shared_ptr<TourneyDetail> t = self->entry();
+                if (!t) return;
+                if (t->_joinedTourneyData) {
+                    t->_joinedTourneyData->CurrentAttempt += 1;
+                    t->_joinedTourneyData->LeaderBoardID = reply->LeaderBoardID();
+                }
+                Match match = matchOf(*t->_tournament, reply->LeaderBoardID(), {});
+                UIPanelController::Instance().ShowPanel(Panels::None, Panels::None, {});
+                ArenaSDKEvent::Instance().FireOnPlayClick(Panels::FriendlyPanel, std::move(match));
+            },
+            showError);
+        return;
+    }
+    (void)CommunicationController::Instance().PlayTourney(
+        UniqueTID, attemptType,
+        [self](std::shared_ptr<IApiPlayTourney> reply) {
+            if (self) self->PlayedSuccess(*reply);
+        },
+        showError);
+}
+
+void TourneyItem::PlayedSuccess(const IApiPlayTourney& reply) {
+    if (lobby) lobby->LoadingDialog(false, true);
+    if (PlayJoinBtn) PlayJoinBtn->setInteractable(true);
+    if (!reply.Error().empty()) return;
+    std::vector<leaderBoardData> board;
+    for (const auto& r : reply.LeaderRecords()) board.emplace_back(*r);
+    UserDataContainer::Instance().UpdateTourneyDataOnPlay(UniqueTID, reply);
+    std::shared_ptr<TourneyDetail> t = entry();
+    if (!t) return;
+    Match match = matchOf(*t->_tournament, reply.LeaderBoardID(), std::move(board));
+    UIPanelController::Instance().ShowPanel(Panels::None, Panels::None, {});
+    ArenaSDKEvent::Instance().FireOnPlayClick(Panels::TourneyPanel, std::move(match));
+}
+
+void TourneyItem::OnPlayDuelClicked(bool isPostPurchase) {
+    Debug::LogError("OnPlayDuelClicked >>>>>> ");
+    UserDataContainer& cache = UserDataContainer::Instance();
+    const std::shared_ptr<TournamnetData>* duel = cache.MyDuels ? cache.MyDuels->find(UniqueTID) : nullptr;
+    if (!duel || !*duel) return;
+    const TournamnetData& d = **duel;
+    std::int64_t balance = 0;
+    balanceOf(d.Currency, balance);
+    if (d.JoinWithVideoAD) {
+        if (lobby) lobby->SetScrollViewStatus(false);
+        UIPanelController::Instance().OnWatchVideo(UniqueTID, Panels::DuelPanel,
+                                                   ActionRequiredFromUser::AD_PLAY_DUEL);
+    } else if (balance < d.EntryFee) {
+        if (!isPostPurchase && lobby) lobby->ShowOutOfCurrency();
+    } else {
+        UIPanelController::Instance().ShowPanel(Panels::MatchMakingPanel, Panels::DuelPanel,
+                                                {{"tourneyid", UniqueTID}});
+    }
+}
+
+void TourneyItem::OnVideoWatched() {
+    if (lobby) lobby->LoadingDialog(true, false);
+    Debug::Log("Watch Video >>>");
+    play("adv");
+}
+
+void TourneyItem::JoinAfterPurchase() {
+    std::shared_ptr<TourneyDetail> t = entry();
+    if (!t) return;
+    std::int64_t balance = 0;
+    balanceOf(t->_tournament->Currency, balance);
+    if (balance < t->_tournament->EntryFee) return;
+    if (lobby) lobby->LoadingDialog(true, false);
+    join(false);
+}
+
+void TourneyItem::JoinAfterWatchAd() {
+    if (lobby) lobby->LoadingDialog(true, false);
+    join(true);
+}
+
+}  // namespace Tolvyn::Tourney::UI

@@ -1,0 +1,196 @@
+#include "platform/core/Engine.h"
+#include "platform/core/Resources.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UI.h"
+#include "tournament/connector/DuelWidget.h"
+#include "tournament/screens/ScreenKit.h"
+#include "tournament/screens/UIPanelController.h"
+
+namespace Tolvyn::Tourney::UI {
+
+using Tolvyn::Tourney::Connector::DuelResultPanel;
+using Tolvyn::Tourney::Connector::MatchmakingPanel;
+namespace kit = ScreenKit;
+
+namespace {
+
+using Builder = engine::GameObject* (*)(engine::Transform* parent);
+
+/// A full-screen panel root on the background colour.
+engine::GameObject* screenRoot(const char* name, engine::Transform* parent) {
+    engine::GameObject* root = engine::UI::CreateObject(name, parent);
+    engine::UI::RectOf(root)->setAnchors({0, 0}, {1, 1});
+    engine::UI::RectOf(root)->setSizeDelta({0, 0});
+    root->AddComponent<engine::Image>()->setColor(kit::Background());
+    return root;
+}
+
+/// Anchors an object to the top centre of its parent.
+engine::GameObject* top(engine::GameObject* go) {
+    auto* rt = engine::UI::RectOf(go);
+    rt->setAnchors({0.5f, 1}, {0.5f, 1});
+    return go;
+}
+
+template <class F>
+void onClick(engine::Button* b, F f) {
+    b->onClick().Subscribe(f);
+}
+
+engine::GameObject* buildLobby(engine::Transform* parent) {
+    engine::GameObject* root = screenRoot("TourneyPanel", parent);
+    auto* lobby = root->AddComponent<TourneyPanel>();
+    engine::Ref<TourneyPanel> ref(lobby);
+    engine::GameObject* content = kit::Fill("Lobby", root);
+    lobby->lobbyContent = content;
+
+    engine::GameObject* header = top(kit::Box("Header", content, {0, -80}, {1600, 128}));
+    lobby->playerNameText = kit::Label("PlayerName", header, "", {-500, 0}, {500, 64}, 40, true);
+    lobby->CurrencyText = kit::Label("Balance", header, "", {300, 0}, {300, 64}, 48, true);
+    lobby->CurrencyText->setColor(kit::Accent());
+    onClick(kit::PillButton("Back", header, "Back", {660, 0}, {220, 96}, false), [ref] {
+        if (ref) ref->OnBackBtnClick();
+    });
+
+    engine::GameObject* tabs = top(kit::Box("Tabs", content, {0, -208}, {1200, 96}));
+    struct Tab {
+        const char* name;
+        const char* caption;
+        float x;
+        engine::Ref<engine::GameObject> TourneyPanel::*marker;
+        void (TourneyPanel::*open)();
+    };
+    const Tab tabList[] = {
+        {"Tournaments", "Tournaments", -400, &TourneyPanel::TourneySelected,
+         &TourneyPanel::OpenTourneyBtnClick},
+        {"Duels", "Duels", 0, &TourneyPanel::DuelSelected, &TourneyPanel::OpenDuelBtnClick},
+        {"Friendly", "Friendly", 400, &TourneyPanel::FriendlySelected, &TourneyPanel::OpenFriendlyBtnClick},
+    };
+    for (const Tab& t : tabList) {
+        engine::Button* b = kit::PillButton(t.name, tabs, t.caption, {t.x, 0}, {360, 96}, false);
+        engine::Image* marker = kit::Picture("Selected", b->gameObject(), kit::Live(), {0, -45}, {300, 6});
+        marker->gameObject()->SetActive(false);
+        lobby->*(t.marker) = marker->gameObject();
+        auto open = t.open;
+        onClick(b, [ref, open] {
+            if (ref) (ref.get()->*open)();
+        });
+    }
+
+    lobby->TourneyDetail = top(kit::Box("List", content, {0, -280 - 480}, {1000, 960}));
+    engine::Text* empty = kit::Label("Empty", content, "", {0, -100}, {1200, 80}, 30);
+    empty->setColor(kit::Muted());
+    empty->gameObject()->SetActive(false);
+    lobby->ComingSoon = empty->gameObject();
+    lobby->ComingSoonBody = empty;
+    engine::GameObject* loading = kit::Fill("Loading", content);
+    loading->AddComponent<engine::Image>()->setColor(engine::Color{0, 0, 0, 0.5f});
+    kit::Label("Text", loading, "Loading", {0, 0}, {400, 64}, 40, true);
+    lobby->LoadingDialogue = loading;
+
+    engine::GameObject* dialogue = kit::Fill("Dialogue", root);
+    dialogue->AddComponent<engine::Image>()->setColor(engine::Color{0, 0, 0, 0.6f});
+    engine::GameObject* box = kit::Picture("Box", dialogue, kit::Panel(), {0, 0}, {900, 560})->gameObject();
+    lobby->dialogueHeader = kit::Label("Header", box, "", {0, 200}, {800, 64}, 40, true);
+    lobby->dialogueBody = kit::Label("Body", box, "", {0, 40}, {800, 220}, 30);
+    lobby->dialogueButton1 = kit::PillButton("Button1", box, "", {-200, -190}, {340, 96});
+    lobby->dialogueButton2 = kit::PillButton("Button2", box, "", {200, -190}, {340, 96}, false);
+    engine::Button* close = kit::PillButton("Close", box, "X", {400, 230}, {96, 96}, false);
+    onClick(close, [ref] {
+        if (ref) ref->CloseDialogueUI();
+    });
+    lobby->dialogueClose = close;
+    dialogue->SetActive(false);
+    lobby->DialogueUI = dialogue;
+    return root;
+}
+
+engine::GameObject* buildScore(engine::Transform* parent) {
+    engine::GameObject* root = screenRoot("SubmitScore", parent);
+    auto* screen = root->AddComponent<SubmitScore>();
+    engine::Ref<SubmitScore> ref(screen);
+    engine::GameObject* result =
+        top(kit::Picture("Result", root, kit::Panel(), {0, -220}, {1000, 360})->gameObject());
+    auto* display = result->AddComponent<ScoreDisplay>();
+    display->tourneyName = kit::Label("Title", result, "", {0, 130}, {900, 64}, 40, true);
+    display->Rank = kit::Label("Rank", result, "", {0, 60}, {900, 64}, 48, true);
+    display->CurrentScore = kit::Label("CurrentScore", result, "", {0, -10}, {900, 48}, 30);
+    display->BestScore = kit::Label("BestScore", result, "", {0, -70}, {900, 48}, 30);
+    display->Attempts = kit::Label("Attempts", result, "", {0, -130}, {900, 48}, 24);
+    screen->ScoreDetail = display;
+    screen->theList = top(kit::Box("Leaderboard", root, {0, -440 - 300}, {1000, 600}));
+    onClick(kit::PillButton("Back", root, "Back", {0, -480}, {300, 96}, false), [ref] {
+        if (ref) ref->OnBackbuttonClick();
+    });
+    return root;
+}
+
+engine::GameObject* buildMatchmaking(engine::Transform* parent) {
+    engine::GameObject* root = screenRoot("MatchmakingPanel", parent);
+    auto* screen = root->AddComponent<MatchmakingPanel>();
+    engine::Ref<MatchmakingPanel> ref(screen);
+    screen->title = kit::Label("Title", root, "July Bonaza", {0, 360}, {1000, 64}, 56, true);
+    screen->coins = kit::Label("Prize", root, "Prize\n1050 Coins", {0, 240}, {600, 120}, 40, true);
+    screen->opponentFindingText = kit::Label("Status", root, "", {0, 60}, {800, 64}, 40, true);
+    screen->opponentName = kit::Label("Opponent", root, "", {0, -60}, {800, 64}, 40);
+    onClick(kit::PillButton("Cancel", root, "Cancel", {0, -300}, {300, 96}, false), [ref] {
+        if (ref) ref->CancelSearchingOpponent();
+    });
+    return root;
+}
+
+engine::GameObject* buildDuelResult(engine::Transform* parent) {
+    engine::GameObject* root = screenRoot("ResultPanel", parent);
+    auto* screen = root->AddComponent<DuelResultPanel>();
+    engine::Ref<DuelResultPanel> ref(screen);
+    screen->title = kit::Label("Title", root, "", {0, 360}, {1000, 64}, 56, true);
+    engine::GameObject* waiting =
+        kit::Picture("Waiting", root, kit::Panel(), {0, 100}, {900, 120})->gameObject();
+    screen->WaitingText = kit::Label("Text", waiting, "", {0, 0}, {860, 64}, 30);
+    screen->WaitingDialog = waiting;
+    engine::Text* result = kit::Label("Result", root, "", {0, -40}, {900, 96}, 56, true);
+    result->gameObject()->SetActive(false);
+    screen->resultText = result;
+    screen->resultContainer = result->gameObject();
+    onClick(kit::PillButton("PlayAgain", root, "Play Again", {-200, -300}, {340, 96}), [ref] {
+        if (ref) ref->PlayAgainClick();
+    });
+    onClick(kit::PillButton("Back", root, "Back", {200, -300}, {340, 96}, false), [ref] {
+        if (ref) ref->BackButtonClick();
+    });
+    return root;
+}
+
+engine::GameObject* buildDetails(engine::Transform* parent) {
+    engine::GameObject* root = screenRoot("DetailsScreen", parent);
+    root->AddComponent<DetailsPanelScript>();
+    return root;
+}
+
+void registerScreen(const std::string& resource, Builder build) {
+    for (const char* theme : {"Theme/Portrait/", "Theme/Landscape/", "TolvynArenaUI/"}) {
+        const std::string path = theme + resource;
+        if (!engine::Resources::Load(path)) engine::Resources::RegisterPrefab(path, build);
+    }
+}
+
+}  // namespace
+
+void InstallTourneyScreens() {
+    Tolvyn::Tourney::Connector::PanelNavigation::Install([] { return &UIPanelController::Instance(); });
+    RegisterBuiltInScreens();
+}
+
+void RegisterBuiltInScreens() {
+    registerScreen(TourneyPanel::kResource, &buildLobby);
+    registerScreen(SubmitScore::kResource, &buildScore);
+    registerScreen(DetailsPanelScript::kResource, &buildDetails);
+    registerScreen(MatchmakingPanel::kResource, &buildMatchmaking);
+    registerScreen(DuelResultPanel::kResource, &buildDuelResult);
+    Tolvyn::Tourney::Connector::DuelWidget::RegisterDefaultResource();
+}
+
+}  // namespace Tolvyn::Tourney::UI
