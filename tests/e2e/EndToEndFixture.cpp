@@ -1,5 +1,7 @@
 #include "EndToEndFixture.h"
 
+#include "PostgresCluster.h"
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -45,6 +47,12 @@ void EndToEndFixture::SetUp() {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     dir = tmpl;
     dbPath = dir + "/tourney.db";
+    if (tourney::test::testStoreIsPostgres()) {
+        std::string why;
+        auto* cluster = tourney::test::PostgresCluster::shared(why);
+        if (!cluster) GTEST_SKIP() << "PostgreSQL: " << why;
+        dbPath = cluster->createDatabase();
+    }
     startService(0, kNoon);
     connectClient();
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "PostgresCluster.h"
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -115,16 +117,27 @@ TEST(RequestLogTest, SecretsAreMasked) {
               "/v1/x?token=***&refresh_token=***&a=1");
 }
 
+// A database of this run's store: a file in `dir`, or a new database of the test cluster.
+std::string storeLocation(const std::string& dir) {
+    if (!test::testStoreIsPostgres()) return dir + "/t.db";
+    std::string why;
+    auto* cluster = test::PostgresCluster::shared(why);
+    return cluster ? cluster->createDatabase() : "";
+}
+
 TEST(MigrationsTest, ADatabaseOfANewerServiceIsRefused) {
     const std::string dir = tempDir();
+    const std::string location = storeLocation(dir);
+    if (location.empty()) GTEST_SKIP() << "PostgreSQL is not available";
     {
-        Database db(dir + "/t.db");
-        Migrations::apply(db);
-        Migrations::apply(db);  // nothing to do the second time
-        db.exec("PRAGMA user_version = " + std::to_string(Migrations::latestVersion() + 1));
+        auto db = Database::open(location, {});
+        Migrations::apply(*db);
+        Migrations::apply(*db);  // nothing to do the second time
+        EXPECT_EQ(db->write([](Database& d) { return d.schemaVersion(); }), Migrations::latestVersion());
+        db->write([](Database& d) { d.setSchemaVersion(Migrations::latestVersion() + 1); });
     }
-    Database db(dir + "/t.db");
-    EXPECT_THROW(Migrations::apply(db), std::runtime_error);
+    auto db = Database::open(location, {});
+    EXPECT_THROW(Migrations::apply(*db), std::runtime_error);
     std::filesystem::remove_all(dir);
 }
 

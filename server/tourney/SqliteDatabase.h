@@ -1,0 +1,69 @@
+#pragma once
+
+#include "tourney/Database.h"
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct sqlite3;
+
+namespace tourney {
+
+// The store on one SQLite file, for one service process (a lock file beside the database
+// keeps a second one out). One connection in WAL mode: reads run under its lock; writes go to
+// one writer thread that runs everything queued meanwhile in one transaction (group commit),
+// each piece inside its own savepoint, and wakes each caller once its piece is committed.
+// A second connection checkpoints the log off the request path and restarts it once it has
+// grown past Options::walRestartBytes, so the log stays bounded under any load.
+class SqliteDatabase final : public Database {
+public:
+    SqliteDatabase(const std::string& path, const Options& options);
+    ~SqliteDatabase() override;
+
+    Kind kind() const override { return Kind::Sqlite; }
+    std::int64_t nextScoreSeq() override;
+    int schemaVersion() override;
+    void setSchemaVersion(int v) override;
+
+    // Size in bytes of the write-ahead log file now (0 when there is none).
+    std::int64_t walBytes() const;
+
+protected:
+    void runRead(const std::function<void()>& work) override;
+    void runWrite(const std::function<void()>& work) override;
+
+private:
+    class SqliteConnection;
+    struct WriteTask {
+        const std::function<void()>* work;
+        std::exception_ptr failure;
+        std::atomic<bool> done{false};
+    };
+    void writerLoop();
+    void runBatch(std::vector<WriteTask*>& batch);
+    void checkpointLoop();
+    void lockFile();
+
+    Options options_;
+    int lockFd_ = -1;
+    std::unique_ptr<SqliteConnection> main_;
+    sqlite3* checkpointDb_ = nullptr;
+    std::int64_t lastSeq_ = -1;  // on the writer thread only
+
+    std::mutex mutex_;  // the main connection
+    std::mutex queueMutex_;
+    std::condition_variable queueWake_;
+    std::vector<WriteTask*> queue_;
+    bool writerStopping_ = false;
+    std::thread writer_;
+
+    std::mutex checkpointMutex_;
+    std::condition_variable checkpointWake_;
+    bool checkpointStopping_ = false;
+    std::thread checkpointer_;
+};
+
+}  // namespace tourney
