@@ -11,6 +11,7 @@
 
 #include <strings.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -229,6 +230,9 @@ protected:
     void reply(HttpResponse r) {
         ++served_;
         const bool close = r.close || !keepAlive_ || served_ >= limits().maxRequestsPerConnection;
+        // A refusal while the client is still sending its body: what it sends meanwhile is read
+        // and dropped for a moment after the reply, so that it gets the reply, not a reset.
+        linger_ = close && parser_ && !parser_->is_done();
         auto res =
             std::make_shared<http::response<http::string_body>>(static_cast<http::status>(r.status), 11);
         res->set(http::field::content_type, r.contentType);
@@ -244,7 +248,8 @@ protected:
                 s->server_.service.completed(
                     s->request_, s->status_,
                     std::chrono::duration<double, std::milli>(Clock::now() - s->started_).count());
-                if (ec || close) return s->self().close();
+                if (ec) return s->self().close();
+                if (close) return s->linger_ ? s->self().linger() : s->self().close();
                 s->readRequest();
             });
     }
@@ -257,6 +262,7 @@ protected:
     Clock::time_point started_ = Clock::now();
     bool keepAlive_ = true;
     bool gzip_ = false;
+    bool linger_ = false;
     int served_ = 0;
     int status_ = 0;
 };
@@ -272,8 +278,23 @@ public:
         stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
         stream_.close();
     }
+    // Ends sending, then reads and drops what still arrives (at most 8 MiB, for at most 2 s).
+    void linger() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.expires_after(std::chrono::seconds(2));
+        drain(8 << 20);
+    }
 
 private:
+    void drain(std::size_t left) {
+        auto sink = std::make_shared<std::array<char, 16384>>();
+        stream_.async_read_some(net::buffer(*sink),
+                                [s = shared_from_this(), sink, left](beast::error_code ec, std::size_t n) {
+                                    if (ec || n >= left) return s->stream_.close();
+                                    s->drain(left - n);
+                                });
+    }
     friend class Session<PlainSession>;
     beast::tcp_stream stream_;
 };
@@ -291,6 +312,7 @@ public:
                                 });
     }
     beast::ssl_stream<beast::tcp_stream>& stream() { return stream_; }
+    void linger() { close(); }
     void close() {
         lowest().expires_after(std::chrono::seconds(1));
         stream_.async_shutdown([s = shared_from_this()](beast::error_code) { s->lowest().close(); });

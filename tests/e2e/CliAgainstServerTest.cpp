@@ -134,7 +134,7 @@ TEST_F(CliAgainstServerTest, PlaysATournamentFromTheCommandLine) {
     for (const auto& t :
          json::parse(cli("cli-a", "list").out, nullptr, false).value("privatelist", json::array()))
         if (t["detail"].value("tourney_id", "") == fid) code = t["joined"].value("join_code", "");
-    ASSERT_EQ(code.size(), 6u);
+    ASSERT_EQ(code.size(), 8u);
     auto joined = cli("cli-b", "join-friendly " + code);
     ASSERT_EQ(joined.exitCode, 0) << joined.err;
     EXPECT_EQ(joined.record()["leaderboard"][0].value("reward_amt", ""), "Shell Cup");

@@ -71,7 +71,10 @@ std::string EndToEndFixture::templateName(int scoringOperator, int sortOrder) {
 
 tourney::Config EndToEndFixture::config() {
     json base = tourney::Config::readFile(tourney::Config::defaultAssetsDir() + "/config.json");
-    return tourney::Config::fromJson(tourney::Config::merge(base, configOverlay()));
+    tourney::Config c = tourney::Config::fromJson(tourney::Config::merge(base, configOverlay()));
+    // The test game's duels pay their prize although the service charges no entry fee.
+    for (auto& d : c.duels) d.prizeWithoutFee = true;
+    return c;
 }
 
 json EndToEndFixture::configOverlay() {

@@ -146,15 +146,17 @@ TEST_F(AppTest, ServesHttpsWithACertificateAndKey) {
     o.tlsCert = cert;
     o.tlsKey = key;
     o.keepAliveSeconds = 1;
-    Server tls(std::move(o));
-    tls.start("127.0.0.1", 0);
-    httplib::SSLClient c("127.0.0.1", tls.port());
-    c.enable_server_certificate_verification(false);
-    auto r = c.Get("/healthcheck");
-    ASSERT_TRUE(r) << httplib::to_string(r.error());
-    EXPECT_EQ(r->status, 401);
-    EXPECT_EQ(json::parse(r->body)["errorcode"], 401);
-    tls.stop();
+    {
+        Server tls(std::move(o));
+        tls.start("127.0.0.1", 0);
+        httplib::SSLClient c("127.0.0.1", tls.port());
+        c.enable_server_certificate_verification(false);
+        auto r = c.Get("/healthcheck");
+        ASSERT_TRUE(r) << httplib::to_string(r.error());
+        EXPECT_EQ(r->status, 401);
+        EXPECT_EQ(json::parse(r->body)["errorcode"], 401);
+        tls.stop();
+    }
     ServerOptions bad;
     bad.dbPath = dbPath_;
     bad.config = config();
