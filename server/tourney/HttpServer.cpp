@@ -141,8 +141,10 @@ protected:
 
     void onHead(beast::error_code ec) {
         if (ec == http::error::header_limit) return refuse(431, "the request head is too large");
-        // A declared length over the limit is refused with the head, before any of the body.
-        if (ec == http::error::body_limit) return refuse(413, "the request body is larger than 1 MiB");
+        // A declared length over the limit is refused with the head, before any of the body
+        // (once the route is known: a request that is no route gets its 404).
+        const bool declaredTooLarge = ec == http::error::body_limit;
+        if (declaredTooLarge) ec = {};
         if (ec == beast::error::timeout || ec == http::error::end_of_stream || ec == net::error::eof ||
             ec == net::error::operation_aborted || ec == net::error::connection_reset)
             return self().close();
@@ -169,6 +171,7 @@ protected:
             if (bodyFollows) refused->close = true;
             return reply(std::move(*refused));
         }
+        if (declaredTooLarge) return refuse(413, "the request body is larger than 1 MiB");
         const std::string encoding = trimmed(request_.header("Content-Encoding"));
         if (!encoding.empty() && !iequals(encoding, "identity") && !iequals(encoding, "gzip") &&
             !iequals(encoding, "x-gzip"))

@@ -66,17 +66,18 @@ void Routes::add(const char* method, const std::string& path, bool param, bool a
 Routes::Routes(ServiceContext ctx, RequestLog& log, bool testApi)
     : ctx_(ctx),
       log_(log),
-      failures_(ctx.config.limits.failureLimit, ctx.config.limits.failureWindowSeconds) {
+      authFailures_(ctx.config.limits.failureLimit, ctx.config.limits.failureWindowSeconds),
+      codeFailures_(ctx.config.limits.failureLimit, ctx.config.limits.failureWindowSeconds) {
     const ServiceContext c = ctx_;
     add("POST", "/v1/authenticate", false, false, [this, c](const HttpRequest& req, std::int64_t) {
         const json b = body(req, false);
         const std::string user =
             b.contains("gameuserid") && b["gameuserid"].is_string() ? b["gameuserid"] : "";
-        checkFailures(req, "u:" + user);
+        checkFailures(authFailures_, req, "u:" + user, c.clock.now());
         try {
             return AccountService(c).authenticate(b);
         } catch (const ApiError& e) {
-            if (e.status() == 401) countFailure(req, "u:" + user);
+            if (e.status() == 401) countFailure(authFailures_, req, "u:" + user, c.clock.now());
             throw;
         }
     });
@@ -115,12 +116,13 @@ Routes::Routes(ServiceContext ctx, RequestLog& log, bool testApi)
     });
     add("POST", "/v1/joinprivatetournament", false, true, [this, c](const HttpRequest& req, std::int64_t p) {
         const std::string player = "p:" + std::to_string(p);
-        checkFailures(req, player);
+        checkFailures(codeFailures_, req, player, c.clock.now());
         try {
             return FriendlyService(c).joinByCode(p, body(req, false));
         } catch (const ApiError& e) {
             // Unknown and malformed codes are guesses; a full or ended tournament is not.
-            if (e.status() == 404 || e.status() == 400) countFailure(req, player);
+            if (e.status() == 404 || e.status() == 400)
+                countFailure(codeFailures_, req, player, c.clock.now());
             throw;
         }
     });
@@ -136,11 +138,11 @@ Routes::Routes(ServiceContext ctx, RequestLog& log, bool testApi)
     add("GET", "/v2/account", false, true,
         [c](const HttpRequest&, std::int64_t p) { return AccountService(c).account(p); });
     add("POST", "/v1/account/session/refresh", false, false, [this, c](const HttpRequest& req, std::int64_t) {
-        checkFailures(req, "");
+        checkFailures(authFailures_, req, "", c.clock.now());
         try {
             return AccountService(c).refresh(req.header("Authorization"), body(req, false));
         } catch (const ApiError& e) {
-            if (e.status() == 401) countFailure(req, "");
+            if (e.status() == 401) countFailure(authFailures_, req, "", c.clock.now());
             throw;
         }
     });
@@ -158,17 +160,17 @@ Routes::Routes(ServiceContext ctx, RequestLog& log, bool testApi)
     }
 }
 
-void Routes::checkFailures(const HttpRequest& req, const std::string& player) {
-    const std::int64_t now = ctx_.clock.now();
-    int wait = failures_.blockedFor("a:" + req.remoteAddr, now);
-    if (!player.empty()) wait = std::max(wait, failures_.blockedFor(player, now));
+void Routes::checkFailures(RateLimiter& limiter, const HttpRequest& req, const std::string& player,
+                           std::int64_t now) {
+    int wait = limiter.blockedFor("a:" + req.remoteAddr, now);
+    if (!player.empty()) wait = std::max(wait, limiter.blockedFor(player, now));
     if (wait > 0) throw ApiError::tooManyRequests("too many failed attempts; try again later", wait);
 }
 
-void Routes::countFailure(const HttpRequest& req, const std::string& player) {
-    const std::int64_t now = ctx_.clock.now();
-    failures_.fail("a:" + req.remoteAddr, now);
-    if (!player.empty()) failures_.fail(player, now);
+void Routes::countFailure(RateLimiter& limiter, const HttpRequest& req, const std::string& player,
+                          std::int64_t now) {
+    limiter.fail("a:" + req.remoteAddr, now);
+    if (!player.empty()) limiter.fail(player, now);
 }
 
 std::optional<HttpResponse> Routes::admit(HttpRequest& head) {

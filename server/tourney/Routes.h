@@ -39,13 +39,16 @@ private:
     };
     void add(const char* method, const std::string& path, bool param, bool auth, Handler h);
     // Failures of authentication and of join codes count against the address and the player.
-    void checkFailures(const HttpRequest& req, const std::string& player);
-    void countFailure(const HttpRequest& req, const std::string& player);
+    static void checkFailures(RateLimiter& limiter, const HttpRequest& req, const std::string& player,
+                              std::int64_t now);
+    static void countFailure(RateLimiter& limiter, const HttpRequest& req, const std::string& player,
+                             std::int64_t now);
 
     ServiceContext ctx_;
     RequestLog& log_;
     std::vector<Route> routes_;
-    RateLimiter failures_;
+    RateLimiter authFailures_;  // wrong game credentials and refresh tokens
+    RateLimiter codeFailures_;  // join codes that find no friendly tournament
 };
 
 }  // namespace tourney

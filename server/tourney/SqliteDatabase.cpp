@@ -165,6 +165,11 @@ SqliteDatabase::SqliteDatabase(const std::string& path, const Options& options)
         main_->exec("PRAGMA foreign_keys=ON");
         main_->exec("PRAGMA wal_autocheckpoint=0");
         main_->exec("PRAGMA journal_size_limit=" + std::to_string(options_.walRestartBytes));
+        {
+            Bind bind(*this, *main_, false);
+            auto q = query("PRAGMA page_size");
+            if (q.next()) pageSize_ = q.integer(0);
+        }
         // Taking the write lock once proves the file, its log and their folder take writes.
         try {
             main_->exec("BEGIN IMMEDIATE; COMMIT");
@@ -176,6 +181,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path, const Options& options)
         ::close(lockFd_);
         throw;
     }
+    sqlite3_wal_hook(main_->handle(), &SqliteDatabase::onCommit, this);
     writer_ = std::thread([this] { writerLoop(); });
     if (sqlite3_open_v2(path.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
         SQLITE_OK) {
@@ -243,14 +249,20 @@ void SqliteDatabase::checkpointLoop() {
         lock.unlock();
         // Copying the log into the database (and its fsyncs) happens here, beside the writer.
         // The log file only starts over once every frame is copied while no write is running,
-        // which a steady stream of writes never allows: past the size limit a restarting
-        // checkpoint holds the writer for the few frames written since the last copy.
-        int logFrames = 0, copied = 0;
-        sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
-        if (walBytes() > options_.walRestartBytes)
-            sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        // which a steady stream of writes never allows: the writer restarts it (onCommit).
+        sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         lock.lock();
     }
+}
+
+int SqliteDatabase::onCommit(void* self, sqlite3* db, const char*, int frames) {
+    // After a commit of the writer (its write lock is released): past the limit the writer
+    // copies the frames the checkpointer has not copied yet and starts the log over. When
+    // the checkpointer is busy this fails at once and is tried again after the next commit.
+    auto* me = static_cast<SqliteDatabase*>(self);
+    if (static_cast<std::int64_t>(frames) * me->pageSize_ > me->options_.walRestartBytes)
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    return SQLITE_OK;
 }
 
 std::int64_t SqliteDatabase::nextScoreSeq() {

@@ -16,8 +16,8 @@ namespace tourney {
 // keeps a second one out). One connection in WAL mode: reads run under its lock; writes go to
 // one writer thread that runs everything queued meanwhile in one transaction (group commit),
 // each piece inside its own savepoint, and wakes each caller once its piece is committed.
-// A second connection checkpoints the log off the request path and restarts it once it has
-// grown past Options::walRestartBytes, so the log stays bounded under any load.
+// A second connection checkpoints the log off the request path; once the log has grown past
+// Options::walRestartBytes the writer restarts it, so the log stays bounded under any load.
 class SqliteDatabase final : public Database {
 public:
     SqliteDatabase(const std::string& path, const Options& options);
@@ -46,12 +46,14 @@ private:
     void runBatch(std::vector<WriteTask*>& batch);
     void checkpointLoop();
     void lockFile();
+    static int onCommit(void* self, sqlite3* db, const char* name, int frames);
 
     Options options_;
     int lockFd_ = -1;
     std::unique_ptr<SqliteConnection> main_;
     sqlite3* checkpointDb_ = nullptr;
     std::int64_t lastSeq_ = -1;  // on the writer thread only
+    std::int64_t pageSize_ = 4096;
 
     std::mutex mutex_;  // the main connection
     std::mutex queueMutex_;

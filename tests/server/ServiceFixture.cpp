@@ -5,6 +5,7 @@
 
 #include "PostgresCluster.h"
 
+#include <openssl/evp.h>
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -14,6 +15,16 @@ namespace tourney::test {
 const char* const kGameId = "rally-test";
 const char* const kSecret = "test-secret-0123456789abcdef";
 const std::int64_t kNoon = *UtcTime::parse("2026-03-10T12:00:00Z");
+
+std::string basicAuth(const std::string& user, const std::string& password) {
+    const std::string raw = user + ":" + password;
+    std::string out(4 * ((raw.size() + 2) / 3) + 1, '\0');
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(raw.data()), static_cast<int>(raw.size()));
+    out.resize(static_cast<std::size_t>(n));
+    return "Basic " + out;
+}
 
 httplib::Headers Player::headers(httplib::Headers extra) const {
     httplib::Headers h{{"Authorization", "Bearer " + token_},

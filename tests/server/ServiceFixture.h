@@ -19,6 +19,9 @@ extern const char* const kSecret;
 // 2026-03-10T12:00:00Z: the daily instances of the default templates run 00:00..24:00 that day.
 extern const std::int64_t kNoon;
 
+// "Basic <base64 of user:password>".
+std::string basicAuth(const std::string& user, const std::string& password);
+
 struct Reply {
     int status = 0;
     json body;
