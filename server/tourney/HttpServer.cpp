@@ -140,6 +140,8 @@ protected:
     }
 
     void onHead(beast::error_code ec) {
+        request_ = HttpRequest{};
+        request_.remoteAddr = address_;
         if (ec == http::error::header_limit) return refuse(431, "the request head is too large");
         // A declared length over the limit is refused with the head, before any of the body
         // (once the route is known: a request that is no route gets its 404).
@@ -150,13 +152,11 @@ protected:
             return self().close();
         if (ec) return refuse(400, "malformed request");
         auto& h = parser_->get();
-        request_ = HttpRequest{};
         request_.method = std::string(h.method_string());
         const std::string_view target(h.target().data(), h.target().size());
         const auto q = target.find('?');
         request_.path = std::string(target.substr(0, q));
         if (q != std::string_view::npos) request_.query = std::string(target.substr(q + 1));
-        request_.remoteAddr = address_;
         std::size_t count = 0;
         for (const auto& f : h) {
             if (++count > limits().maxHeaderCount) return refuse(431, "too many request headers");

@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -164,6 +165,41 @@ TEST_F(HttpLimitsTest, MalformedFramingAndAliasedIdsAreRefused) {
         ASSERT_TRUE(s.send(c.request));
         EXPECT_EQ(RawSocket::status(s.receive(2000)), c.status) << c.request;
     }
+}
+
+TEST_F(HttpLimitsTest, NothingAClientSendsCanForgeALogLine) {
+    std::FILE* log = std::tmpfile();
+    ServerOptions o;
+    o.dbPath = dbPath_;
+    o.config = config();
+    o.log = log;
+    server_ = std::make_unique<Server>(std::move(o));
+    server_->start("127.0.0.1", 0);
+    port_ = server_->port();
+    const std::vector<std::pair<std::string, int>> requests = {
+        {"/v1/x%0d%0a2026-01-01T00:00:00Z%206.6.6.6%20GET%20/forged", 404},  // never decoded
+        {"/v1/\xff\xfe", 404},                                               // not UTF-8
+        {"/v1/caf\xc3\xa9", 404},
+        {"/v1/\x1b[2J\x7f", 400},  // control bytes: no request at all
+    };
+    for (const auto& [path, status] : requests) {
+        RawSocket s(port_);
+        s.send(head("GET " + path + " HTTP/1.1"));
+        EXPECT_EQ(RawSocket::status(s.receive(2000)), status) << path;
+    }
+    stopService();
+    std::rewind(log);
+    std::string text;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, log)) > 0) text.append(buf, n);
+    std::fclose(log);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(requests.size())) << text;
+    EXPECT_NE(text.find("GET /v1/x%0d%0a2026-01-01T00:00:00Z%206.6.6.6%20GET%20/forged 404"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("GET /v1/\\xff\\xfe 404"), std::string::npos) << text;
+    EXPECT_NE(text.find("/v1/caf\xc3\xa9 404"), std::string::npos) << text;
 }
 
 // Idle connections hold no worker: thousands of them leave the service answering at once.
