@@ -2,7 +2,7 @@
 //
 //   tourney-server [--config FILE] [--listen HOST:PORT] [--db FILE]
 //                  [--tls-cert FILE --tls-key FILE] [--assets DIR] [--threads N]
-//                  [--network-threads N] [--db-connections N]
+//                  [--db-connections N]
 //                  [--clock-offset SECONDS] [--fake-now YYYY-MM-DDTHH:MM:SSZ] [--enable-test-api]
 //
 // Serves until SIGTERM or SIGINT, then finishes the running requests and exits.
@@ -29,12 +29,12 @@ namespace {
 void usage() {
     std::cerr << "usage: tourney-server [--config FILE] [--listen HOST:PORT] [--db FILE|postgresql://...]\n"
                  "                      [--tls-cert FILE --tls-key FILE] [--assets DIR] [--threads N]\n"
-                 "                      [--network-threads N] [--db-connections N]\n"
+                 "                      [--db-connections N]\n"
                  "                      [--clock-offset SECONDS] [--fake-now YYYY-MM-DDTHH:MM:SSZ]\n"
                  "                      [--enable-test-api]\n"
-                 "Defaults: --listen 127.0.0.1:8100 --db tourney.db --threads 32 --db-connections 16;\n"
-                 "--network-threads: the number of cores, at most 8. The default configuration is read from\n"
-                 "--assets, $TOURNEY_ASSETS_DIR, the assets/server folder beside the executable, or the\n"
+                 "Defaults: --listen 127.0.0.1:8100 --db tourney.db --threads 32 --db-connections 16.\n"
+                 "The default configuration is read from --assets, $TOURNEY_ASSETS_DIR, the assets/server "
+                 "folder beside the executable, or the\n"
                  "source tree.\n";
 }
 
@@ -53,7 +53,6 @@ bool parseInt(const std::string& s, long long& out) {
 int main(int argc, char** argv) {
     std::string configFile, listen = "127.0.0.1:8100", dbPath = "tourney.db", cert, key, assets;
     long long threads = 32, offset = 0, dbConnections = 16;
-    long long networkThreads = std::clamp<long long>(std::thread::hardware_concurrency(), 1, 8);
     std::string fakeNow;
     bool testApi = false;
     for (int i = 1; i < argc; ++i) {
@@ -82,18 +81,14 @@ int main(int argc, char** argv) {
             value(fakeNow);
         else if (a == "--enable-test-api")
             testApi = true;
-        else if (a == "--threads" || a == "--clock-offset" || a == "--network-threads" ||
-                 a == "--db-connections") {
+        else if (a == "--threads" || a == "--clock-offset" || a == "--db-connections") {
             value(v);
             long long n = 0;
             if (!parseInt(v, n) || (a != "--clock-offset" && (n < 1 || n > 4096))) {
                 std::cerr << a << ": bad number " << v << "\n";
                 return 2;
             }
-            (a == "--threads"           ? threads
-             : a == "--network-threads" ? networkThreads
-             : a == "--db-connections"  ? dbConnections
-                                        : offset) = n;
+            (a == "--threads" ? threads : a == "--db-connections" ? dbConnections : offset) = n;
         } else if (a == "--help" || a == "-h") {
             usage();
             return 0;
@@ -140,7 +135,6 @@ int main(int argc, char** argv) {
         options.tlsCert = cert;
         options.tlsKey = key;
         options.threads = static_cast<int>(threads);
-        options.networkThreads = static_cast<int>(networkThreads);
         options.dbConnections = static_cast<int>(dbConnections);
         options.limits.maxConnections = 20000;
         options.testApi = testApi;

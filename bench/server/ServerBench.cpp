@@ -51,7 +51,7 @@ struct Service {
         o.config = tourney::Config::fromJson(base);
         log = std::fopen("/dev/null", "w");  // the request log is written, to a sink
         o.log = log;
-        o.threads = 64;
+        o.threads = 32;
         server = std::make_unique<tourney::Server>(std::move(o));
         server->start("127.0.0.1", 0);
     }

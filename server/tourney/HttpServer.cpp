@@ -1,7 +1,6 @@
 #include "tourney/HttpServer.h"
 
 #include "tourney/BodyDecoder.h"
-#include "tourney/WorkerPool.h"
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -69,13 +68,12 @@ struct HttpServer::Impl {
     tcp::acceptor acceptor;
     std::unique_ptr<net::ssl::context> tls;
     std::vector<std::thread> threads;
-    std::unique_ptr<WorkerPool> workers;
     std::atomic<bool> started{false};
     std::atomic<bool> stopped{false};
     int boundPort = 0;
 
     Impl(Options o, HttpService& s)
-        : options(std::move(o)), service(s), ioc(std::max(1, options.networkThreads)), acceptor(ioc) {}
+        : options(std::move(o)), service(s), ioc(std::max(1, options.threads)), acceptor(ioc) {}
 
     bool admitConnection(const std::string& address) {
         std::lock_guard<std::mutex> lock(countMutex);
@@ -215,17 +213,16 @@ protected:
         parser_.reset();
         // The handler's own time is not the client's: no deadline while it runs.
         lowest().expires_never();
-        server_.workers->post([s = self().shared_from_this()] {
-            HttpResponse r;
-            try {
-                r = s->server_.service.handle(s->request_);
-            } catch (...) {
-                r = refusal(500, "internal server error");
-                r.close = false;
-            }
-            net::post(s->lowest().get_executor(),
-                      [s, r = std::move(r)]() mutable { s->reply(std::move(r)); });
-        });
+        // The handler runs on this thread: while it waits for the store, the other threads of
+        // the pool serve every other connection.
+        HttpResponse r;
+        try {
+            r = server_.service.handle(request_);
+        } catch (...) {
+            r = refusal(500, "internal server error");
+            r.close = false;
+        }
+        reply(std::move(r));
     }
 
     void refuse(int status, const char* message) { reply(refusal(status, message)); }
@@ -400,9 +397,8 @@ HttpServer::~HttpServer() {
 
 void HttpServer::start() {
     if (impl_->started.exchange(true)) return;
-    impl_->workers = std::make_unique<WorkerPool>(std::max(1, impl_->options.workers));
     impl_->accept();
-    for (int i = 0; i < std::max(1, impl_->options.networkThreads); ++i)
+    for (int i = 0; i < std::max(1, impl_->options.threads); ++i)
         impl_->threads.emplace_back([this] { impl_->ioc.run(); });
 }
 
@@ -417,7 +413,6 @@ void HttpServer::stop() {
     for (auto& t : impl_->threads) t.join();
     impl_->threads.clear();
     // Requests already handed to a worker finish; their replies are not sent any more.
-    if (impl_->workers) impl_->workers->stop();
     impl_->acceptor.close(ec);
     // Destroying the context destroys every connection it still holds, which closes them.
     impl_.reset();

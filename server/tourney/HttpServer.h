@@ -58,17 +58,19 @@ public:
     virtual void completed(const HttpRequest& request, int status, double milliseconds) = 0;
 };
 
-// An event-driven HTTP/1.1 server (HTTPS with a certificate and key): a few network threads
-// hold every connection, idle or not, and only requests whose body has fully arrived reach
-// the worker threads. Each request has a deadline for arriving whole, each connection is
-// bounded in memory (head and body limits), and connections are limited per client address.
+// An event-driven HTTP/1.1 server (HTTPS with a certificate and key): a pool of threads waits
+// on every connection at once, idle or not, and a thread is taken only by a request whose
+// head and body have fully arrived, while its handler runs. Each request has a deadline for arriving whole,
+// each connection is bounded in memory (head and body limits), and connections are limited per client
+// address.
 class HttpServer {
 public:
     struct Options {
         std::string host = "127.0.0.1";
         int port = 0;  // 0: any free port
-        int networkThreads = 1;
-        int workers = 4;
+        // Threads serving the connections. A request's handler runs on one of them; while it
+        // waits (for the store) the others go on serving every other connection.
+        int threads = 4;
         HttpLimits limits;
         std::string tlsCert;  // both set: HTTPS
         std::string tlsKey;

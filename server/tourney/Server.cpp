@@ -34,8 +34,7 @@ void Server::start(const std::string& host, int port) {
     HttpServer::Options o;
     o.host = host;
     o.port = port;
-    o.networkThreads = options_.networkThreads > 0 ? options_.networkThreads : 1;
-    o.workers = options_.threads > 0 ? options_.threads : 4;
+    o.threads = options_.threads > 0 ? options_.threads : 4;
     o.limits = options_.limits;
     o.limits.idleSeconds = options_.keepAliveSeconds > 0 ? options_.keepAliveSeconds : 5;
     o.tlsCert = options_.tlsCert;

@@ -17,16 +17,15 @@ class SessionStore;
 class TournamentStore;
 class Routes;
 
-// The defaults suit a service inside a game's process: one network thread, four workers, one
-// SQLite file (its writer and checkpoint threads). The tourney-server app raises them.
+// The defaults suit a service inside a game's process: four threads serving the connections and
+// one SQLite file (with its writer and checkpoint threads). The tourney-server app raises them.
 struct ServerOptions {
     // A SQLite file, or "postgresql://..." for a database that several instances share.
     std::string dbPath = "tourney.db";
     Config config;        // must list at least one game
     std::string tlsCert;  // both set: HTTPS
     std::string tlsKey;
-    int threads = 4;           // workers running requests; only a request being handled holds one
-    int networkThreads = 1;    // threads holding the connections, idle or not
+    int threads = 4;           // threads serving connections; only a request being handled holds one
     int keepAliveSeconds = 5;  // idle time before a kept-alive connection is closed
     HttpLimits limits;         // request and connection limits (idleSeconds comes from keepAliveSeconds)
     int dbConnections = 4;     // PostgreSQL: pooled connections
