@@ -242,16 +242,15 @@ protected:
         res->prepare_payload();
         status_ = r.status;
         lowest().expires_after(std::chrono::seconds(limits().requestSeconds));
-        http::async_write(
-            self().stream(), *res,
-            [s = self().shared_from_this(), res, close](beast::error_code ec, std::size_t) {
-                s->server_.service.completed(
-                    s->request_, s->status_,
-                    std::chrono::duration<double, std::milli>(Clock::now() - s->started_).count());
-                if (ec) return s->self().close();
-                if (close) return s->linger_ ? s->self().linger() : s->self().close();
-                s->readRequest();
-            });
+        // Logged as the reply leaves: a service stopping meanwhile still has the line.
+        server_.service.completed(request_, status_,
+                                  std::chrono::duration<double, std::milli>(Clock::now() - started_).count());
+        http::async_write(self().stream(), *res,
+                          [s = self().shared_from_this(), res, close](beast::error_code ec, std::size_t) {
+                              if (ec) return s->self().close();
+                              if (close) return s->linger_ ? s->self().linger() : s->self().close();
+                              s->readRequest();
+                          });
     }
 
     HttpServer::Impl& server_;
@@ -405,14 +404,10 @@ void HttpServer::start() {
 void HttpServer::stop() {
     if (!impl_ || impl_->stopped.exchange(true)) return;
     beast::error_code ec;
-    net::post(impl_->ioc, [this] {
-        beast::error_code e;
-        impl_->acceptor.close(e);
-    });
     impl_->ioc.stop();
     for (auto& t : impl_->threads) t.join();
     impl_->threads.clear();
-    // Requests already handed to a worker finish; their replies are not sent any more.
+    // Handlers that were running have finished (the threads are joined); their replies are not sent.
     impl_->acceptor.close(ec);
     // Destroying the context destroys every connection it still holds, which closes them.
     impl_.reset();

@@ -54,7 +54,7 @@ public:
     virtual std::optional<HttpResponse> admit(HttpRequest& head) = 0;
     // On a worker thread: the response to a whole request.
     virtual HttpResponse handle(HttpRequest& request) = 0;
-    // Once the response is sent or the request refused: for the request log.
+    // As the response is sent (a refusal too): for the request log.
     virtual void completed(const HttpRequest& request, int status, double milliseconds) = 0;
 };
 
