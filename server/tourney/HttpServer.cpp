@@ -64,8 +64,11 @@ struct HttpServer::Impl {
     std::unordered_map<std::string, int> perAddress;
     std::atomic<int> open{0};
 
-    net::io_context ioc;
-    tcp::acceptor acceptor;
+    // One event loop per thread: a connection lives on one loop, from its first byte to its
+    // reply, without passing between threads.
+    std::vector<std::unique_ptr<net::io_context>> loops;
+    std::size_t nextLoop = 0;
+    tcp::acceptor acceptor;  // on the first loop
     std::unique_ptr<net::ssl::context> tls;
     std::vector<std::thread> threads;
     std::atomic<bool> started{false};
@@ -73,7 +76,16 @@ struct HttpServer::Impl {
     int boundPort = 0;
 
     Impl(Options o, HttpService& s)
-        : options(std::move(o)), service(s), ioc(std::max(1, options.threads)), acceptor(ioc) {}
+        : options(std::move(o)),
+          service(s),
+          loops(makeLoops(std::max(1, options.threads))),
+          acceptor(*loops[0]) {}
+
+    static std::vector<std::unique_ptr<net::io_context>> makeLoops(int n) {
+        std::vector<std::unique_ptr<net::io_context>> out;
+        for (int i = 0; i < n; ++i) out.push_back(std::make_unique<net::io_context>(1));
+        return out;
+    }
 
     bool admitConnection(const std::string& address) {
         std::lock_guard<std::mutex> lock(countMutex);
@@ -325,7 +337,8 @@ private:
 }  // namespace
 
 void HttpServer::Impl::accept() {
-    acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+    net::io_context& loop = *loops[nextLoop++ % loops.size()];
+    acceptor.async_accept(loop, [this, &loop](beast::error_code ec, tcp::socket socket) {
         if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
         if (!ec) {
             beast::error_code e;
@@ -343,9 +356,11 @@ void HttpServer::Impl::accept() {
                 socket.shutdown(tcp::socket::shutdown_both, e);
                 socket.close(e);
             } else if (tls) {
-                std::make_shared<TlsSession>(*this, std::move(socket), address, *tls)->run();
+                auto session = std::make_shared<TlsSession>(*this, std::move(socket), address, *tls);
+                net::post(loop, [session] { session->run(); });
             } else {
-                std::make_shared<PlainSession>(*this, std::move(socket), address)->run();
+                auto session = std::make_shared<PlainSession>(*this, std::move(socket), address);
+                net::post(loop, [session] { session->run(); });
             }
         } else if (ec == net::error::no_descriptors) {
             // Out of file descriptors: wait a little instead of spinning.
@@ -397,19 +412,24 @@ HttpServer::~HttpServer() {
 void HttpServer::start() {
     if (impl_->started.exchange(true)) return;
     impl_->accept();
-    for (int i = 0; i < std::max(1, impl_->options.threads); ++i)
-        impl_->threads.emplace_back([this] { impl_->ioc.run(); });
+    for (auto& loop : impl_->loops) {
+        net::io_context* l = loop.get();
+        impl_->threads.emplace_back([l] {
+            auto work = net::make_work_guard(*l);
+            l->run();
+        });
+    }
 }
 
 void HttpServer::stop() {
     if (!impl_ || impl_->stopped.exchange(true)) return;
     beast::error_code ec;
-    impl_->ioc.stop();
+    for (auto& loop : impl_->loops) loop->stop();
     for (auto& t : impl_->threads) t.join();
     impl_->threads.clear();
     // Handlers that were running have finished (the threads are joined); their replies are not sent.
     impl_->acceptor.close(ec);
-    // Destroying the context destroys every connection it still holds, which closes them.
+    // Destroying the loops destroys every connection they still hold, which closes them.
     impl_.reset();
 }
 

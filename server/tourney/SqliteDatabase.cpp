@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,7 +183,6 @@ SqliteDatabase::SqliteDatabase(const std::string& path, const Options& options)
         throw;
     }
     sqlite3_wal_hook(main_->handle(), &SqliteDatabase::onCommit, this);
-    writer_ = std::thread([this] { writerLoop(); });
     if (sqlite3_open_v2(path.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
         SQLITE_OK) {
         sqlite3_busy_timeout(checkpointDb_, 5000);
@@ -216,12 +216,6 @@ void SqliteDatabase::lockFile() {
 }
 
 SqliteDatabase::~SqliteDatabase() {
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        writerStopping_ = true;
-    }
-    queueWake_.notify_all();
-    if (writer_.joinable()) writer_.join();
     if (checkpointer_.joinable()) {
         {
             std::lock_guard<std::mutex> lock(checkpointMutex_);
@@ -242,6 +236,7 @@ std::int64_t SqliteDatabase::walBytes() const {
 }
 
 void SqliteDatabase::checkpointLoop() {
+    pthread_setname_np(pthread_self(), "tourney-ckpt");
     std::unique_lock<std::mutex> lock(checkpointMutex_);
     while (!checkpointStopping_) {
         checkpointWake_.wait_for(lock, std::chrono::milliseconds(100));
@@ -266,7 +261,7 @@ int SqliteDatabase::onCommit(void* self, sqlite3* db, const char*, int frames) {
 }
 
 std::int64_t SqliteDatabase::nextScoreSeq() {
-    // Only the writer thread writes, and no other process uses the file: a counter suffices.
+    // Writes run one batch at a time, and no other process uses the file: a counter suffices.
     if (lastSeq_ < 0) {
         auto q = query("SELECT COALESCE(MAX(score_seq), 0) FROM attempts");
         q.next();
@@ -291,35 +286,51 @@ void SqliteDatabase::runRead(const std::function<void()>& work) {
 }
 
 void SqliteDatabase::runWrite(const std::function<void()>& work) {
+    // Group commit without a writer thread of its own: the caller that finds no write running
+    // leads, running everything queued meanwhile in one transaction; the others wait for their
+    // own piece only. A leader hands over to the first piece still queued.
     WriteTask task;
     task.work = &work;
+    bool lead = false;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         queue_.push_back(&task);
+        if (!writing_) writing_ = lead = true;
     }
-    queueWake_.notify_one();
-    task.done.wait(false, std::memory_order_acquire);
+    if (!lead) {
+        task.state.wait(kQueued, std::memory_order_acquire);
+        lead = task.state.load(std::memory_order_acquire) == kLead;
+    }
+    if (lead) leadWrites();
     if (task.failure) std::rethrow_exception(task.failure);
 }
 
-void SqliteDatabase::writerLoop() {
+void SqliteDatabase::leadWrites() {
     constexpr std::size_t kMaxBatch = 256;
     std::vector<WriteTask*> batch;
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(queueMutex_);
-            queueWake_.wait(lock, [&] { return writerStopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;  // stopping with nothing left to do
-            const std::size_t n = std::min(kMaxBatch, queue_.size());
-            batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
-            queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
-        }
-        runBatch(batch);
-        // Each caller waits on its own task: only the finished ones are woken.
-        for (auto* t : batch) {
-            t->done.store(true, std::memory_order_release);
-            t->done.notify_one();
-        }
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        const std::size_t n = std::min(kMaxBatch, queue_.size());
+        batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    runBatch(batch);
+    WriteTask* next = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (queue_.empty())
+            writing_ = false;
+        else
+            next = queue_.front();
+    }
+    // Each caller waits on its own task: only the finished ones are woken, and the next leader.
+    for (auto* t : batch) {
+        t->state.store(kDone, std::memory_order_release);
+        t->state.notify_one();
+    }
+    if (next) {
+        next->state.store(kLead, std::memory_order_release);
+        next->state.notify_one();
     }
 }
 

@@ -13,9 +13,10 @@ struct sqlite3;
 namespace tourney {
 
 // The store on one SQLite file, for one service process (a lock file beside the database
-// keeps a second one out). One connection in WAL mode: reads run under its lock; writes go to
-// one writer thread that runs everything queued meanwhile in one transaction (group commit),
-// each piece inside its own savepoint, and wakes each caller once its piece is committed.
+// keeps a second one out). One connection in WAL mode: reads run under its lock; writes are
+// grouped: one caller at a time leads and runs everything queued meanwhile in one transaction
+// (group commit), each piece inside its own savepoint, and wakes each caller once its piece
+// is committed.
 // A second connection checkpoints the log off the request path; once the log has grown past
 // Options::walRestartBytes the writer restarts it, so the log stays bounded under any load.
 class SqliteDatabase final : public Database {
@@ -37,12 +38,14 @@ protected:
 
 private:
     class SqliteConnection;
+    enum : int { kQueued = 0, kDone = 1, kLead = 2 };
     struct WriteTask {
-        const std::function<void()>* work;
+        const std::function<void()>* work = nullptr;
         std::exception_ptr failure;
-        std::atomic<bool> done{false};
+        // An int: waited on at its own address, so a wake reaches only its own caller.
+        std::atomic<int> state{kQueued};
     };
-    void writerLoop();
+    void leadWrites();
     void runBatch(std::vector<WriteTask*>& batch);
     void checkpointLoop();
     void lockFile();
@@ -52,15 +55,13 @@ private:
     int lockFd_ = -1;
     std::unique_ptr<SqliteConnection> main_;
     sqlite3* checkpointDb_ = nullptr;
-    std::int64_t lastSeq_ = -1;  // on the writer thread only
+    std::int64_t lastSeq_ = -1;  // by the leading writer only
     std::int64_t pageSize_ = 4096;
 
     std::mutex mutex_;  // the main connection
     std::mutex queueMutex_;
-    std::condition_variable queueWake_;
     std::vector<WriteTask*> queue_;
-    bool writerStopping_ = false;
-    std::thread writer_;
+    bool writing_ = false;  // a caller leads the writes (under queueMutex_)
 
     std::mutex checkpointMutex_;
     std::condition_variable checkpointWake_;
