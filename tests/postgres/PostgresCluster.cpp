@@ -20,6 +20,10 @@ namespace tourney::test {
 
 namespace fs = std::filesystem;
 
+#ifndef TOURNEY_TEST_PG_STATE_FILE
+#define TOURNEY_TEST_PG_STATE_FILE ""
+#endif
+
 namespace {
 
 // The newest installed server's binaries.
@@ -160,16 +164,21 @@ PostgresCluster* PostgresCluster::shared(std::string& why) {
         why = failure;
         return nullptr;
     }
-    if (const char* state = std::getenv("TOURNEY_TEST_PG_STATE")) {
+    const char* env = std::getenv("TOURNEY_TEST_PG_STATE");
+    const std::string state = env && *env ? env : TOURNEY_TEST_PG_STATE_FILE;
+    if (!state.empty()) {
         std::ifstream in(state);
         std::string dir;
         int port = 0;
-        if (in >> dir >> port) {
+        // The fixture's cluster, when its socket is there (a stale file of a killed run is not).
+        std::error_code ec;
+        if (in >> dir >> port && fs::exists(dir + "/.s.PGSQL." + std::to_string(port), ec)) {
             owner.cluster.reset(new PostgresCluster(dir, port, false));
             return owner.cluster.get();
         }
         std::string reason;
-        if (std::getline(std::ifstream(std::string(state) + ".skip"), reason) && !reason.empty()) {
+        std::ifstream skip(state + ".skip");
+        if (std::getline(skip, reason) && !reason.empty()) {
             failure = why = reason;
             return nullptr;
         }
@@ -224,6 +233,7 @@ int PostgresCluster::stopFromFile(const std::string& stateFile) {
     if (in >> dir >> port) stop(dir);
     std::error_code ec;
     fs::remove(stateFile, ec);
+    fs::remove(stateFile + ".skip", ec);
     return 0;
 }
 

@@ -2,7 +2,8 @@
 // A throw-away PostgreSQL cluster for tests: initdb and pg_ctl in a temporary folder, listening
 // on a Unix socket only, run as the "postgres" user when the tests run as root (initdb refuses
 // root). One cluster serves a whole ctest run: the fixture test "postgres.start" starts it and
-// writes where it is to a state file (TOURNEY_TEST_PG_STATE), "postgres.stop" ends it. A test
+// writes where it is to a state file in the build folder (or $TOURNEY_TEST_PG_STATE),
+// "postgres.stop" ends it. A test
 // program run on its own starts a cluster of its own and stops it at exit.
 
 #include <string>
