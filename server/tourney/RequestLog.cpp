@@ -3,7 +3,6 @@
 #include "tourney/UtcTime.h"
 
 #include <chrono>
-#include <regex>
 
 namespace tourney {
 
@@ -71,9 +70,46 @@ RequestLog::~RequestLog() {
 
 std::string RequestLog::mask(const std::string& text) {
     if (text.find("token") == std::string::npos && text.find("appsecret") == std::string::npos) return text;
-    static const std::regex secret(R"RE(("(?:token|refresh_token|appsecret)"\s*:\s*")[^"]*("))RE");
-    static const std::regex param(R"RE(((?:^|[?&])(?:token|refresh_token|appsecret)=)[^&]*)RE");
-    return std::regex_replace(std::regex_replace(text, secret, "$1***$2"), param, "$1***");
+    static const std::string names[] = {"token", "refresh_token", "appsecret"};
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    auto skipSpace = [&](std::size_t k) {
+        while (k < text.size() && (text[k] == ' ' || text[k] == '\t' || text[k] == '\r' || text[k] == '\n'))
+            ++k;
+        return k;
+    };
+    while (i < text.size()) {
+        bool masked = false;
+        for (const auto& name : names) {
+            const std::size_t n = name.size();
+            if (text[i] == '"' && text.compare(i + 1, n, name) == 0 && i + 1 + n < text.size() &&
+                text[i + 1 + n] == '"') {
+                // "name" : "value"  ->  "name" : "***"
+                std::size_t k = skipSpace(i + n + 2);
+                if (k >= text.size() || text[k] != ':') continue;
+                k = skipSpace(k + 1);
+                if (k >= text.size() || text[k] != '"') continue;
+                const std::size_t end = text.find('"', k + 1);
+                if (end == std::string::npos) continue;
+                out.append(text, i, k + 1 - i);
+                out += "***\"";
+                i = end + 1;
+                masked = true;
+            } else if ((i == 0 || text[i - 1] == '?' || text[i - 1] == '&') &&
+                       text.compare(i, n, name) == 0 && i + n < text.size() && text[i + n] == '=') {
+                // name=value  ->  name=***
+                out.append(text, i, n + 1);
+                out += "***";
+                const std::size_t end = text.find('&', i + n + 1);
+                i = end == std::string::npos ? text.size() : end;
+                masked = true;
+            }
+            if (masked) break;
+        }
+        if (!masked) out.push_back(text[i++]);
+    }
+    return out;
 }
 
 std::string RequestLog::escape(const std::string& text) {

@@ -157,6 +157,9 @@ TEST(RequestLogTest, SecretsAreMasked) {
               R"({"appsecret": "***", "token":"***","x":"y"})");
     EXPECT_EQ(RequestLog::mask("/v1/x?token=abc&refresh_token=def&a=1"),
               "/v1/x?token=***&refresh_token=***&a=1");
+    EXPECT_EQ(RequestLog::mask(R"({"refresh_token" :  "r1", "mytoken": "keep", "token":"t"})"),
+              R"({"refresh_token" :  "***", "mytoken": "keep", "token":"***"})");
+    EXPECT_EQ(RequestLog::mask("token=a&mytoken=b&appsecret=c"), "token=***&mytoken=b&appsecret=***");
 }
 
 // A database of this run's store: a file in `dir`, or a new database of the test cluster.
