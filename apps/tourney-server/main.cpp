@@ -2,7 +2,7 @@
 //
 //   tourney-server [--config FILE] [--listen HOST:PORT] [--db FILE]
 //                  [--tls-cert FILE --tls-key FILE] [--assets DIR] [--threads N]
-//                  [--db-connections N]
+//                  [--db-connections N] [--connections-per-address N] [--trusted-proxy ADDRESS]...
 //                  [--clock-offset SECONDS] [--fake-now YYYY-MM-DDTHH:MM:SSZ] [--enable-test-api]
 //
 // Serves until SIGTERM or SIGINT, then finishes the running requests and exits.
@@ -23,13 +23,15 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 void usage() {
     std::cerr << "usage: tourney-server [--config FILE] [--listen HOST:PORT] [--db FILE|postgresql://...]\n"
                  "                      [--tls-cert FILE --tls-key FILE] [--assets DIR] [--threads N]\n"
-                 "                      [--db-connections N]\n"
+                 "                      [--db-connections N] [--connections-per-address N]\n"
+                 "                      [--trusted-proxy ADDRESS]...\n"
                  "                      [--clock-offset SECONDS] [--fake-now YYYY-MM-DDTHH:MM:SSZ]\n"
                  "                      [--enable-test-api]\n"
                  "Defaults: --listen 127.0.0.1:8100 --db tourney.db --threads 32 --db-connections 16.\n"
@@ -52,7 +54,8 @@ bool parseInt(const std::string& s, long long& out) {
 
 int main(int argc, char** argv) {
     std::string configFile, listen = "127.0.0.1:8100", dbPath = "tourney.db", cert, key, assets;
-    long long threads = 32, offset = 0, dbConnections = 16;
+    long long threads = 32, offset = 0, dbConnections = 16, perAddress = 256;
+    std::vector<std::string> proxies;
     std::string fakeNow;
     bool testApi = false;
     for (int i = 1; i < argc; ++i) {
@@ -79,16 +82,25 @@ int main(int argc, char** argv) {
             value(assets);
         else if (a == "--fake-now")
             value(fakeNow);
-        else if (a == "--enable-test-api")
+        else if (a == "--trusted-proxy") {
+            value(v);
+            proxies.push_back(v);
+        } else if (a == "--enable-test-api")
             testApi = true;
-        else if (a == "--threads" || a == "--clock-offset" || a == "--db-connections") {
+        else if (a == "--threads" || a == "--clock-offset" || a == "--db-connections" ||
+                 a == "--connections-per-address") {
             value(v);
             long long n = 0;
-            if (!parseInt(v, n) || (a != "--clock-offset" && (n < 1 || n > 4096))) {
+            const bool perAddressFlag = a == "--connections-per-address";
+            const long long lowest = perAddressFlag ? 0 : 1, highest = perAddressFlag ? 1000000 : 4096;
+            if (!parseInt(v, n) || (a != "--clock-offset" && (n < lowest || n > highest))) {
                 std::cerr << a << ": bad number " << v << "\n";
                 return 2;
             }
-            (a == "--threads" ? threads : a == "--db-connections" ? dbConnections : offset) = n;
+            (a == "--threads"                   ? threads
+             : a == "--db-connections"          ? dbConnections
+             : a == "--connections-per-address" ? perAddress
+                                                : offset) = n;
         } else if (a == "--help" || a == "-h") {
             usage();
             return 0;
@@ -137,6 +149,8 @@ int main(int argc, char** argv) {
         options.threads = static_cast<int>(threads);
         options.dbConnections = static_cast<int>(dbConnections);
         options.limits.maxConnections = 20000;
+        options.limits.maxConnectionsPerAddress = static_cast<int>(perAddress);
+        options.trustedProxies = proxies;
         options.testApi = testApi;
 
         // Signals are taken by sigwait below, never by the request threads.

@@ -10,6 +10,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -174,6 +175,7 @@ protected:
                 return refuse(431, "a request header is too long");
             request_.headers.emplace_back(std::string(f.name_string()), std::string(f.value()));
         }
+        if (!server_.options.trustedProxies.empty()) forwardedAddress();
         keepAlive_ = h.keep_alive();
         const bool bodyFollows = !parser_->is_done();
         // Nothing of the body is read before its route is known and its encoding understood.
@@ -197,6 +199,19 @@ protected:
                                      });
         }
         readBody();
+    }
+
+    // Behind a trusted balancer the client is the address the balancer added last.
+    void forwardedAddress() {
+        const auto& proxies = server_.options.trustedProxies;
+        if (std::find(proxies.begin(), proxies.end(), address_) == proxies.end()) return;
+        const std::string forwarded = request_.header("X-Forwarded-For");
+        const auto comma = forwarded.rfind(',');
+        const std::string last =
+            trimmed(comma == std::string::npos ? forwarded : forwarded.substr(comma + 1));
+        beast::error_code ec;
+        const auto client = net::ip::make_address(last, ec);
+        if (!ec) request_.remoteAddr = client.to_string();
     }
 
     void readBody() {

@@ -74,6 +74,9 @@ public:
         HttpLimits limits;
         std::string tlsCert;  // both set: HTTPS
         std::string tlsKey;
+        // Balancers in front of the service: for connections from these addresses the client
+        // address is the last one their X-Forwarded-For header names.
+        std::vector<std::string> trustedProxies;
     };
 
     // Binds the address; throws std::runtime_error when it cannot, or when TLS cannot start.

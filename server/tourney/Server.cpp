@@ -39,6 +39,7 @@ void Server::start(const std::string& host, int port) {
     o.limits.idleSeconds = options_.keepAliveSeconds > 0 ? options_.keepAliveSeconds : 5;
     o.tlsCert = options_.tlsCert;
     o.tlsKey = options_.tlsKey;
+    o.trustedProxies = options_.trustedProxies;
     http_ = std::make_unique<HttpServer>(std::move(o), *routes_);
     port_ = http_->port();
     http_->start();

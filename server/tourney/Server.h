@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tourney {
 
@@ -29,8 +30,10 @@ struct ServerOptions {
     int keepAliveSeconds = 5;  // idle time before a kept-alive connection is closed
     HttpLimits limits;         // request and connection limits (idleSeconds comes from keepAliveSeconds)
     int dbConnections = 4;     // PostgreSQL: pooled connections
-    std::FILE* log = stderr;   // request log; nullptr: none
-    bool testApi = false;      // POST /v1/test/advanceclock moves the clock (tests only)
+    // Balancers whose X-Forwarded-For names the client (for the log and the failure limits).
+    std::vector<std::string> trustedProxies;
+    std::FILE* log = stderr;  // request log; nullptr: none
+    bool testApi = false;     // POST /v1/test/advanceclock moves the clock (tests only)
 };
 
 // The tournament service: an event-driven HTTP(S) server over one store.

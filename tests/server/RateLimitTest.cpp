@@ -49,5 +49,41 @@ TEST_F(RateLimitTest, FailedAuthenticationsAreLimited) {
     EXPECT_EQ(p.authenticate().status, 200);
 }
 
+// Behind a trusted balancer the failures count against the client the balancer names, so one
+// guesser does not block everyone behind it; from anywhere else the header is not believed.
+TEST_F(RateLimitTest, BehindATrustedBalancerTheForwardedClientIsCounted) {
+    auto startWithProxies = [&](std::vector<std::string> proxies) {
+        ServerOptions o;
+        o.dbPath = dbPath_;
+        o.config = config(json{{"limits", {{"failure_limit", 3}, {"failure_window_seconds", 60}}}});
+        o.log = nullptr;
+        o.trustedProxies = std::move(proxies);
+        server_ = std::make_unique<Server>(std::move(o));
+        server_->clock().setFixed(kNoon);
+        server_->start("127.0.0.1", 0);
+        port_ = server_->port();
+    };
+    auto join = [&](Player& p, const std::string& forwardedFor) {
+        httplib::Client c("127.0.0.1", port_);
+        auto r = c.Post("/v1/joinprivatetournament",
+                        {{"Authorization", "Bearer " + p.token()}, {"X-Forwarded-For", forwardedFor}},
+                        json{{"code", "ZZZZ2345"}}.dump(), "application/json");
+        return r ? r->status : -1;
+    };
+    startWithProxies({"127.0.0.1"});
+    auto a = player("device-a");
+    auto b = player("device-b");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(join(*a, "203.0.113.7"), 404);
+    EXPECT_EQ(join(*a, "203.0.113.7"), 429);
+    EXPECT_EQ(join(*b, "10.1.1.1, 198.51.100.9"), 404) << "another client behind the balancer";
+    stopService();
+
+    startWithProxies({});
+    auto c = player("device-c");
+    auto d = player("device-d");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(join(*c, "203.0.113." + std::to_string(i)), 404);
+    EXPECT_EQ(join(*d, "198.51.100.9"), 429) << "without a trusted balancer the header changes nothing";
+}
+
 }  // namespace
 }  // namespace tourney::test
