@@ -114,7 +114,7 @@ struct HttpServer::Impl {
 namespace {
 
 // One connection: reads a request head under the request deadline, asks the service to
-// admit it, reads the body (bounded), hands the request to a worker and writes the reply.
+// admit it, reads the body (bounded), runs the handler and writes the reply.
 // `Derived` gives the stream (plain TCP or TLS) and how to end it.
 template <class Derived>
 class Session {

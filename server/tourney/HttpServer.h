@@ -52,7 +52,7 @@ public:
     // On a network thread, after the request head and before its body is read: find the
     // route (set `route` and `param`), or refuse the request with a response.
     virtual std::optional<HttpResponse> admit(HttpRequest& head) = 0;
-    // On a worker thread: the response to a whole request.
+    // On the thread serving the connection: the response to a whole request (may block on the store).
     virtual HttpResponse handle(HttpRequest& request) = 0;
     // As the response is sent (a refusal too): for the request log.
     virtual void completed(const HttpRequest& request, int status, double milliseconds) = 0;
