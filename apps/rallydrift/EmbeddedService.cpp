@@ -39,6 +39,11 @@ std::unique_ptr<EmbeddedService> EmbeddedService::Start(const std::string& dataD
             throw std::runtime_error("the embedded service's settings are not a JSON object");
         config = tourney::Config::merge(config, extra);
     }
+    // The client takes a duel's entry fee from the player's coins itself when the duel is
+    // joined, so the service inside the game pays the prizes of the duels it charges nothing for.
+    if (config.contains("duels") && config["duels"].is_array())
+        for (auto& duel : config["duels"])
+            if (duel.is_object() && !duel.contains("prize_without_fee")) duel["prize_without_fee"] = true;
     o.config = tourney::Config::fromJson(config);
     o.config.games = {game};
     // A handful of threads is plenty for one player; idle connections close after a second so

@@ -2,6 +2,7 @@
 //
 //   tourney-server [--config FILE] [--listen HOST:PORT] [--db FILE]
 //                  [--tls-cert FILE --tls-key FILE] [--assets DIR] [--threads N]
+//                  [--db-connections N] [--connections-per-address N] [--trusted-proxy ADDRESS]...
 //                  [--clock-offset SECONDS] [--fake-now YYYY-MM-DDTHH:MM:SSZ] [--enable-test-api]
 //
 // Serves until SIGTERM or SIGINT, then finishes the running requests and exits.
@@ -11,21 +12,31 @@
 #include "tourney/Server.h"
 #include "tourney/UtcTime.h"
 
+#include "tourney/PostgresDatabase.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
 void usage() {
-    std::cerr << "usage: tourney-server [--config FILE] [--listen HOST:PORT] [--db FILE]\n"
+    std::cerr << "usage: tourney-server [--config FILE] [--listen HOST:PORT] [--db FILE|postgresql://...]\n"
                  "                      [--tls-cert FILE --tls-key FILE] [--assets DIR] [--threads N]\n"
+                 "                      [--db-connections N] [--connections-per-address N]\n"
+                 "                      [--trusted-proxy ADDRESS]...\n"
                  "                      [--clock-offset SECONDS] [--fake-now YYYY-MM-DDTHH:MM:SSZ]\n"
                  "                      [--enable-test-api]\n"
-                 "Defaults: --listen 127.0.0.1:8100 --db tourney.db; the default configuration is read from\n"
-                 "--assets, $TOURNEY_ASSETS_DIR, the assets/server folder beside the executable, or the\n"
+                 "Defaults: --listen 127.0.0.1:8100 --db tourney.db --threads 32 --db-connections 16.\n"
+                 "The default configuration is read from --assets, $TOURNEY_ASSETS_DIR, the assets/server "
+                 "folder beside the executable, or the\n"
                  "source tree.\n";
 }
 
@@ -43,7 +54,8 @@ bool parseInt(const std::string& s, long long& out) {
 
 int main(int argc, char** argv) {
     std::string configFile, listen = "127.0.0.1:8100", dbPath = "tourney.db", cert, key, assets;
-    long long threads = 64, offset = 0;
+    long long threads = 32, offset = 0, dbConnections = 16, perAddress = 256;
+    std::vector<std::string> proxies;
     std::string fakeNow;
     bool testApi = false;
     for (int i = 1; i < argc; ++i) {
@@ -70,16 +82,25 @@ int main(int argc, char** argv) {
             value(assets);
         else if (a == "--fake-now")
             value(fakeNow);
-        else if (a == "--enable-test-api")
+        else if (a == "--trusted-proxy") {
+            value(v);
+            proxies.push_back(v);
+        } else if (a == "--enable-test-api")
             testApi = true;
-        else if (a == "--threads" || a == "--clock-offset") {
+        else if (a == "--threads" || a == "--clock-offset" || a == "--db-connections" ||
+                 a == "--connections-per-address") {
             value(v);
             long long n = 0;
-            if (!parseInt(v, n) || (a == "--threads" && (n < 1 || n > 4096))) {
+            const bool perAddressFlag = a == "--connections-per-address";
+            const long long lowest = perAddressFlag ? 0 : 1, highest = perAddressFlag ? 1000000 : 4096;
+            if (!parseInt(v, n) || (a != "--clock-offset" && (n < lowest || n > highest))) {
                 std::cerr << a << ": bad number " << v << "\n";
                 return 2;
             }
-            (a == "--threads" ? threads : offset) = n;
+            (a == "--threads"                   ? threads
+             : a == "--db-connections"          ? dbConnections
+             : a == "--connections-per-address" ? perAddress
+                                                : offset) = n;
         } else if (a == "--help" || a == "-h") {
             usage();
             return 0;
@@ -105,6 +126,13 @@ int main(int argc, char** argv) {
         if (assets.empty()) assets = tourney::Config::defaultAssetsDir(argv[0]);
         tourney::ServerOptions options;
         options.config = tourney::Config::load(assets, configFile);
+        const bool shared = tourney::Database::isPostgresLocation(dbPath);
+        if (options.config.games.empty() && shared) {
+            std::cerr << "tourney-server: with a PostgreSQL database the games must be listed in --config "
+                         "(every instance needs the same app secrets)"
+                      << std::endl;
+            return 1;
+        }
         if (options.config.games.empty()) {
             bool created = false;
             const std::string path = tourney::GameSecretFile::pathFor(dbPath);
@@ -119,6 +147,10 @@ int main(int argc, char** argv) {
         options.tlsCert = cert;
         options.tlsKey = key;
         options.threads = static_cast<int>(threads);
+        options.dbConnections = static_cast<int>(dbConnections);
+        options.limits.maxConnections = 20000;
+        options.limits.maxConnectionsPerAddress = static_cast<int>(perAddress);
+        options.trustedProxies = proxies;
         options.testApi = testApi;
 
         // Signals are taken by sigwait below, never by the request threads.
@@ -128,6 +160,15 @@ int main(int argc, char** argv) {
         sigaddset(&stopSignals, SIGINT);
         pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
         std::signal(SIGPIPE, SIG_IGN);
+        // A file size limit makes writes fail (reported as a database that takes no writes)
+        // instead of ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        // Every connection is a descriptor: allow as many as the system lets this process have.
+        rlimit files{};
+        if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+            files.rlim_cur = files.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
 
         tourney::Server server(std::move(options));
         if (!fakeNow.empty()) {
@@ -142,8 +183,9 @@ int main(int argc, char** argv) {
         if (offset != 0) server.clock().advance(offset);
         server.start(host, static_cast<int>(port));
         std::cerr << "tourney-server listening on " << (cert.empty() ? "http" : "https") << "://" << host
-                  << ":" << server.port() << " (database " << dbPath << ", assets " << assets << ")"
-                  << std::endl;
+                  << ":" << server.port() << " (database "
+                  << (shared ? tourney::PostgresDatabase::maskedUri(dbPath) : dbPath) << ", assets " << assets
+                  << ")" << std::endl;
         int sig = 0;
         sigwait(&stopSignals, &sig);
         std::cerr << "tourney-server: signal " << sig << ", shutting down" << std::endl;

@@ -1,7 +1,13 @@
-// Score submissions per second from 8 concurrent clients against the /healthcheck rate of
-// the same in-process service, with the 99th percentile latency of each (p99_ms counter,
-// averaged over the client threads).
+// The tournament service in-process, measured side by side in one run:
+//   - /healthcheck and score submissions per second from 8 and 64 kept-alive clients, with
+//     the 99th percentile latency of each (p99_ms, averaged over the client threads), on the
+//     SQLite store and, where the PostgreSQL server binaries are installed, on a PostgreSQL
+//     database of a throw-away cluster;
+//   - the time a new client waits for a sign-in and a reply while 5,000 idle connections are
+//     held open, and the memory those connections cost;
+//   - the size the SQLite write-ahead log reached during the submissions (wal_mib).
 
+#include "PostgresCluster.h"
 #include "tourney/Config.h"
 #include "tourney/Server.h"
 
@@ -9,11 +15,19 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,17 +38,23 @@ namespace {
 using nlohmann::json;
 constexpr const char* kGame = "bench-game";
 constexpr const char* kSecret = "bench-secret-0123456789abcdef";
-constexpr int kSubmitsPerClient = 5000;
 
 struct Service {
     std::string dir;
+    std::string db;
     std::FILE* log = nullptr;
     std::unique_ptr<tourney::Server> server;
-    std::string tourneyId;
 
-    Service() {
+    explicit Service(bool postgres) {
         char tmpl[] = "/tmp/tourney-bench-XXXXXX";
         dir = ::mkdtemp(tmpl);
+        db = dir + "/bench.db";
+        if (postgres) {
+            std::string why;
+            auto* cluster = tourney::test::PostgresCluster::shared(why);
+            if (!cluster) throw std::runtime_error(why);
+            db = cluster->createDatabase();
+        }
         json base = tourney::Config::readFile(std::string(TOURNEY_BENCH_ASSETS_DIR) + "/config.json");
         base["games"] = json::array({json{{"id", kGame}, {"app_secret", kSecret}}});
         base["tournaments"] = json::array({json{
@@ -47,11 +67,13 @@ struct Service {
             {"metadata", {{"Race", "DriftOne"}}},
             {"rewards", json::parse(R"([{"start":1,"end":10,"virtual":{"key":"key_gems","value":5}}])")}}});
         tourney::ServerOptions o;
-        o.dbPath = dir + "/bench.db";
+        o.dbPath = db;
         o.config = tourney::Config::fromJson(base);
         log = std::fopen("/dev/null", "w");  // the request log is written, to a sink
         o.log = log;
-        o.threads = 64;
+        o.threads = 32;  // as tourney-server runs
+        o.dbConnections = 16;
+        o.limits.maxConnectionsPerAddress = 0;
         server = std::make_unique<tourney::Server>(std::move(o));
         server->start("127.0.0.1", 0);
     }
@@ -61,11 +83,30 @@ struct Service {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
+    std::int64_t walBytes() const {
+        std::error_code ec;
+        const auto n = std::filesystem::file_size(db + "-wal", ec);
+        return ec ? 0 : static_cast<std::int64_t>(n);
+    }
 };
 
-Service& service() {
-    static Service s;
-    return s;
+Service* service(bool postgres, std::string& why) {
+    static std::mutex mutex;
+    static std::map<bool, std::unique_ptr<Service>> services;
+    static std::map<bool, std::string> failures;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (failures.count(postgres)) {
+        why = failures[postgres];
+        return nullptr;
+    }
+    auto& s = services[postgres];
+    if (!s) try {
+            s = std::make_unique<Service>(postgres);
+        } catch (const std::exception& e) {
+            failures[postgres] = why = e.what();
+            return nullptr;
+        }
+    return s.get();
 }
 
 struct Client {
@@ -74,17 +115,19 @@ struct Client {
     explicit Client(int port) : http("127.0.0.1", port) {
         http.set_keep_alive(true);
         http.set_tcp_nodelay(true);
+        http.set_read_timeout(30);
     }
-    void authenticate(const std::string& user) {
-        const json body = {{"gameid", kGame},      {"gameuserid", user}, {"username", user},
+    bool authenticate(const std::string& user) {
+        const json body = {{"gameid", kGame},      {"gameuserid", user}, {"username", "racer"},
                            {"appsecret", kSecret}, {"logindata", "{}"},  {"test_user", "false"}};
         auto r = http.Post("/v1/authenticate", body.dump(), "application/json");
-        if (!r || r->status != 200) std::abort();
+        if (!r || r->status != 200) return false;
         const std::string token = json::parse(r->body)["token"];
         headers = {{"Authorization", "Bearer " + token},
                    {"userid", token},
                    {"version", "1.0"},
                    {"platform", "Android"}};
+        return true;
     }
 };
 
@@ -96,26 +139,36 @@ double p99(std::vector<double>& ms) {
     return ms[std::min(ms.size() - 1, static_cast<std::size_t>(static_cast<double>(ms.size()) * 0.99))];
 }
 
-void BM_Healthcheck(benchmark::State& state) {
-    Client c(service().server->port());
-    c.authenticate("health-" + std::to_string(userCounter++));
-    std::vector<double> ms;
-    ms.reserve(1 << 16);
+double ms(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_Healthcheck(benchmark::State& state, bool postgres) {
+    std::string why;
+    Service* s = service(postgres, why);
+    if (!s) return state.SkipWithError(why.c_str());
+    Client c(s->server->port());
+    if (!c.authenticate("health-" + std::to_string(userCounter++)))
+        return state.SkipWithError("sign-in failed");
+    std::vector<double> times;
+    times.reserve(1 << 16);
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         auto r = c.http.Get("/healthcheck", c.headers);
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        times.push_back(ms(t0));
         if (!r || r->status != 200) state.SkipWithError("healthcheck failed");
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["p99_ms"] = benchmark::Counter(p99(ms), benchmark::Counter::kAvgThreads);
+    state.counters["p99_ms"] = benchmark::Counter(p99(times), benchmark::Counter::kAvgThreads);
 }
 
-void BM_SubmitScore(benchmark::State& state) {
-    Service& s = service();
-    Client c(s.server->port());
-    c.authenticate("racer-" + std::to_string(userCounter++));
+void BM_SubmitScore(benchmark::State& state, bool postgres) {
+    std::string why;
+    Service* s = service(postgres, why);
+    if (!s) return state.SkipWithError(why.c_str());
+    Client c(s->server->port());
+    if (!c.authenticate("racer-" + std::to_string(userCounter++)))
+        return state.SkipWithError("sign-in failed");
     // Join the bench tournament and open one play per submission before the clock starts.
     auto list = c.http.Get("/v1/gettournamentdetails", c.headers);
     const std::string id = json::parse(list->body)["tourneylist"][0]["detail"]["tourney_id"];
@@ -124,25 +177,88 @@ void BM_SubmitScore(benchmark::State& state) {
     const std::string lb = json::parse(join->body)["lb_id"];
     for (std::int64_t i = 0; i < state.max_iterations; ++i)
         c.http.Post("/v1/playtournament/" + id, c.headers, R"({"buy_type":"free"})", "application/json");
-    std::vector<double> ms;
-    ms.reserve(static_cast<std::size_t>(state.max_iterations));
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(state.max_iterations));
     std::int64_t score = 1000;
+    std::int64_t wal = 0;
     for (auto _ : state) {
         const json body = {{"score", std::to_string(++score)},
                            {"displayscore", std::to_string(score)},
                            {"replay_data", nullptr}};
         const auto t0 = std::chrono::steady_clock::now();
         auto r = c.http.Post("/v1/submitscore/" + lb, c.headers, body.dump(), "application/json");
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        times.push_back(ms(t0));
         if (!r || r->status != 200) state.SkipWithError("submit failed");
+        if (state.thread_index() == 0 && score % 256 == 0) wal = std::max(wal, s->walBytes());
     }
     state.SetItemsProcessed(state.iterations());
-    state.counters["p99_ms"] = benchmark::Counter(p99(ms), benchmark::Counter::kAvgThreads);
+    state.counters["p99_ms"] = benchmark::Counter(p99(times), benchmark::Counter::kAvgThreads);
+    if (state.thread_index() == 0 && !postgres)
+        state.counters["wal_mib"] = static_cast<double>(wal) / (1 << 20);
 }
 
-BENCHMARK(BM_Healthcheck)->Threads(8)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_SubmitScore)->Threads(8)->UseRealTime()->Iterations(kSubmitsPerClient);
+double residentMiB() {
+    std::ifstream in("/proc/self/statm");
+    long pages = 0, resident = 0;
+    in >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// A new client signs in and asks once while `range(0)` idle connections are held open.
+void BM_NewClientBesideIdleSockets(benchmark::State& state) {
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    const auto idle = static_cast<int>(state.range(0));
+    if (static_cast<long>(files.rlim_cur) < 2 * idle + 200)
+        return state.SkipWithError("too few file descriptors");
+    std::string why;
+    Service* s = service(false, why);
+    if (!s) return state.SkipWithError(why.c_str());
+    const double before = residentMiB();
+    std::vector<int> fds;
+    for (int i = 0; i < idle; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(s->server->port()));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+            fds.push_back(fd);
+        else
+            ::close(fd);
+    }
+    while (s->server->connections() < static_cast<int>(fds.size())) ::usleep(1000);
+    const double held = residentMiB() - before;
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        Client c(s->server->port());
+        if (!c.authenticate("fresh-" + std::to_string(userCounter++))) state.SkipWithError("sign-in failed");
+        auto r = c.http.Get("/healthcheck", c.headers);
+        if (!r || r->status != 200) state.SkipWithError("healthcheck failed");
+        times.push_back(ms(t0));
+    }
+    state.counters["idle_sockets"] = static_cast<double>(fds.size());
+    state.counters["p99_ms"] = p99(times);
+    state.counters["kib_per_idle_socket"] = fds.empty() ? 0 : held * 1024 / static_cast<double>(fds.size());
+    for (int fd : fds) ::close(fd);
+}
+
+void BM_ResidentMemory(benchmark::State& state) {
+    std::string why;
+    if (!service(false, why)) return state.SkipWithError(why.c_str());
+    for (auto _ : state) benchmark::DoNotOptimize(residentMiB());
+    state.counters["rss_mib"] = residentMiB();
+}
+
+BENCHMARK_CAPTURE(BM_Healthcheck, sqlite, false)->Threads(8)->Threads(64)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_SubmitScore, sqlite, false)->Threads(8)->Threads(64)->UseRealTime()->Iterations(2000);
+BENCHMARK_CAPTURE(BM_Healthcheck, postgresql, true)->Threads(8)->Threads(64)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_SubmitScore, postgresql, true)->Threads(8)->Threads(64)->UseRealTime()->Iterations(1000);
+BENCHMARK(BM_NewClientBesideIdleSockets)->Arg(5000)->Iterations(200)->UseRealTime();
+BENCHMARK(BM_ResidentMemory)->Iterations(1);
 
 }  // namespace
 

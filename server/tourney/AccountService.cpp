@@ -83,17 +83,21 @@ ordered_json AccountService::authenticate(const json& body) {
 
     std::string name;
     if (userName) {
-        const std::string trimmed = Validation::trim(*userName);
-        const int len = Validation::printableLength(trimmed);
-        if (len >= 1 && len <= kNameChars) name = trimmed;  // a bad name never blocks signing in
+        try {
+            name = Validation::displayName(*userName, kNameChars, "username");
+        } catch (const ApiError&) {
+            // a bad name never blocks signing in
+        }
     }
     const std::int64_t now = ctx_.clock.now();
     bool created = false;
     std::int64_t playerId = 0;
     SessionTokens tokens = ctx_.db.write([&](Database& db) {
-        auto q = db.query("SELECT id, name FROM players WHERE game_id = ?1 AND game_user_id = ?2");
-        q.bind(1, *game).bind(2, userId);
-        if (q.next()) {
+        created = false;
+        auto existing = [&] {
+            auto q = db.query("SELECT id, name FROM players WHERE game_id = ?1 AND game_user_id = ?2");
+            q.bind(1, *game).bind(2, userId);
+            if (!q.next()) return false;
             playerId = q.integer(0);
             if (q.text(1).empty() && !name.empty())
                 db.query("UPDATE players SET name = ?1, updated_at = ?2 WHERE id = ?3")
@@ -101,18 +105,25 @@ ordered_json AccountService::authenticate(const json& body) {
                     .bind(2, now)
                     .bind(3, playerId)
                     .run();
-        } else {
-            db.query(
-                  "INSERT INTO players (game_id, game_user_id, name, test_user, created_at, updated_at) "
-                  "VALUES (?1, ?2, ?3, ?4, ?5, ?5)")
-                .bind(1, *game)
+            return true;
+        };
+        if (!existing()) {
+            // A first contact of the same player through another instance may win the insert.
+            auto q = db.query(
+                "INSERT INTO players (game_id, game_user_id, name, test_user, created_at, updated_at) "
+                "VALUES (?1, ?2, ?3, ?4, ?5, ?5) ON CONFLICT (game_id, game_user_id) DO NOTHING RETURNING "
+                "id");
+            q.bind(1, *game)
                 .bind(2, userId)
                 .bind(3, name)
                 .bind(4, testUser && *testUser == "true" ? 1 : 0)
-                .bind(5, now)
-                .run();
-            playerId = db.lastInsertId();
-            created = true;
+                .bind(5, now);
+            if (q.next()) {
+                playerId = q.integer(0);
+                created = true;
+            } else if (!existing()) {
+                throw std::runtime_error("the new player could not be stored");
+            }
         }
         return ctx_.sessions.create(db, playerId);
     });

@@ -41,6 +41,12 @@ std::int64_t num(const json& o, const std::string& key, const std::string& where
     return v;
 }
 
+bool flag(const json& o, const std::string& key, const std::string& where, bool def) {
+    if (!o.contains(key)) return def;
+    if (!o[key].is_boolean()) bad(where, "\"" + key + "\" must be true or false");
+    return o[key].get<bool>();
+}
+
 std::map<std::string, std::string> stringMap(const json& o, const std::string& key,
                                              const std::string& where) {
     std::map<std::string, std::string> out;
@@ -97,7 +103,8 @@ TournamentTemplate parseTemplate(const json& o, int category, const std::string&
     t.entryFee = num(o, "entry_fee", w, 0, 0, 1000000000);
     t.currency = str(o, "currency", w, "");
     t.maxPlayers = static_cast<int>(num(o, "max_players", w, 1000, 1, 10000000));
-    t.maxEntry = static_cast<int>(num(o, "max_entry_count", w, category == 2 ? 0 : 5, 0, 1000000000));
+    // Duels: matches per player and instance (0: unlimited, which the operator must say).
+    t.maxEntry = static_cast<int>(num(o, "max_entry_count", w, category == 2 ? 20 : 5, 0, 1000000000));
     t.adPlays = static_cast<int>(num(o, "ad_plays", w, 0, 0, 1000000000));
     t.entryType = str(o, "entry_type", w, t.entryFee > 0 ? "paid" : "free");
     if (t.entryType != "free" && t.entryType != "paid" && t.entryType != "adv")
@@ -111,6 +118,8 @@ TournamentTemplate parseTemplate(const json& o, int category, const std::string&
     t.scoreHeader = str(o, "score_header", w, "");
     if (category == 2) {
         if (t.rewards.empty()) bad(w, "a duel needs a prize tier in \"rewards\"");
+        // The service charges no entry fees, so a duel pays its prize only when told to.
+        t.prizeWithoutFee = flag(o, "prize_without_fee", w, false);
         if (o.contains("reference")) {
             const auto& r = o["reference"];
             const std::string rw = w + ".reference";
@@ -235,6 +244,11 @@ Config Config::fromJson(const json& j) {
         s.duelRecentRuns = static_cast<int>(num(l, "duel_recent_runs", "limits", s.duelRecentRuns, 1, 10000));
         s.completedHistorySeconds =
             num(l, "completed_history_days", "limits", s.completedHistorySeconds / 86400, 1, 3650) * 86400;
+        s.duelMatchesPerHour =
+            static_cast<int>(num(l, "duel_matches_per_hour", "limits", s.duelMatchesPerHour, 0, 1000000));
+        s.failureLimit = static_cast<int>(num(l, "failure_limit", "limits", s.failureLimit, 1, 1000000));
+        s.failureWindowSeconds =
+            static_cast<int>(num(l, "failure_window_seconds", "limits", s.failureWindowSeconds, 1, 86400));
     }
     if (j.contains("session")) {
         const auto& s = j["session"];

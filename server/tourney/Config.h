@@ -36,7 +36,7 @@ struct FriendlySettings {
     int maxDurationHours = 168;
     int maxPlayers = 100;
     int maxActivePerPlayer = 10;
-    int codeLength = 6;
+    int codeLength = 8;
     std::vector<FriendlyRace> races;
 };
 
@@ -49,6 +49,11 @@ struct Limits {
     int duelMaxDelaySeconds = 30;
     int duelRecentRuns = 50;
     std::int64_t completedHistorySeconds = 30LL * 86400;
+    int duelMatchesPerHour = 30;  // per player and duel template; 0: unlimited
+    // Failed authentications and join-code guesses: at most failureLimit per player and per
+    // client address within failureWindowSeconds, then 429 until the window has passed.
+    int failureLimit = 10;
+    int failureWindowSeconds = 60;
 };
 
 struct SessionSettings {

@@ -39,14 +39,15 @@ struct Match {
     std::int64_t prizeValue = 0;
 };
 
-std::optional<Match> loadMatch(Database& db, const std::string& matchId) {
+std::optional<Match> loadMatch(Database& db, const std::string& matchId, bool forUpdate = false) {
     if (!DuelService::isMatchId(matchId)) return std::nullopt;
-    auto q = db.query(
+    static const std::string sql =
         "SELECT id, tournament_id, player_id, COALESCE(opponent_run_id, 0), "
         "COALESCE(opponent_player_id, 0), opponent_score, opponent_display, opponent_duration_ms, "
         "opened_at, submitted_at, COALESCE(score, 0), COALESCE(display_score, ''), "
         "COALESCE(result, ''), COALESCE(prize_key, ''), COALESCE(prize_value, 0) "
-        "FROM duel_matches WHERE id = ?1");
+        "FROM duel_matches WHERE id = ?1";
+    auto q = db.query(forUpdate ? sql + db.forUpdate() : sql);
     q.bind(1, static_cast<std::int64_t>(std::stoll(matchId.substr(1))));
     if (!q.next()) return std::nullopt;
     Match m;
@@ -76,10 +77,23 @@ std::pair<std::string, std::string> profile(Database& db, std::int64_t playerId)
     return {q.text(0), q.text(1)};
 }
 
-std::string referenceName(const ServiceContext& ctx, const TournamentRow& t) {
+const TournamentTemplate* templateOf(const ServiceContext& ctx, const TournamentRow& t) {
     for (const auto& d : ctx.config.duels)
-        if (d.key == t.templateKey) return d.reference.name;
-    return "Rival";
+        if (d.key == t.templateKey) return &d;
+    return nullptr;
+}
+
+std::string referenceName(const ServiceContext& ctx, const TournamentRow& t) {
+    const auto* d = templateOf(ctx, t);
+    return d ? d->reference.name : "Rival";
+}
+
+// The prize a duel pays: its first tier's virtual reward, when the operator lets it pay
+// without an entry fee (the service charges none); else nothing.
+std::int64_t prizeOf(const ServiceContext& ctx, const TournamentRow& t) {
+    const auto* d = templateOf(ctx, t);
+    if (!d || !d->prizeWithoutFee || t.rewards.empty()) return 0;
+    return t.rewards.front().virtualValue;
 }
 
 ordered_json record(const std::string& playerId, int rank, std::int64_t score, const std::string& display,
@@ -98,9 +112,9 @@ ordered_json matchRows(const ServiceContext& ctx, Database& db, const Tournament
                               TournamentStore::rewardObject(nullptr)));
         return rows;
     }
-    const RewardTier* prize = t.rewards.empty() ? nullptr : &t.rewards.front();
-    const auto tierReward = TournamentStore::rewardObject(prize);
-    const auto none = TournamentStore::rewardObject(prize ? prize->virtualKey : "", 0, "", 0);
+    const std::string key = t.rewards.empty() ? "" : t.rewards.front().virtualKey;
+    const auto tierReward = TournamentStore::rewardObject(key, prizeOf(ctx, t), "", 0);
+    const auto none = TournamentStore::rewardObject(key, 0, "", 0);
     const bool won = m.result == "won", lost = m.result == "lose";
     const auto [myName, myUrl] = profile(db, m.playerId);
     rows.push_back(record(std::to_string(m.playerId), lost ? 2 : 1, m.score, m.displayScore, myName, myUrl,
@@ -113,7 +127,7 @@ ordered_json matchRows(const ServiceContext& ctx, Database& db, const Tournament
 }  // namespace
 
 bool DuelService::isMatchId(const std::string& id) {
-    if (id.size() < 2 || id.size() > 19 || id[0] != 'm') return false;
+    if (id.size() < 2 || id.size() > 19 || id[0] != 'm' || id[1] == '0') return false;
     return id.find_first_not_of("0123456789", 1) == std::string::npos;
 }
 
@@ -138,12 +152,24 @@ ordered_json DuelService::join(std::int64_t playerId, const std::string& duelId,
             throw ApiError::notFound("no duel with id " + duelId);
         if (now < t->startTime) throw ApiError::conflict("the duel has not started yet");
         if (now >= t->endTime) throw ApiError::conflict("the duel has ended");
+        // The player's row is locked so that the matches of one player are counted in turn.
+        db.query(std::string("SELECT id FROM players WHERE id = ?1") + db.forUpdate())
+            .bind(1, playerId)
+            .run();
         if (t->maxEntry > 0) {
             auto c =
                 db.query("SELECT COUNT(*) FROM duel_matches WHERE tournament_id = ?1 AND player_id = ?2");
             c.bind(1, t->id).bind(2, playerId);
             c.next();
             if (c.integer(0) >= t->maxEntry) throw ApiError::conflict("no duels left for you in this period");
+        }
+        if (const int perHour = ctx_.config.limits.duelMatchesPerHour; perHour > 0) {
+            auto c = db.query(
+                "SELECT COUNT(*) FROM duel_matches m JOIN tournaments t ON t.id = m.tournament_id "
+                "WHERE m.player_id = ?1 AND t.template_key = ?2 AND m.opened_at > ?3");
+            c.bind(1, playerId).bind(2, t->templateKey).bind(3, now - 3600);
+            c.next();
+            if (c.integer(0) >= perHour) throw ApiError::conflict("no more duels for you this hour");
         }
         ReferenceRun ref;
         for (const auto& d : ctx_.config.duels)
@@ -177,20 +203,20 @@ ordered_json DuelService::join(std::int64_t playerId, const std::string& duelId,
                 replayText = q.text(5);
             }
         }
-        db.query(
-              "INSERT INTO duel_matches (tournament_id, player_id, opponent_run_id, opponent_player_id, "
-              "opponent_score, opponent_display, opponent_duration_ms, opened_at) "
-              "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
-            .bind(1, t->id)
+        auto inserted = db.query(
+            "INSERT INTO duel_matches (tournament_id, player_id, opponent_run_id, opponent_player_id, "
+            "opponent_score, opponent_display, opponent_duration_ms, opened_at) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) RETURNING id");
+        inserted.bind(1, t->id)
             .bind(2, playerId)
             .bind(3, runId ? Database::Value(runId) : Database::Value(nullptr))
             .bind(4, oppPlayer ? Database::Value(oppPlayer) : Database::Value(nullptr))
             .bind(5, oppScore)
             .bind(6, oppDisplay)
             .bind(7, oppDuration)
-            .bind(8, now)
-            .run();
-        const std::int64_t matchId = db.lastInsertId();
+            .bind(8, now);
+        inserted.next();
+        const std::int64_t matchId = inserted.integer(0);
         ordered_json opponent;
         if (runId) {
             const auto [name, url] = profile(db, oppPlayer);
@@ -219,7 +245,7 @@ ordered_json DuelService::submit(std::int64_t playerId, const std::string& match
     const auto& replay = sub.replay;
     const std::int64_t now = ctx_.clock.now();
     return ctx_.db.write([&](Database& db) {
-        auto m = loadMatch(db, matchId);
+        auto m = loadMatch(db, matchId, true);
         if (!m) throw ApiError::notFound("no duel match with id " + matchId);
         if (m->playerId != playerId) throw ApiError::forbidden("this duel match belongs to another player");
         if (m->submitted) throw ApiError::conflict("the score of this duel has already been sent");
@@ -231,9 +257,8 @@ ordered_json DuelService::submit(std::int64_t playerId, const std::string& match
         const bool lowerWins = t->sortOrder == 1;
         std::string result = "draw";
         if (score != m->opponentScore) result = ((score < m->opponentScore) == lowerWins) ? "won" : "lose";
-        const RewardTier* prize = t->rewards.empty() ? nullptr : &t->rewards.front();
-        const std::string prizeKey = prize ? prize->virtualKey : "";
-        const std::int64_t prizeValue = (prize && result != "lose") ? prize->virtualValue : 0;
+        const std::string prizeKey = t->rewards.empty() ? "" : t->rewards.front().virtualKey;
+        const std::int64_t prizeValue = result != "lose" ? prizeOf(ctx_, *t) : 0;
 
         db.query(
               "UPDATE duel_matches SET submitted_at = ?1, score = ?2, display_score = ?3, result = ?4, "

@@ -5,6 +5,7 @@
 #include "tourney/Config.h"
 #include "tourney/Crypto.h"
 #include "tourney/Database.h"
+#include "tourney/Joining.h"
 #include "tourney/TournamentStore.h"
 #include "tourney/UtcTime.h"
 #include "tourney/Validation.h"
@@ -34,6 +35,10 @@ ordered_json FriendlyService::create(std::int64_t playerId, const json& body) {
     const std::int64_t now = ctx_.clock.now();
     const FriendlyRace& race = s.races[Crypto::randomBelow(s.races.size())];
     return ctx_.db.write([&](Database& db) {
+        // The player's row is locked so that creations of the same player are counted in turn.
+        db.query(std::string("SELECT id FROM players WHERE id = ?1") + db.forUpdate())
+            .bind(1, playerId)
+            .run();
         {
             auto c = db.query(
                 "SELECT COUNT(*) FROM tournaments WHERE category = 3 AND creator_id = ?1 AND end_time > ?2");
@@ -43,14 +48,6 @@ ordered_json FriendlyService::create(std::int64_t playerId, const json& body) {
                 throw ApiError::conflict("you already run " + std::to_string(s.maxActivePerPlayer) +
                                          " friendly tournaments; wait until one ends");
         }
-        std::string code;
-        for (int tries = 0; tries < 20 && code.empty(); ++tries) {
-            std::string candidate = Crypto::randomCode(static_cast<std::size_t>(s.codeLength));
-            auto q = db.query("SELECT 1 FROM tournaments WHERE join_code = ?1");
-            q.bind(1, candidate);
-            if (!q.next()) code = candidate;
-        }
-        if (code.empty()) throw std::runtime_error("could not find a free join code");
         TournamentRow t;
         t.category = 3;
         t.templateKey = "friendly";
@@ -65,10 +62,14 @@ ordered_json FriendlyService::create(std::int64_t playerId, const json& body) {
         t.scoringOperator = race.scoringOperator;
         t.metadata = TournamentStore::metadataText(race.metadata);
         t.scoreHeader = TournamentStore::headerFor(race.sortOrder, race.scoreHeader);
-        t.joinCode = code;
         t.creatorId = playerId;
         t.playerCount = 1;
-        t.id = TournamentStore::insert(db, t, now, false);
+        // A code taken meanwhile (here or by another instance) leaves the insert undone.
+        for (int tries = 0; tries < 20 && !t.id; ++tries) {
+            t.joinCode = Crypto::randomCode(static_cast<std::size_t>(s.codeLength));
+            t.id = TournamentStore::insert(db, t, now, true);
+        }
+        if (!t.id) throw std::runtime_error("could not find a free join code");
         db.query("INSERT INTO entries (tournament_id, player_id, joined_at) VALUES (?1, ?2, ?3)")
             .bind(1, t.id)
             .bind(2, playerId)
@@ -105,13 +106,10 @@ ordered_json FriendlyService::joinByCode(std::int64_t playerId, const json& body
         if (now >= t->endTime) throw ApiError::conflict("this friendly tournament has ended");
         if (ctx_.store.entry(db, t->id, playerId))
             throw ApiError::conflict("you are already in this friendly tournament");
-        if (t->playerCount >= t->maxPlayers) throw ApiError::conflict("this friendly tournament is full");
-        db.query("INSERT INTO entries (tournament_id, player_id, joined_at) VALUES (?1, ?2, ?3)")
-            .bind(1, t->id)
-            .bind(2, playerId)
-            .bind(3, now)
-            .run();
-        db.query("UPDATE tournaments SET player_count = player_count + 1 WHERE id = ?1").bind(1, t->id).run();
+        const int players = Joining::admit(db, t->id, playerId, now);
+        if (players == Joining::kFull) throw ApiError::conflict("this friendly tournament is full");
+        if (players == Joining::kAlreadyIn)
+            throw ApiError::conflict("you are already in this friendly tournament");
         ordered_json row;
         row["reward_amt"] = t->name;
         row["reward_currency"] = UtcTime::format(t->endTime);

@@ -10,7 +10,7 @@
 namespace tourney {
 
 SessionStore::SessionStore(Database& db, const Clock& clock, const SessionSettings& settings)
-    : db_(db), clock_(clock), settings_(settings) {}
+    : db_(db), clock_(clock), settings_(settings), caching_(!db.sharedByInstances()) {}
 
 SessionTokens SessionStore::create(Database& db, std::int64_t playerId) {
     const std::int64_t now = clock_.now();
@@ -30,9 +30,11 @@ SessionTokens SessionStore::create(Database& db, std::int64_t playerId) {
         .bind(4, expires)
         .bind(5, now + settings_.refreshTtlSeconds)
         .run();
-    std::unique_lock lock(mutex_);
-    if (cache_.size() > 200000) cache_.clear();
-    cache_[hash] = Cached{playerId, expires};
+    if (caching_) {
+        std::unique_lock lock(mutex_);
+        if (cache_.size() > 200000) cache_.clear();
+        cache_[hash] = Cached{playerId, expires};
+    }
     return t;
 }
 
@@ -41,7 +43,7 @@ std::optional<std::int64_t> SessionStore::playerOf(const std::string& token) {
     const std::string hash = Crypto::sha256(token);
     const std::int64_t now = clock_.now();
     std::uint64_t revocationsSeen = 0;
-    {
+    if (caching_) {
         std::shared_lock lock(mutex_);
         auto it = cache_.find(hash);
         if (it != cache_.end()) {
@@ -57,7 +59,7 @@ std::optional<std::int64_t> SessionStore::playerOf(const std::string& token) {
         return Cached{q.integer(0), q.integer(1)};
     });
     if (!found) return std::nullopt;
-    {
+    if (caching_) {
         // A session ended (logout, refresh) since the database was read may be the one just
         // found: caching it would let its token work on after it ended.
         std::unique_lock lock(mutex_);
@@ -74,15 +76,18 @@ std::optional<std::pair<std::int64_t, SessionTokens>> SessionStore::refresh(cons
     const std::int64_t now = clock_.now();
     std::string oldHash;
     auto result = db_.write([&](Database& db) -> std::optional<std::pair<std::int64_t, SessionTokens>> {
+        // Locked, so that of two refreshes with the same token (on any instance) one wins.
         auto q = db.query(
-            "SELECT s.token_hash, s.player_id, s.refresh_expires_at, p.game_id FROM sessions s "
-            "JOIN players p ON p.id = s.player_id WHERE s.refresh_hash = ?1");
+            std::string("SELECT s.token_hash, s.player_id, s.refresh_expires_at, p.game_id FROM "
+                        "sessions s JOIN players p ON p.id = s.player_id WHERE s.refresh_hash = ?1") +
+            (db.kind() == Database::Kind::Postgres ? " FOR UPDATE OF s" : ""));
         q.bindBlob(1, rhash);
         if (!q.next()) return std::nullopt;
         oldHash = q.text(0);
         const std::int64_t player = q.integer(1);
         if (q.integer(2) <= now || q.text(3) != gameId) return std::nullopt;
         db.query("DELETE FROM sessions WHERE token_hash = ?1").bindBlob(1, oldHash).run();
+        if (db.changes() != 1) return std::nullopt;
         return std::make_pair(player, create(db, player));
     });
     if (result) forget(oldHash);
@@ -113,6 +118,7 @@ void SessionStore::logout(const std::string& token, const std::string& refreshTo
 }
 
 void SessionStore::forget(const std::string& hash) {
+    if (!caching_) return;
     std::unique_lock lock(mutex_);
     ++revocations_;
     cache_.erase(hash);

@@ -18,8 +18,10 @@ struct SessionTokens {
 };
 
 // Bearer sessions. Tokens are 256-bit random texts; only their SHA-256 digests are stored
-// (in the database, so sessions survive a restart, and in a memory cache so that checking
-// a token costs no database access).
+// (in the database, so sessions survive a restart). A store of one process also keeps them in
+// a memory cache, so that checking a token costs no database access; on a store that several
+// instances share every check reads the database, so that a session ended through one
+// instance is refused by all at once.
 class SessionStore {
 public:
     SessionStore(Database& db, const Clock& clock, const SessionSettings& settings);
@@ -47,6 +49,7 @@ private:
     std::shared_mutex mutex_;
     std::unordered_map<std::string, Cached> cache_;
     std::uint64_t revocations_ = 0;  // sessions ended so far (under mutex_)
+    const bool caching_;
 };
 
 }  // namespace tourney

@@ -5,6 +5,7 @@
 #include "tourney/Config.h"
 #include "tourney/Database.h"
 #include "tourney/DuelService.h"
+#include "tourney/Joining.h"
 #include "tourney/ScoreSubmission.h"
 #include "tourney/TournamentStore.h"
 #include "tourney/UtcTime.h"
@@ -105,13 +106,11 @@ ordered_json TournamentService::join(std::int64_t playerId, const std::string& t
         if (now >= t.endTime) throw ApiError::conflict("the tournament has ended");
         if (ctx_.store.entry(db, t.id, playerId))
             throw ApiError::conflict("you have already joined this tournament");
-        if (t.playerCount >= t.maxPlayers) throw ApiError::conflict("the tournament is full");
-        db.query("INSERT INTO entries (tournament_id, player_id, joined_at) VALUES (?1, ?2, ?3)")
-            .bind(1, t.id)
-            .bind(2, playerId)
-            .bind(3, now)
-            .run();
-        db.query("UPDATE tournaments SET player_count = player_count + 1 WHERE id = ?1").bind(1, t.id).run();
+        const int players = Joining::admit(db, t.id, playerId, now);
+        if (players == Joining::kFull) throw ApiError::conflict("the tournament is full");
+        if (players == Joining::kAlreadyIn)
+            throw ApiError::conflict("you have already joined this tournament");
+        t.playerCount = players - 1;
         ordered_json r;
         r["tourney_id"] = t.publicId();
         r["lb_id"] = t.leaderboardId();
@@ -135,24 +134,24 @@ ordered_json TournamentService::play(std::int64_t playerId, const std::string& t
         if (now >= t.endTime) throw ApiError::conflict("the tournament has ended");
         int done = 0;
         int total = 0;
+        // The guarded updates count a play only while one is left, also when plays of the same
+        // player run at once.
         if (kind == "free") {
-            if (e->freeUsed >= t.maxEntry) throw ApiError::conflict("no attempts left in this tournament");
-            db.query(
-                  "UPDATE entries SET free_used = free_used + 1 WHERE tournament_id = ?1 AND player_id = ?2")
-                .bind(1, t.id)
-                .bind(2, playerId)
-                .run();
-            done = e->freeUsed + 1;
+            auto q = db.query(
+                "UPDATE entries SET free_used = free_used + 1 WHERE tournament_id = ?1 AND player_id = ?2 "
+                "AND free_used < ?3 RETURNING free_used");
+            q.bind(1, t.id).bind(2, playerId).bind(3, t.maxEntry);
+            if (!q.next()) throw ApiError::conflict("no attempts left in this tournament");
+            done = static_cast<int>(q.integer(0));
             total = t.maxEntry;
         } else {
             if (!t.playWithAds) throw ApiError::conflict("this tournament has no advert plays");
-            if (t.adPlays > 0 && e->advUsed >= t.adPlays)
-                throw ApiError::conflict("no advert plays left in this tournament");
-            db.query("UPDATE entries SET adv_used = adv_used + 1 WHERE tournament_id = ?1 AND player_id = ?2")
-                .bind(1, t.id)
-                .bind(2, playerId)
-                .run();
-            done = e->advUsed + 1;
+            auto q = db.query(
+                "UPDATE entries SET adv_used = adv_used + 1 WHERE tournament_id = ?1 AND player_id = ?2 "
+                "AND (?3 <= 0 OR adv_used < ?3) RETURNING adv_used");
+            q.bind(1, t.id).bind(2, playerId).bind(3, t.adPlays);
+            if (!q.next()) throw ApiError::conflict("no advert plays left in this tournament");
+            done = static_cast<int>(q.integer(0));
             total = t.adPlays;
         }
         db.query("INSERT INTO attempts (tournament_id, player_id, kind, opened_at) VALUES (?1, ?2, ?3, ?4)")
@@ -191,7 +190,8 @@ ordered_json TournamentService::submit(std::int64_t playerId, const std::string&
         auto t = id ? ctx_.store.byId(db, *id) : std::nullopt;
         if (!t) throw ApiError::notFound("no leaderboard with id " + leaderboardId);
         if (t->category == 2) throw ApiError::badRequest("duel scores are sent with submitduelscore");
-        auto e = ctx_.store.entry(db, t->id, playerId);
+        // Locked: the player's submissions run one after the other, on any instance.
+        auto e = ctx_.store.entry(db, t->id, playerId, true);
         if (!e) throw ApiError::forbidden("join the tournament before submitting scores");
         if (now >= t->endTime + ctx_.config.limits.submitGraceSeconds)
             throw ApiError::conflict("the tournament has ended");
@@ -205,7 +205,7 @@ ordered_json TournamentService::submit(std::int64_t playerId, const std::string&
                 throw ApiError::conflict("no open attempt: start a play before submitting a score");
             attempt = q.integer(0);
         }
-        const std::int64_t seq = ctx_.store.nextScoreSeq(db);
+        const std::int64_t seq = db.nextScoreSeq();
         db.query(
               "UPDATE attempts SET score_seq = ?1, score = ?2, display_score = ?3, scored_at = ?4 WHERE id = "
               "?5")

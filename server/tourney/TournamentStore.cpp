@@ -17,8 +17,10 @@ const char* kSelect =
     "score_header, player_count, COALESCE(join_code, ''), COALESCE(creator_id, 0) FROM tournaments WHERE id "
     "= ?1";
 
+// The number after a prefix, written as ids are written: no sign, no leading zeros, so that
+// "lb000006" is not another name of "lb6".
 std::optional<std::int64_t> digitsAfter(const std::string& s, std::size_t prefix) {
-    if (s.size() <= prefix || s.size() > prefix + 18) return std::nullopt;
+    if (s.size() <= prefix || s.size() > prefix + 18 || s[prefix] == '0') return std::nullopt;
     std::int64_t v = 0;
     for (std::size_t i = prefix; i < s.size(); ++i) {
         if (s[i] < '0' || s[i] > '9') return std::nullopt;
@@ -92,16 +94,18 @@ void TournamentStore::ensureInstances(Database& db, std::int64_t now) {
 }
 
 std::int64_t TournamentStore::insert(Database& db, const TournamentRow& t, std::int64_t now, bool onlyNew) {
-    const std::string sql = std::string(onlyNew ? "INSERT OR IGNORE" : "INSERT") +
-                            " INTO tournaments (template_key, category, name, description, start_time, "
-                            "end_time, entry_fee, currency, "
-                            "max_players, max_entry, ad_plays, entry_type, play_with_ads, sort_order, "
-                            "operator, metadata, rewards, "
-                            "score_header, player_count, join_code, creator_id, created_at) VALUES "
-                            "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
-                            "?18, ?19, ?20, ?21, ?22)";
-    db.query(sql)
-        .bind(1, t.templateKey)
+    const std::string sql =
+        std::string(
+            "INSERT INTO tournaments (template_key, category, name, description, start_time, "
+            "end_time, entry_fee, currency, "
+            "max_players, max_entry, ad_plays, entry_type, play_with_ads, sort_order, "
+            "operator, metadata, rewards, "
+            "score_header, player_count, join_code, creator_id, created_at) VALUES "
+            "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, "
+            "?18, ?19, ?20, ?21, ?22)") +
+        (onlyNew ? " ON CONFLICT DO NOTHING RETURNING id" : " RETURNING id");
+    auto q = db.query(sql);
+    q.bind(1, t.templateKey)
         .bind(2, t.category)
         .bind(3, t.name)
         .bind(4, t.description)
@@ -122,19 +126,23 @@ std::int64_t TournamentStore::insert(Database& db, const TournamentRow& t, std::
         .bind(19, t.playerCount)
         .bind(20, t.joinCode.empty() ? Database::Value(nullptr) : Database::Value(t.joinCode))
         .bind(21, t.creatorId ? Database::Value(t.creatorId) : Database::Value(nullptr))
-        .bind(22, now)
-        .run();
-    return db.changes() == 1 ? db.lastInsertId() : 0;
+        .bind(22, now);
+    return q.next() ? q.integer(0) : 0;
 }
 
 std::optional<TournamentRow> TournamentStore::byId(Database& db, std::int64_t id) {
-    if (auto it = rows_.find(id); it != rows_.end()) {
+    std::optional<TournamentRow> cached;
+    {
+        std::lock_guard<std::mutex> lock(rowsMutex_);
+        if (auto it = rows_.find(id); it != rows_.end()) cached = it->second;
+    }
+    if (cached) {
+        // Everything but the player count is fixed once stored; the count is read each time.
         auto c = db.query("SELECT player_count FROM tournaments WHERE id = ?1");
         c.bind(1, id);
         if (!c.next()) return std::nullopt;
-        TournamentRow t = it->second;
-        t.playerCount = static_cast<int>(c.integer(0));
-        return t;
+        cached->playerCount = static_cast<int>(c.integer(0));
+        return cached;
     }
     auto q = db.query(kSelect);
     q.bind(1, id);
@@ -162,6 +170,7 @@ std::optional<TournamentRow> TournamentStore::byId(Database& db, std::int64_t id
     t.playerCount = static_cast<int>(q.integer(19));
     t.joinCode = q.text(20);
     t.creatorId = q.integer(21);
+    std::lock_guard<std::mutex> lock(rowsMutex_);
     if (rows_.size() > 10000) rows_.clear();
     rows_.emplace(id, t);
     return t;
@@ -177,11 +186,12 @@ std::optional<std::int64_t> TournamentStore::parseLeaderboardId(const std::strin
     return digitsAfter(s, 2);
 }
 
-std::optional<EntryRow> TournamentStore::entry(Database& db, std::int64_t tournamentId,
-                                               std::int64_t playerId) {
-    auto q = db.query(
+std::optional<EntryRow> TournamentStore::entry(Database& db, std::int64_t tournamentId, std::int64_t playerId,
+                                               bool forUpdate) {
+    static const std::string sql =
         "SELECT free_used, adv_used, score, display_score, score_seq, entry_count, claimed_at "
-        "FROM entries WHERE tournament_id = ?1 AND player_id = ?2");
+        "FROM entries WHERE tournament_id = ?1 AND player_id = ?2";
+    auto q = db.query(forUpdate ? sql + db.forUpdate() : sql);
     q.bind(1, tournamentId).bind(2, playerId);
     if (!q.next()) return std::nullopt;
     EntryRow e;
@@ -194,15 +204,6 @@ std::optional<EntryRow> TournamentStore::entry(Database& db, std::int64_t tourna
     e.entryCount = static_cast<int>(q.integer(5));
     e.claimed = !q.isNull(6);
     return e;
-}
-
-std::int64_t TournamentStore::nextScoreSeq(Database& db) {
-    if (lastSeq_ < 0) {
-        auto q = db.query("SELECT COALESCE(MAX(score_seq), 0) FROM attempts");
-        q.next();
-        lastSeq_ = q.integer(0);
-    }
-    return ++lastSeq_;
 }
 
 int TournamentStore::rankOf(Database& db, const TournamentRow& t, const EntryRow& e) {

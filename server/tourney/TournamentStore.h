@@ -37,9 +37,9 @@ public:
     // Reads "lb12" into the row id.
     static std::optional<std::int64_t> parseLeaderboardId(const std::string& s);
 
-    std::optional<EntryRow> entry(Database& db, std::int64_t tournamentId, std::int64_t playerId);
-    // The next number of the sequence that orders accepted scores (ties go to the lower one).
-    std::int64_t nextScoreSeq(Database& db);
+    // The player's entry; with `forUpdate` it stays locked until the write ends.
+    std::optional<EntryRow> entry(Database& db, std::int64_t tournamentId, std::int64_t playerId,
+                                  bool forUpdate = false);
     // 1-based rank of a scored entry: better scores first, equal scores by who reached them first.
     int rankOf(Database& db, const TournamentRow& t, const EntryRow& e);
     // The ranked records (at most `limit`, plus the player's own when below them).
@@ -72,8 +72,8 @@ private:
     std::mutex ensuredMutex_;
     std::map<std::string, std::int64_t>
         ensured_;  // template key -> start time of the stored current instance
-    std::map<std::int64_t, TournamentRow> rows_;
-    std::int64_t lastSeq_ = -1;  // instances never change but for their player count
+    std::mutex rowsMutex_;
+    std::map<std::int64_t, TournamentRow> rows_;  // instances never change but for their player count
 };
 
 }  // namespace tourney

@@ -44,8 +44,9 @@ struct TournamentTemplate {
     int scoringOperator = 1;         // 1 best, 2 sum, 3 latest
     std::map<std::string, std::string> metadata;
     std::vector<RewardTier> rewards;
-    std::string scoreHeader;  // "Time" or "Points" when empty, by sort order
-    ReferenceRun reference;   // duels only
+    std::string scoreHeader;       // "Time" or "Points" when empty, by sort order
+    ReferenceRun reference;        // duels only
+    bool prizeWithoutFee = false;  // duels: pay the prize although no entry fee was charged
 };
 
 }  // namespace tourney

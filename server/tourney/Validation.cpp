@@ -2,11 +2,16 @@
 
 #include "tourney/ApiError.h"
 
+#include <vector>
+
 namespace tourney {
 
 using nlohmann::json;
 
 json Validation::bodyObject(const std::string& body, bool allowEmpty) {
+    // JSON text holds no NUL byte: one after the object is not "the end of the text".
+    if (body.find('\0') != std::string::npos)
+        throw ApiError::badRequest("request body must be a JSON object");
     if (body.find_first_not_of(" \t\r\n") == std::string::npos) {
         if (allowEmpty) return json::object();
         throw ApiError::badRequest("request body must be a JSON object");
@@ -87,6 +92,39 @@ int Validation::printableLength(const std::string& s) {
     return count;
 }
 
+namespace {
+
+// The code points of valid UTF-8 text.
+std::vector<std::uint32_t> codePoints(const std::string& s) {
+    std::vector<std::uint32_t> out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+        std::uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+        for (std::size_t k = 1; k < n && i + k < s.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += n;
+    }
+    return out;
+}
+
+// Characters that change the direction of the text around them (embeddings, overrides, isolates).
+bool isDirectionControl(std::uint32_t cp) {
+    return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// Characters that show nothing: format characters, fillers, variation selectors and spaces.
+bool isInvisible(std::uint32_t cp) {
+    return cp == 0x20 || cp == 0xA0 || cp == 0xAD || cp == 0x34F || cp == 0x61C || cp == 0x115F ||
+           cp == 0x1160 || cp == 0x1680 || cp == 0x17B4 || cp == 0x17B5 || (cp >= 0x180B && cp <= 0x180F) ||
+           (cp >= 0x2000 && cp <= 0x200F) || cp == 0x202F || (cp >= 0x205F && cp <= 0x206F) || cp == 0x3000 ||
+           cp == 0x3164 || (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF || cp == 0xFFA0 ||
+           (cp >= 0xFFF0 && cp <= 0xFFFB) || (cp >= 0xE0000 && cp <= 0xE0FFF);
+}
+
+}  // namespace
+
 std::string Validation::displayName(const std::string& raw, int maxChars, const std::string& field) {
     const std::string name = trim(raw);
     const int len = printableLength(name);
@@ -94,6 +132,14 @@ std::string Validation::displayName(const std::string& raw, int maxChars, const 
     if (len < 1 || len > maxChars)
         throw ApiError::badRequest("\"" + field + "\" must be 1 to " + std::to_string(maxChars) +
                                    " characters");
+    const auto cps = codePoints(name);
+    bool visible = false;
+    for (auto cp : cps) {
+        if (isDirectionControl(cp))
+            throw ApiError::badRequest("\"" + field + "\" must not change the direction of the text");
+        visible = visible || !isInvisible(cp);
+    }
+    if (!visible) throw ApiError::badRequest("\"" + field + "\" must have a visible character");
     return name;
 }
 

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "EndToEndFixture.h"
+#include "PostgresCluster.h"
 #include "ServiceProcess.h"
 
 namespace e2e {
@@ -37,6 +38,7 @@ std::string slurp(const std::filesystem::path& p) {
 class CliAgainstServerTest : public ::testing::Test {
 protected:
     std::filesystem::path dir;
+    std::string db;  // a SQLite file, or a database of the test PostgreSQL cluster
     ServiceProcess service;
 
     void SetUp() override {
@@ -44,6 +46,13 @@ protected:
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         dir = tmpl;
         std::ofstream(dir / "config.json") << EndToEndFixture::configOverlay().dump(2);
+        db = (dir / "tourney.db").string();
+        if (tourney::test::testStoreIsPostgres()) {
+            std::string why;
+            auto* cluster = tourney::test::PostgresCluster::shared(why);
+            if (!cluster) GTEST_SKIP() << "PostgreSQL: " << why;
+            db = cluster->createDatabase();
+        }
     }
     void TearDown() override {
         if (service.running()) {
@@ -53,10 +62,10 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
     void startService(ServiceProcess& s, const std::string& now) {
-        ASSERT_TRUE(s.start(TOURNEY_SERVER,
-                            {"--db", (dir / "tourney.db").string(), "--config",
-                             (dir / "config.json").string(), "--fake-now", now, "--threads", "8"},
-                            (dir / "server.log").string()))
+        ASSERT_TRUE(s.start(
+            TOURNEY_SERVER,
+            {"--db", db, "--config", (dir / "config.json").string(), "--fake-now", now, "--threads", "8"},
+            (dir / "server.log").string()))
             << slurp(dir / "server.log");
     }
 
@@ -134,7 +143,7 @@ TEST_F(CliAgainstServerTest, PlaysATournamentFromTheCommandLine) {
     for (const auto& t :
          json::parse(cli("cli-a", "list").out, nullptr, false).value("privatelist", json::array()))
         if (t["detail"].value("tourney_id", "") == fid) code = t["joined"].value("join_code", "");
-    ASSERT_EQ(code.size(), 6u);
+    ASSERT_EQ(code.size(), 8u);
     auto joined = cli("cli-b", "join-friendly " + code);
     ASSERT_EQ(joined.exitCode, 0) << joined.err;
     EXPECT_EQ(joined.record()["leaderboard"][0].value("reward_amt", ""), "Shell Cup");

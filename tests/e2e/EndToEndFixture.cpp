@@ -1,5 +1,7 @@
 #include "EndToEndFixture.h"
 
+#include "PostgresCluster.h"
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -45,6 +47,12 @@ void EndToEndFixture::SetUp() {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     dir = tmpl;
     dbPath = dir + "/tourney.db";
+    if (tourney::test::testStoreIsPostgres()) {
+        std::string why;
+        auto* cluster = tourney::test::PostgresCluster::shared(why);
+        if (!cluster) GTEST_SKIP() << "PostgreSQL: " << why;
+        dbPath = cluster->createDatabase();
+    }
     startService(0, kNoon);
     connectClient();
 }
@@ -63,7 +71,10 @@ std::string EndToEndFixture::templateName(int scoringOperator, int sortOrder) {
 
 tourney::Config EndToEndFixture::config() {
     json base = tourney::Config::readFile(tourney::Config::defaultAssetsDir() + "/config.json");
-    return tourney::Config::fromJson(tourney::Config::merge(base, configOverlay()));
+    tourney::Config c = tourney::Config::fromJson(tourney::Config::merge(base, configOverlay()));
+    // The test game's duels pay their prize although the service charges no entry fee.
+    for (auto& d : c.duels) d.prizeWithoutFee = true;
+    return c;
 }
 
 json EndToEndFixture::configOverlay() {

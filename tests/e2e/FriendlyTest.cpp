@@ -34,7 +34,7 @@ TEST_F(FriendlyTest, CreatedJoinedByCodeAndPlayedByBoth) {
     auto mine = list->PrivateTourney()[0];
     EXPECT_EQ(mine->TourneyDetail()->Tourneyid(), tid);
     const std::string code = mine->JoinedData()->JoinCode();
-    ASSERT_EQ(code.size(), 6u);
+    ASSERT_EQ(code.size(), 8u);
     const std::string lb = mine->JoinedData()->LeaderBoardID();
     ASSERT_FALSE(lb.empty());
     const int sortOrder = mine->TourneyDetail()->SortOrder();

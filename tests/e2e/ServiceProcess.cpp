@@ -6,9 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -57,13 +57,22 @@ bool ServiceProcess::start(const std::string& binary, const std::vector<std::str
         pid_ = -1;
         return false;
     }
-    const std::regex listening(R"(listening on https?://127\.0\.0\.1:(\d+))");
+    // "listening on http://127.0.0.1:PORT" (or https).
+    auto listeningPort = [](const std::string& text) {
+        for (const char* prefix : {"listening on http://127.0.0.1:", "listening on https://127.0.0.1:"}) {
+            const auto at = text.find(prefix);
+            if (at == std::string::npos) continue;
+            const std::size_t from = at + std::string(prefix).size();
+            std::size_t to = from;
+            while (to < text.size() && std::isdigit(static_cast<unsigned char>(text[to]))) ++to;
+            if (to > from) return std::stoi(text.substr(from, to - from));
+        }
+        return 0;
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(capSeconds);
     while (std::chrono::steady_clock::now() < deadline) {
-        std::smatch m;
-        const std::string text = slurp(errFile);
-        if (std::regex_search(text, m, listening)) {
-            port_ = std::stoi(m[1].str());
+        if (const int found = listeningPort(slurp(errFile))) {
+            port_ = found;
             return true;
         }
         int status = 0;

@@ -38,22 +38,37 @@ std::string slurp(const std::string& path) {
 
 class AppTest : public ServiceFixture {
 protected:
-    pid_t spawn(const std::vector<std::string>& args, const std::string& out) {
+    // Runs the service binary (behind `prefix`, a program that runs it, when given).
+    pid_t spawn(const std::vector<std::string>& args, const std::string& out,
+                const std::vector<std::string>& prefix = {}) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             std::FILE* f = std::freopen(out.c_str(), "w", stdout);
             (void)f;
             ::dup2(::fileno(stdout), 2);
+            std::vector<std::string> copy = prefix;
+            copy.push_back(TOURNEY_SERVER_BINARY);
+            copy.insert(copy.end(), args.begin(), args.end());
             std::vector<char*> argv;
-            std::string bin = TOURNEY_SERVER_BINARY;
-            argv.push_back(bin.data());
-            std::vector<std::string> copy = args;
             for (auto& a : copy) argv.push_back(a.data());
             argv.push_back(nullptr);
-            ::execv(bin.c_str(), argv.data());
+            ::execv(argv[0], argv.data());
             std::_Exit(127);
         }
         return pid;
+    }
+    static int exitCode(pid_t pid) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // A config file with the test game (and `extra` laid over it).
+    std::string configFile(const json& extra = json::object()) {
+        json c = extra;
+        c["games"] = json::array({json{{"id", kGameId}, {"app_secret", kSecret}}});
+        const std::string path = dir_ + "/config.json";
+        std::ofstream(path) << c.dump();
+        return path;
     }
     static bool waitUntilServing(int port) {
         httplib::Client c("127.0.0.1", port);
@@ -146,15 +161,17 @@ TEST_F(AppTest, ServesHttpsWithACertificateAndKey) {
     o.tlsCert = cert;
     o.tlsKey = key;
     o.keepAliveSeconds = 1;
-    Server tls(std::move(o));
-    tls.start("127.0.0.1", 0);
-    httplib::SSLClient c("127.0.0.1", tls.port());
-    c.enable_server_certificate_verification(false);
-    auto r = c.Get("/healthcheck");
-    ASSERT_TRUE(r) << httplib::to_string(r.error());
-    EXPECT_EQ(r->status, 401);
-    EXPECT_EQ(json::parse(r->body)["errorcode"], 401);
-    tls.stop();
+    {
+        Server tls(std::move(o));
+        tls.start("127.0.0.1", 0);
+        httplib::SSLClient c("127.0.0.1", tls.port());
+        c.enable_server_certificate_verification(false);
+        auto r = c.Get("/healthcheck");
+        ASSERT_TRUE(r) << httplib::to_string(r.error());
+        EXPECT_EQ(r->status, 401);
+        EXPECT_EQ(json::parse(r->body)["errorcode"], 401);
+        tls.stop();
+    }
     ServerOptions bad;
     bad.dbPath = dbPath_;
     bad.config = config();
@@ -162,6 +179,78 @@ TEST_F(AppTest, ServesHttpsWithACertificateAndKey) {
     bad.tlsKey = key;
     Server broken(std::move(bad));
     EXPECT_THROW(broken.start("127.0.0.1", 0), std::runtime_error);
+}
+
+TEST_F(AppTest, StartFailuresOfTheDatabaseNameItAndExitWith1) {
+    if (onPostgres()) GTEST_SKIP() << "about a SQLite file";
+    const std::string cfg = configFile();
+    // The file is in use by another service.
+    startService(config());
+    pid_t pid = spawn({"--db", dbPath_, "--config", cfg, "--listen", "127.0.0.1:0"}, dir_ + "/busy.txt");
+    EXPECT_EQ(exitCode(pid), 1);
+    const std::string busy = slurp(dir_ + "/busy.txt");
+    EXPECT_NE(busy.find("in use by another service"), std::string::npos) << busy;
+    EXPECT_NE(busy.find(dbPath_), std::string::npos) << busy;
+    stopService();
+
+    // The file cannot be written (a user who does not own it, when the tests run as root).
+    ::chmod(dir_.c_str(), 0755);
+    ::chmod(dbPath_.c_str(), 0444);
+    std::vector<std::string> prefix;
+    if (::geteuid() == 0) {
+        if (::access("/usr/sbin/runuser", X_OK) != 0) GTEST_SKIP() << "runuser is needed to drop root";
+        prefix = {"/usr/sbin/runuser", "-u", "nobody", "--"};
+        ::chmod(cfg.c_str(), 0644);
+        ::chmod((dbPath_ + "-wal").c_str(), 0444);
+        ::chmod((dbPath_ + "-shm").c_str(), 0444);
+    }
+    const std::string ro = dir_ + "/ro.txt";
+    pid = spawn({"--db", dbPath_, "--config", cfg, "--listen", "127.0.0.1:0"}, ro, prefix);
+    EXPECT_EQ(exitCode(pid), 1);
+    const std::string text = slurp(ro);
+    EXPECT_NE(text.find(dbPath_), std::string::npos) << text;
+    EXPECT_EQ(text.find("listening"), std::string::npos) << text;
+}
+
+// A disk that fills up (here: a file size limit) makes writes fail: the service says so with
+// 503 and Retry-After, its health check reports it, and the log keeps SQLite's own message.
+TEST_F(AppTest, WhenWritesFailTheServiceAnswers503AndSaysWhy) {
+    if (onPostgres()) GTEST_SKIP() << "about a SQLite file";
+    if (::access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "prlimit is needed to limit file sizes";
+    const std::string cfg =
+        configFile(json{{"tournaments", json::array({json{{"key", "load"},
+                                                          {"name", "Load"},
+                                                          {"max_players", 1000},
+                                                          {"max_entry_count", 1000000},
+                                                          {"operator", 2},
+                                                          {"metadata", {{"Race", "DriftOne"}}}}})}});
+    const int port = freePort();
+    const std::string log = dir_ + "/full.txt";
+    const pid_t pid =
+        spawn({"--db", dbPath_, "--config", cfg, "--listen", "127.0.0.1:" + std::to_string(port)}, log,
+              {"/usr/bin/prlimit", "--fsize=3000000", "--"});
+    ASSERT_TRUE(waitUntilServing(port)) << slurp(log);
+    Player p(port, "device-a");
+    ASSERT_EQ(p.authenticate().status, 200);
+    const std::string id = idOf(p.list().body, "Load");
+    const std::string lb = p.join(id).body["lb_id"];
+    Reply failed;
+    for (int i = 0; i < 50000 && failed.status != 503; ++i) {
+        Reply r = p.play(id);
+        if (r.status == 200) r = p.submit(lb, 5);
+        if (r.status != 200) failed = r;
+    }
+    ASSERT_EQ(failed.status, 503) << failed.body.dump();
+    EXPECT_EQ(failed.body["errorcode"], 503);
+    httplib::Client c("127.0.0.1", port);
+    auto health = c.Get("/healthcheck", {{"Authorization", "Bearer " + p.token()}});
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 503) << health->body;
+    EXPECT_FALSE(health->get_header_value("Retry-After").empty());
+    EXPECT_EQ(stopWithSigterm(pid), 0);
+    const std::string text = slurp(log);
+    EXPECT_TRUE(text.find("disk") != std::string::npos || text.find("full") != std::string::npos) << text;
+    if (std::getenv("TOURNEY_TEST_LOG")) std::printf("%s\n", text.c_str());
 }
 
 }  // namespace

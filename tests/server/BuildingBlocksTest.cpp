@@ -1,3 +1,4 @@
+#include "tourney/ApiError.h"
 #include "tourney/Config.h"
 #include "tourney/Crypto.h"
 #include "tourney/Database.h"
@@ -6,8 +7,11 @@
 #include "tourney/ReplayValidator.h"
 #include "tourney/RequestLog.h"
 #include "tourney/UtcTime.h"
+#include "tourney/Validation.h"
 
 #include <gtest/gtest.h>
+
+#include "PostgresCluster.h"
 
 #include <sys/stat.h>
 
@@ -108,23 +112,77 @@ TEST(CryptoTest, TokensAreLongAndDistinct) {
     EXPECT_FALSE(Crypto::constantTimeEquals("abc", "abcd"));
 }
 
+TEST(RequestLogTest, ControlAndNonUtf8BytesAreEscaped) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/v1/leaderboard/lb1", "/v1/leaderboard/lb1"},
+        {"/x\r\n2026-01-01T00:00:00Z 1.2.3.4 GET /forged 200 0.1ms",
+         "/x\\x0d\\x0a2026-01-01T00:00:00Z 1.2.3.4 GET /forged 200 0.1ms"},
+        {std::string("/a\0b", 4), "/a\\x00b"},
+        {"/caf\xc3\xa9", "/caf\xc3\xa9"},       // valid UTF-8 stays
+        {"/\xff\xfe", "/\\xff\\xfe"},           // not UTF-8
+        {"/\xc0\xaf", "/\\xc0\\xaf"},           // an overlong form
+        {"/\xed\xa0\x80", "/\\xed\\xa0\\x80"},  // a surrogate
+        {"/back\\slash", "/back\\x5cslash"},    // the escape character itself
+        {"/\x1b[31m", "/\\x1b[31m"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(RequestLog::escape(in), out) << in;
+}
+
+TEST(ValidationTest, NamesMustShowSomethingAndKeepTheDirectionOfTheText) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"Alice", true},
+        {"Zoë ✓", true},
+        {"\xe2\x80\x8b", false},              // U+200B zero width space only
+        {"\xef\xbb\xbf\xe2\x80\x8b", false},  // U+FEFF and U+200B
+        {"\xe2\x80\x8b"
+         "Bob",
+         true},  // a format character beside letters
+        {"Eve\xe2\x80\xae"
+         "gnp.exe",
+         false},                                     // U+202E right-to-left override
+        {"\xe2\x81\xa6x\xe2\x81\xa9", false},        // U+2066..U+2069 isolates
+        {"\xe3\x80\x80\xc2\xa0", false},             // ideographic and no-break spaces
+        {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", true},  // right-to-left letters are fine
+    };
+    for (const auto& [name, ok] : cases) {
+        if (ok)
+            EXPECT_NO_THROW(Validation::displayName(name, 24, "username")) << name;
+        else
+            EXPECT_THROW(Validation::displayName(name, 24, "username"), ApiError) << name;
+    }
+}
+
 TEST(RequestLogTest, SecretsAreMasked) {
     EXPECT_EQ(RequestLog::mask(R"({"appsecret": "s3cr3t", "token":"abc","x":"y"})"),
               R"({"appsecret": "***", "token":"***","x":"y"})");
     EXPECT_EQ(RequestLog::mask("/v1/x?token=abc&refresh_token=def&a=1"),
               "/v1/x?token=***&refresh_token=***&a=1");
+    EXPECT_EQ(RequestLog::mask(R"({"refresh_token" :  "r1", "mytoken": "keep", "token":"t"})"),
+              R"({"refresh_token" :  "***", "mytoken": "keep", "token":"***"})");
+    EXPECT_EQ(RequestLog::mask("token=a&mytoken=b&appsecret=c"), "token=***&mytoken=b&appsecret=***");
+}
+
+// A database of this run's store: a file in `dir`, or a new database of the test cluster.
+std::string storeLocation(const std::string& dir) {
+    if (!test::testStoreIsPostgres()) return dir + "/t.db";
+    std::string why;
+    auto* cluster = test::PostgresCluster::shared(why);
+    return cluster ? cluster->createDatabase() : "";
 }
 
 TEST(MigrationsTest, ADatabaseOfANewerServiceIsRefused) {
     const std::string dir = tempDir();
+    const std::string location = storeLocation(dir);
+    if (location.empty()) GTEST_SKIP() << "PostgreSQL is not available";
     {
-        Database db(dir + "/t.db");
-        Migrations::apply(db);
-        Migrations::apply(db);  // nothing to do the second time
-        db.exec("PRAGMA user_version = " + std::to_string(Migrations::latestVersion() + 1));
+        auto db = Database::open(location, {});
+        Migrations::apply(*db);
+        Migrations::apply(*db);  // nothing to do the second time
+        EXPECT_EQ(db->write([](Database& d) { return d.schemaVersion(); }), Migrations::latestVersion());
+        db->write([](Database& d) { d.setSchemaVersion(Migrations::latestVersion() + 1); });
     }
-    Database db(dir + "/t.db");
-    EXPECT_THROW(Migrations::apply(db), std::runtime_error);
+    auto db = Database::open(location, {});
+    EXPECT_THROW(Migrations::apply(*db), std::runtime_error);
     std::filesystem::remove_all(dir);
 }
 

@@ -21,10 +21,16 @@ protected:
     static Reply joinDuel(Player& p, const std::string& id) {
         return p.post("/v1/joinduel/" + id, json{{"user_level", nullptr}});
     }
+    // The defaults, with duels that pay their prize although no entry fee is charged.
+    static Config paying(json overlay = json::object()) {
+        Config c = config(overlay);
+        for (auto& d : c.duels) d.prizeWithoutFee = true;
+        return c;
+    }
 };
 
 TEST_F(DuelTest, ASecondPlayerMeetsTheFirstPlayersRecordedRun) {
-    startService(config());
+    startService(paying());
     auto alice = player("device-a", "Alice");
     auto bob = player("device-b", "Bob");
     auto cara = player("device-c", "Cara");
@@ -113,6 +119,34 @@ TEST_F(DuelTest, DriftDuelsAreWonByTheHigherScoreAndMatchesExpire) {
     EXPECT_EQ(submitDuel(*p, j.body["leaderboard_id"], 4500, nullptr).status, 409);
     EXPECT_EQ(joinDuel(*p, "d999").status, 404);
     EXPECT_EQ(joinDuel(*p, idOf(p->list().body, "Daily Rally Sprint")).status, 404);
+}
+
+TEST_F(DuelTest, ByDefaultAWonDuelPaysNothingAndMatchesAreLimitedPerHour) {
+    startService(config(json{{"limits", {{"duel_matches_per_hour", 3}}}}));
+    auto p = player("device-a");
+    const std::string duel = idOf(p->list().body, "Drift Duel", "duellist");
+    for (int i = 0; i < 3; ++i) {
+        Reply j = joinDuel(*p, duel);
+        ASSERT_EQ(j.status, 200) << j.body.dump();
+        Reply r = submitDuel(*p, j.body["leaderboard_id"], 4500, nullptr);
+        EXPECT_EQ(r.body["game_result"]["result"], "won");
+        EXPECT_EQ(r.body["game_result"]["reward_info"]["virtual"]["value"], 0) << "no fee was charged";
+        EXPECT_EQ(r.body["leaderboard"][0]["reward_info"]["virtual"]["value"], 0);
+    }
+    EXPECT_EQ(joinDuel(*p, duel).status, 409);
+    EXPECT_FALSE(json::parse(p->get("/v2/account").body["wallet"].get<std::string>()).contains("key_gems"));
+    server_->clock().advance(3601);
+    EXPECT_EQ(joinDuel(*p, duel).status, 200) << "a new hour";
+}
+
+TEST_F(DuelTest, MatchesPerInstanceAreLimitedByDefault) {
+    startService(config(json{{"limits", {{"duel_matches_per_hour", 0}}}}));
+    auto p = player("device-a");
+    const std::string duel = idOf(p->list().body, "Rally Duel", "duellist");
+    int opened = 0;
+    while (opened < 100 && joinDuel(*p, duel).status == 200) ++opened;
+    EXPECT_EQ(opened, 20);
+    EXPECT_EQ(joinDuel(*p, duel).status, 409);
 }
 
 TEST_F(DuelTest, RecordedRunsAreChecked) {

@@ -1,7 +1,5 @@
 #include "ServiceFixture.h"
 
-#include <sqlite3.h>
-
 namespace tourney::test {
 namespace {
 
@@ -204,11 +202,7 @@ TEST_F(ErrorTest, AFailingHandlerAnswers500AndTheServiceGoesOn) {
     startService(config());
     auto p = player("device-a");
     const std::string id = idOf(p->list().body, "Daily Rally Sprint");
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &other), SQLITE_OK);
-    sqlite3_busy_timeout(other, 5000);
-    ASSERT_EQ(sqlite3_exec(other, "DROP TABLE attempts", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
+    execBehindTheService("DROP TABLE attempts");
     ASSERT_EQ(p->join(id).status, 200);
     expectError(p->play(id), 500);
     EXPECT_EQ(p->get("/healthcheck").status, 200);

@@ -31,7 +31,7 @@ TEST_F(FriendlyTest, CreatedByOneJoinedByCodeByAnotherPlayedByBoth) {
     EXPECT_TRUE(json::parse(c.body["metadata"].get<std::string>()).contains("Race"));
     const std::string id = c.body["tourney_id"];
     const std::string code = c.body["join_code"];
-    ASSERT_EQ(code.size(), 6u);
+    ASSERT_EQ(code.size(), 8u);
     EXPECT_EQ(code.find_first_of("01OIL"), std::string::npos);
 
     // The code is found whatever the letter case and surrounding spaces.

@@ -6,7 +6,8 @@ namespace {
 class RestartTest : public ServiceFixture {};
 
 TEST_F(RestartTest, ARestartInTheMiddleKeepsPlayersScoresClaimsAndReplays) {
-    const Config c = config();
+    Config c = config();
+    for (auto& d : c.duels) d.prizeWithoutFee = true;
     startService(c);
     auto alice = player("device-a", "Alice");
     auto bob = player("device-b", "Bob");

@@ -1,6 +1,12 @@
 #include "ServiceFixture.h"
 
+#include "tourney/Database.h"
 #include "tourney/UtcTime.h"
+
+#include "PostgresCluster.h"
+
+#include <openssl/evp.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -9,6 +15,16 @@ namespace tourney::test {
 const char* const kGameId = "rally-test";
 const char* const kSecret = "test-secret-0123456789abcdef";
 const std::int64_t kNoon = *UtcTime::parse("2026-03-10T12:00:00Z");
+
+std::string basicAuth(const std::string& user, const std::string& password) {
+    const std::string raw = user + ":" + password;
+    std::string out(4 * ((raw.size() + 2) / 3) + 1, '\0');
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                        reinterpret_cast<const unsigned char*>(raw.data()), static_cast<int>(raw.size()));
+    out.resize(static_cast<std::size_t>(n));
+    return "Basic " + out;
+}
 
 httplib::Headers Player::headers(httplib::Headers extra) const {
     httplib::Headers h{{"Authorization", "Bearer " + token_},
@@ -66,6 +82,31 @@ void ServiceFixture::SetUp() {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     dbPath_ = dir_ + "/tourney.db";
+    if (testStoreIsPostgres()) {
+        std::string why;
+        PostgresCluster* cluster = PostgresCluster::shared(why);
+        if (!cluster) GTEST_SKIP() << "PostgreSQL: " << why;
+        dbPath_ = cluster->createDatabase();
+    }
+}
+
+bool ServiceFixture::onPostgres() const {
+    return Database::isPostgresLocation(dbPath_);
+}
+
+void ServiceFixture::execBehindTheService(const std::string& sql) {
+    if (onPostgres()) {
+        auto db = Database::open(dbPath_, {});
+        db->write([&](Database& d) { d.exec(sql); });
+        return;
+    }
+    // The service holds the file's lock, which keeps out a second service, not a plain connection.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &other), SQLITE_OK);
+    sqlite3_busy_timeout(other, 5000);
+    EXPECT_EQ(sqlite3_exec(other, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(other);
+    sqlite3_close(other);
 }
 
 void ServiceFixture::TearDown() {
@@ -85,7 +126,7 @@ void ServiceFixture::startService(const Config& c) {
     ServerOptions o;
     o.dbPath = dbPath_;
     o.config = c;
-    o.log = nullptr;
+    o.log = std::getenv("TOURNEY_TEST_LOG") ? stderr : nullptr;  // TOURNEY_TEST_LOG=1 shows the service's log
     o.threads = 80;
     o.keepAliveSeconds = 1;
     server_ = std::make_unique<Server>(std::move(o));

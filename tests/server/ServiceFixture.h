@@ -19,6 +19,9 @@ extern const char* const kSecret;
 // 2026-03-10T12:00:00Z: the daily instances of the default templates run 00:00..24:00 that day.
 extern const std::int64_t kNoon;
 
+// "Basic <base64 of user:password>".
+std::string basicAuth(const std::string& user, const std::string& password);
+
 struct Reply {
     int status = 0;
     json body;
@@ -70,7 +73,8 @@ private:
     std::string playerId_;
 };
 
-// A service on 127.0.0.1 (free port) over a fresh SQLite file, clock fixed at kNoon.
+// A service on 127.0.0.1 (free port) over a fresh SQLite file, or a fresh database of the test
+// PostgreSQL cluster when TOURNEY_TEST_STORE=postgresql; the clock fixed at kNoon.
 class ServiceFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -84,6 +88,10 @@ protected:
 
     // The id of the listed instance of template name `name` (category 1 or 2).
     static std::string idOf(const json& list, const std::string& name, const char* listKey = "tourneylist");
+    // Whether this run's store is PostgreSQL (dbPath_ is then its address).
+    bool onPostgres() const;
+    // Runs SQL on the service's database through a connection of its own.
+    void execBehindTheService(const std::string& sql);
 
     std::string dir_;
     std::string dbPath_;

@@ -1,18 +1,10 @@
 #include "ServiceFixture.h"
 
-#include <openssl/evp.h>
-
 namespace tourney::test {
 namespace {
 
 std::string basic(const std::string& user, const std::string& password) {
-    const std::string raw = user + ":" + password;
-    std::string out(4 * ((raw.size() + 2) / 3) + 1, '\0');
-    const int n =
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                        reinterpret_cast<const unsigned char*>(raw.data()), static_cast<int>(raw.size()));
-    out.resize(static_cast<std::size_t>(n));
-    return "Basic " + out;
+    return basicAuth(user, password);
 }
 
 class SessionTest : public ServiceFixture {};

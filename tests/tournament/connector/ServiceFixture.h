@@ -48,6 +48,8 @@ protected:
         o.dbPath = dir + "/tourney.sqlite";
         o.config = tourney::Config::load(tourney::Config::defaultAssetsDir(), "");
         o.config.games.push_back({kGameId, kSecret});
+        // As the game's own service is set up: the client takes duel entry fees from the coins.
+        for (auto& duel : o.config.duels) duel.prizeWithoutFee = true;
         o.threads = 8;
         o.keepAliveSeconds = 1;
         o.log = nullptr;

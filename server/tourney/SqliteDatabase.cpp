@@ -1,0 +1,379 @@
+#include "tourney/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace tourney {
+namespace {
+
+// Failures that say the store cannot take writes now, as opposed to a fault of one request.
+bool storeCondition(int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_PROTOCOL:
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return true;
+        default:
+            return false;
+    }
+}
+
+[[noreturn]] void fail(sqlite3* db, int rc, const std::string& what) {
+    const std::string msg = "database: " + what + ": " + (db ? sqlite3_errmsg(db) : "no connection");
+    if (storeCondition(rc)) throw StoreUnavailable(msg);
+    throw std::runtime_error(msg);
+}
+
+// Waits out a lock held by the checkpointer in steps of 100 µs (SQLite's own handler sleeps
+// in steps of milliseconds), for at most 5 s.
+int shortBusyWait(void*, int count) {
+    if (count >= 50000) return 0;
+    ::usleep(100);
+    return 1;
+}
+
+}  // namespace
+
+class SqliteDatabase::SqliteConnection final : public Database::Connection {
+public:
+    explicit SqliteConnection(const std::string& path) {
+        const int rc = sqlite3_open_v2(
+            path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw std::runtime_error("database: cannot open " + path + ": " + msg);
+        }
+    }
+    ~SqliteConnection() override {
+        clearStatements();
+        sqlite3_close(db_);
+    }
+    sqlite3* handle() const { return db_; }
+
+    void exec(const std::string& sql) override {
+        char* err = nullptr;
+        const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+        if (rc != SQLITE_OK) {
+            std::string msg = "database: " + std::string(err ? err : sqlite3_errstr(rc));
+            sqlite3_free(err);
+            if (storeCondition(rc)) throw StoreUnavailable(msg);
+            throw std::runtime_error(msg);
+        }
+    }
+    int changes() const override { return sqlite3_changes(db_); }
+
+protected:
+    std::unique_ptr<Statement> prepare(const std::string& sql) override;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+namespace {
+
+class SqliteStatement final : public Database::Statement {
+public:
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    ~SqliteStatement() override { sqlite3_finalize(stmt_); }
+
+    void bind(int index, const Database::Value& v) override {
+        int rc = SQLITE_OK;
+        if (std::holds_alternative<std::nullptr_t>(v))
+            rc = sqlite3_bind_null(stmt_, index);
+        else if (std::holds_alternative<std::int64_t>(v))
+            rc = sqlite3_bind_int64(stmt_, index, std::get<std::int64_t>(v));
+        else {
+            const auto& s = std::get<std::string>(v);
+            rc = sqlite3_bind_text(stmt_, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) fail(db_, rc, "bind");
+    }
+    void bindBlob(int index, const std::string& bytes) override {
+        const int rc =
+            sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        if (rc != SQLITE_OK) fail(db_, rc, "bind");
+    }
+    bool next() override {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        fail(db_, sqlite3_extended_errcode(db_), "step");
+    }
+    std::int64_t integer(int col) const override { return sqlite3_column_int64(stmt_, col); }
+    std::string text(int col) const override {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_blob(stmt_, col));
+        const int n = sqlite3_column_bytes(stmt_, col);
+        return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
+    }
+    bool isNull(int col) const override { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+    void reset() override {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_;
+};
+
+}  // namespace
+
+std::unique_ptr<Database::Statement> SqliteDatabase::SqliteConnection::prepare(const std::string& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) fail(db_, rc, "prepare");
+    return std::make_unique<SqliteStatement>(db_, stmt);
+}
+
+SqliteDatabase::SqliteDatabase(const std::string& path, const Options& options)
+    : Database(path), options_(options) {
+    lockFile();
+    try {
+        main_ = std::make_unique<SqliteConnection>(path);
+        sqlite3* db = main_->handle();
+        if (sqlite3_db_readonly(db, "main") == 1)
+            throw std::runtime_error("database: " + path + " is not writable");
+        sqlite3_busy_handler(db, shortBusyWait, nullptr);
+        {
+            Bind bind(*this, *main_, true);
+            auto mode = query("PRAGMA journal_mode=WAL");
+            if (!mode.next() || mode.text(0) != "wal")
+                throw std::runtime_error("database: " + path +
+                                         " cannot use a write-ahead log (is its folder "
+                                         "writable?)");
+        }
+        main_->exec("PRAGMA synchronous=NORMAL");
+        main_->exec("PRAGMA foreign_keys=ON");
+        main_->exec("PRAGMA wal_autocheckpoint=0");
+        main_->exec("PRAGMA journal_size_limit=" + std::to_string(options_.walRestartBytes));
+        {
+            Bind bind(*this, *main_, false);
+            auto q = query("PRAGMA page_size");
+            if (q.next()) pageSize_ = q.integer(0);
+        }
+        // Taking the write lock once proves the file, its log and their folder take writes.
+        try {
+            main_->exec("BEGIN IMMEDIATE; COMMIT");
+        } catch (const std::exception& e) {
+            throw std::runtime_error("database: " + path + " is not writable: " + e.what());
+        }
+    } catch (...) {
+        main_.reset();
+        ::close(lockFd_);
+        throw;
+    }
+    sqlite3_wal_hook(main_->handle(), &SqliteDatabase::onCommit, this);
+    if (sqlite3_open_v2(path.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_busy_timeout(checkpointDb_, 5000);
+        // A connection takes part in the log only once it has read the database: without this
+        // read, checkpoints on it find no log and silently do nothing.
+        sqlite3_exec(checkpointDb_, "SELECT COUNT(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+        checkpointer_ = std::thread([this] { checkpointLoop(); });
+    } else {
+        // Without a second connection the main one checkpoints by itself.
+        sqlite3_close(checkpointDb_);
+        checkpointDb_ = nullptr;
+        main_->exec("PRAGMA wal_autocheckpoint=1000");
+    }
+}
+
+void SqliteDatabase::lockFile() {
+    const std::string lockPath = location() + ".lock";
+    lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0)
+        throw std::runtime_error("database: cannot create the lock file " + lockPath + ": " +
+                                 std::strerror(errno));
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(lockFd_);
+        lockFd_ = -1;
+        if (err == EWOULDBLOCK)
+            throw std::runtime_error("database: " + location() + " is in use by another service (lock file " +
+                                     lockPath + ")");
+        throw std::runtime_error("database: cannot lock " + lockPath + ": " + std::strerror(err));
+    }
+}
+
+SqliteDatabase::~SqliteDatabase() {
+    if (checkpointer_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(checkpointMutex_);
+            checkpointStopping_ = true;
+        }
+        checkpointWake_.notify_all();
+        checkpointer_.join();
+    }
+    if (checkpointDb_) sqlite3_close(checkpointDb_);
+    main_.reset();
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+std::int64_t SqliteDatabase::walBytes() const {
+    struct stat st {};
+    if (::stat((location() + "-wal").c_str(), &st) != 0) return 0;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+void SqliteDatabase::checkpointLoop() {
+    pthread_setname_np(pthread_self(), "tourney-ckpt");
+    std::unique_lock<std::mutex> lock(checkpointMutex_);
+    while (!checkpointStopping_) {
+        checkpointWake_.wait_for(lock, std::chrono::milliseconds(100));
+        if (checkpointStopping_) break;
+        lock.unlock();
+        // Copying the log into the database (and its fsyncs) happens here, beside the writer.
+        // The log file only starts over once every frame is copied while no write is running,
+        // which a steady stream of writes never allows: the writer restarts it (onCommit).
+        sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+}
+
+int SqliteDatabase::onCommit(void* self, sqlite3* db, const char*, int frames) {
+    // After a commit of the writer (its write lock is released): past the limit the writer
+    // copies the frames the checkpointer has not copied yet and starts the log over. When
+    // the checkpointer is busy this fails at once and is tried again after the next commit.
+    auto* me = static_cast<SqliteDatabase*>(self);
+    if (static_cast<std::int64_t>(frames) * me->pageSize_ > me->options_.walRestartBytes)
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+std::int64_t SqliteDatabase::nextScoreSeq() {
+    // Writes run one batch at a time, and no other process uses the file: a counter suffices.
+    if (lastSeq_ < 0) {
+        auto q = query("SELECT COALESCE(MAX(score_seq), 0) FROM attempts");
+        q.next();
+        lastSeq_ = q.integer(0);
+    }
+    return ++lastSeq_;
+}
+
+int SqliteDatabase::schemaVersion() {
+    auto q = query("PRAGMA user_version");
+    return q.next() ? static_cast<int>(q.integer(0)) : 0;
+}
+
+void SqliteDatabase::setSchemaVersion(int v) {
+    exec("PRAGMA user_version = " + std::to_string(v));
+}
+
+void SqliteDatabase::runRead(const std::function<void()>& work) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Bind bind(*this, *main_, false);
+    work();
+}
+
+void SqliteDatabase::runWrite(const std::function<void()>& work) {
+    // Group commit without a writer thread of its own: the caller that finds no write running
+    // leads, running everything queued meanwhile in one transaction; the others wait for their
+    // own piece only. A leader hands over to the first piece still queued.
+    WriteTask task;
+    task.work = &work;
+    bool lead = false;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        queue_.push_back(&task);
+        if (!writing_) writing_ = lead = true;
+    }
+    if (!lead) {
+        task.state.wait(kQueued, std::memory_order_acquire);
+        lead = task.state.load(std::memory_order_acquire) == kLead;
+    }
+    if (lead) leadWrites();
+    if (task.failure) std::rethrow_exception(task.failure);
+}
+
+void SqliteDatabase::leadWrites() {
+    constexpr std::size_t kMaxBatch = 256;
+    std::vector<WriteTask*> batch;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        const std::size_t n = std::min(kMaxBatch, queue_.size());
+        batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    runBatch(batch);
+    WriteTask* next = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        if (queue_.empty())
+            writing_ = false;
+        else
+            next = queue_.front();
+    }
+    // Each caller waits on its own task: only the finished ones are woken, and the next leader.
+    for (auto* t : batch) {
+        t->state.store(kDone, std::memory_order_release);
+        t->state.notify_one();
+    }
+    if (next) {
+        next->state.store(kLead, std::memory_order_release);
+        next->state.notify_one();
+    }
+}
+
+void SqliteDatabase::runBatch(std::vector<WriteTask*>& batch) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Bind bind(*this, *main_, true);
+    auto failAll = [&](const std::exception_ptr& e) {
+        for (auto* t : batch) t->failure = e;
+    };
+    auto storeFailure = [&](const std::exception& e) {
+        noteWriteFailure(e.what());
+        failAll(std::make_exception_ptr(StoreUnavailable(e.what())));
+    };
+    try {
+        query("BEGIN IMMEDIATE").run();
+    } catch (const std::exception& e) {
+        storeFailure(e);
+        return;
+    }
+    bool storeFailed = false;
+    try {
+        for (auto* t : batch) {
+            query("SAVEPOINT write_step").run();
+            try {
+                (*t->work)();
+            } catch (const StoreUnavailable& e) {
+                noteWriteFailure(e.what());
+                storeFailed = true;
+                t->failure = std::current_exception();
+                query("ROLLBACK TO write_step").run();
+            } catch (...) {
+                t->failure = std::current_exception();
+                query("ROLLBACK TO write_step").run();
+            }
+            query("RELEASE write_step").run();
+        }
+        query("COMMIT").run();
+        if (!storeFailed) noteWriteSuccess();
+    } catch (const std::exception& e) {
+        if (!sqlite3_get_autocommit(main_->handle()))
+            sqlite3_exec(main_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        storeFailure(e);
+    }
+}
+
+}  // namespace tourney
