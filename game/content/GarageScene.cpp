@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "game/content/DailyTimers.h"
 #include "game/content/GameContent.h"
 #include "game/content/GameData.h"
+#include "game/content/SettingsPanel.h"
 #include "game/frontend/LevelSelector.h"
 #include "game/frontend/LoadTheLevel.h"
 #include "game/frontend/TourneyManager.h"
@@ -195,7 +197,9 @@ void buildGarageScene() {
     }
 
     buildCarList(gp, ctl);
+    buildDailyTimers(gp->Find("CarListView/CarList"), ctl->newCarButton.get());
     buildLevelStrip(gp);
+    buildGarageSettings(gp);
     kit::object("LevelLoader")->AddComponent<LoadTheLevel>();
 
     GameObject* turntable = kit::object("Turntable", nullptr, {.pos = {0, 0, 0}});

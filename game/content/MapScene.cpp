@@ -6,6 +6,7 @@
 #include "game/common/StoredValues.h"
 #include "game/content/DrivePathAnchor.h"
 #include "game/content/GameData.h"
+#include "game/content/SettingsPanel.h"
 #include "game/content/TrackGenerator.h"
 #include "game/driving/DriftRaceController.h"
 #include "game/driving/FloatingOrigin.h"
@@ -627,6 +628,7 @@ void buildMapScene() {
     rig.car->drivePath = drivePathOf(driven);
     anchor->car = rig.car;
     buildHud(rig, mainCam, finalCam);
+    buildRaceSettings(rig.root);
     rig.race->mountain = kit::object("Mountain", nullptr, {.pos = driven.spawnPosition});
 
     GameObject* mgrObj = kit::object("LevelManager");
