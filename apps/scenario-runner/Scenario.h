@@ -10,6 +10,10 @@
 //             {"at": 5, "call": "DriftRaceController.recoButton"},
 //             {"at": 6, "call": "levelButton.levelSelect", "args": [3]}],
 //  "observe": [{"at": 12.5, "fields": ["DriftRaceController.driftText", "prefs:Season1Level", "scene"]}]}
+//
+// "at" counts game seconds from the first scene load; they stand still while the game is paused.
+// An event or observation may give "realAt" instead: real seconds from the first scene load,
+// which also pass while the game is paused ({"realAt": 32, "call": "gameSettings.resumeGame"}).
 
 #include <cstdint>
 #include <stdexcept>
@@ -31,6 +35,7 @@ public:
 
 struct Event {
     double at = 0;
+    bool realTime = false;  // "realAt": `at` counts real seconds
     enum class Kind { Collision, Trigger, Call } kind = Kind::Call;
     std::string target;  // the tag, the trigger object's name, or "Type.method"
     nlohmann::json args = nlohmann::json::array();
@@ -38,6 +43,7 @@ struct Event {
 
 struct Observation {
     double at = 0;
+    bool realTime = false;  // "realAt": `at` counts real seconds
     std::vector<std::string> fields;
 };
 
