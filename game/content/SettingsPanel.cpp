@@ -168,14 +168,14 @@ gameSettings* buildRaceSettings(GameObject* carRig) {
                                                   hidePanel(ref);
                                                   if (gameSettings* s = ref.get()) s->resumeGame();
                                               }});
-    settings->retryBtn = kit::button("RetryButton", p, "RETRY",
+    settings->retryBtn = kit::button("SettingsRetryButton", p, "RETRY",
                                      {.pos = {0, -300},
                                       .onClick =
                                           [race] {
                                               if (RallyProgress* r = race.get()) r->retrytScene(2);
                                           }})
                              ->gameObject();
-    settings->garageButton = kit::button("GarageButton", p, "GARAGE",
+    settings->garageButton = kit::button("SettingsGarageButton", p, "GARAGE",
                                          {.pos = {-200, -300},
                                           .onClick =
                                               [race] {

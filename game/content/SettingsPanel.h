@@ -15,9 +15,9 @@
 //
 // Garage: a SETTINGS button on the garage panel shows it, CLOSE hides it; the garage's music.
 // Map scene: the race's pause button shows it and pauses the game; RESUME hides it and resumes;
-// RETRY restarts the level, GARAGE leaves for the garage; the race's control and camera
-// buttons pick the next control type and camera; the frame-rate watcher ("FpsText") with its
-// notice ("QualityAlert") and the resume notice ("ReadyText").
+// RETRY ("SettingsRetryButton") restarts the level, GARAGE ("SettingsGarageButton") leaves for the garage;
+// the race's control and camera buttons pick the next control type and camera; the frame-rate watcher
+// ("FpsText") with its notice ("QualityAlert") and the resume notice ("ReadyText").
 
 namespace engine {
 class GameObject;
