@@ -11,7 +11,8 @@
 namespace game {
 
 std::string FPSCounter::displayText(int fps) {
-    return std::to_string(fps) + " FPS";
+    std::string text = display;
+    return text.replace(text.find("{0}"), 3, std::to_string(fps));
 }
 
 void FPSCounter::Awake() {
