@@ -229,6 +229,7 @@ void buildStartupScene() {
         kit::rect("TutorialPanel", canvas->transform(), {.pos = {0, 0}, .size = {800, 500}, .active = false});
     first->tutoPanel = tuto;
     first->m_Text = kit::text("LoadingText", canvas->transform(), "", {.pos = {0, -300}});
+    buildIntroChoices(tuto->transform(), first);
     engine::Ref<openFirstScene> ref(first);
     for (int no = 0; no < 3; ++no) {
         kit::button("Control" + std::to_string(no), tuto->transform(), "Control " + std::to_string(no + 1),

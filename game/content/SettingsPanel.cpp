@@ -1,5 +1,7 @@
 #include "game/content/SettingsPanel.h"
 
+#include "game/content/TimedNotice.h"
+
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "game/driving/rallyManager.h"
 #include "game/frontend/FPSCounter.h"
 #include "game/frontend/gameSettings.h"
+#include "game/frontend/openFirstScene.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -50,6 +53,8 @@ struct RowSpec {
     gameSettings::ToggleRow gameSettings::*row;
 };
 
+const RowSpec& rowOf(gameSettings::ToggleRow gameSettings::*row);
+
 const std::vector<RowSpec>& rowSpecs() {
     static const std::vector<RowSpec> rows = {
         {"Quality", "GRAPHICS", {"LOW", "MEDIUM", "HIGH"}, &gameSettings::qualtyToggle},
@@ -64,6 +69,12 @@ const std::vector<RowSpec>& rowSpecs() {
         {"Gear", "GEARBOX", {"AUTOMATIC", "MANUAL"}, &gameSettings::gearToggle},
     };
     return rows;
+}
+
+const RowSpec& rowOf(gameSettings::ToggleRow gameSettings::*row) {
+    for (const RowSpec& r : rowSpecs())
+        if (r.row == row) return r;
+    return rowSpecs().front();
 }
 
 /// One option of a row: its background, the accent bar shown while it is on, and its label.
@@ -196,6 +207,7 @@ gameSettings* buildRaceSettings(GameObject* carRig) {
     engine::Text* alert = kit::text("QualityAlert", canvas, "GRAPHICS QUALITY ADJUSTED",
                                     {.pos = {0, 200}, .size = {700, 60}, .active = false});
     kit::animator(alert->gameObject());
+    alert->gameObject()->AddComponent<TimedNotice>();
     watcher->alertText = alert->gameObject();
 
     // The race's own buttons.
@@ -214,6 +226,34 @@ gameSettings* buildRaceSettings(GameObject* carRig) {
         });
     }
     return settings;
+}
+
+void buildIntroChoices(Transform* tutoPanel, openFirstScene* first) {
+    engine::Ref<openFirstScene> ref(first);
+    struct Choice {
+        gameSettings::ToggleRow gameSettings::*row;
+        void (openFirstScene::*select)(int);
+        float y;
+    };
+    const Choice choices[] = {
+        {&gameSettings::cameraToggle, &openFirstScene::cameraSelectTutorial, 75},
+        {&gameSettings::copilotToggle, &openFirstScene::copilotSelectTutorial, 0},
+        {&gameSettings::autoBrakeToggle, &openFirstScene::brakeAssistSelectTutorial, -75},
+    };
+    for (const Choice& c : choices) {
+        const RowSpec& spec = rowOf(c.row);
+        kit::text(std::string(spec.name) + "Title", tutoPanel, spec.title,
+                  {.pos = {-330, c.y}, .size = {200, 48}});
+        for (size_t i = 0; i < spec.options.size(); ++i) {
+            const int no = static_cast<int>(i);
+            const auto select = c.select;
+            kit::button(
+                std::string(spec.name) + std::to_string(no), tutoPanel, spec.options[i],
+                {.pos = {-150.0f + 170.0f * static_cast<float>(i), c.y}, .onClick = [ref, select, no] {
+                     if (openFirstScene* f = ref.get()) (f->*select)(no);
+                 }});
+        }
+    }
 }
 
 }  // namespace game::content

@@ -26,7 +26,8 @@ class Transform;
 
 namespace game {
 class gameSettings;
-}
+class openFirstScene;
+}  // namespace game
 
 namespace game::content {
 
@@ -36,5 +37,9 @@ gameSettings* buildGarageSettings(engine::Transform* garagePanel);
 /// A map scene's panel for the player's car rig (with its race components and the race's
 /// buttons already built).
 gameSettings* buildRaceSettings(engine::GameObject* carRig);
+
+/// The introduction's first choices of camera, co-driver and automatic brake, with the panel's
+/// option names, on the introduction panel `tutoPanel` of the start-up scene.
+void buildIntroChoices(engine::Transform* tutoPanel, openFirstScene* first);
 
 }  // namespace game::content

@@ -16,6 +16,7 @@
 #include "game/frontend/FPSCounter.h"
 #include "game/frontend/TourneyManager.h"
 #include "game/frontend/gameSettings.h"
+#include "game/frontend/openFirstScene.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
@@ -502,6 +503,8 @@ TEST_F(WatcherTest, SlowFramesLowerTheQualityWhichNeverRisesBackPastAFailure) {
     EXPECT_EQ(w->fpsRecSec, 0);
     EXPECT_EQ(w->fpsAvarage, 0);
     EXPECT_FALSE(shown());
+    realSeconds(3.1, 1.0 / 40);  // the notice goes after three seconds
+    EXPECT_FALSE(w->alertText->activeSelf());
 
     // Fast frames from then on: medium stays, high is never taken again.
     realSeconds(40, 1.0 / 64);
@@ -509,7 +512,7 @@ TEST_F(WatcherTest, SlowFramesLowerTheQualityWhichNeverRisesBackPastAFailure) {
     EXPECT_EQ(quality(), 1);
 
     // Slow again: down to low, and back up to medium (not past it) when fast.
-    realSeconds(8.5, 1.0 / 40);
+    realSeconds(16.5, 1.0 / 40);
     EXPECT_EQ(quality(), 0);
     EXPECT_EQ(get(PrefKeys::kMediumQualtyFail), 1);
     realSeconds(40, 1.0 / 64);
@@ -607,6 +610,28 @@ TEST_F(WatcherTest, SamplesAreTakenInRealTimeAndShownWhileNotCounted) {
     realSeconds(3, 1.0 / 32);
     EXPECT_EQ(w->m_Text->text(), "32 FPS");
     EXPECT_EQ(w->fpsRecSec, 0);
+}
+
+}  // namespace contenttest
+
+namespace contenttest {
+
+TEST_F(SettingsTest, TheIntroductionStoresItsFirstChoicesUnderTheSettingsKeys) {
+    eng->loadSceneNow(kStartSceneName);
+    engine::FindObjectOfType<openFirstScene>(true)->tutoPanel->SetActive(true);
+    const std::pair<const char*, const char*> presses[] = {{"Camera1", PrefKeys::kCameraSettings},
+                                                           {"Copilot2", PrefKeys::kCopilotSettings},
+                                                           {"AutoBrake1", PrefKeys::kAutoBrakeSettings},
+                                                           {"Control2", PrefKeys::kControlsSettings}};
+    for (const auto& [button, key] : presses) {
+        SCOPED_TRACE(button);
+        GameObject* b = nullptr;
+        for (auto* t : eng->FindObjectsOfType<engine::Button>(true))
+            if (t->gameObject()->name() == button) b = t->gameObject();
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->GetComponent<engine::Button>()->Press());
+        EXPECT_EQ(get(key), button[std::string(button).size() - 1] - '0');
+    }
 }
 
 }  // namespace contenttest
