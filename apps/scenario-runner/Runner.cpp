@@ -12,6 +12,7 @@
 #include "game/driving/DriftRaceController.h"
 #include "game/driving/RegisterDrivingObservables.h"
 #include "game/frontend/FrontendObservables.h"
+#include "game/frontend/gameSettings.h"
 #include "game/frontend/levelButton.h"
 #include "game/frontend/selectedCarOpen.h"
 #include "platform/core/Application.h"
@@ -20,6 +21,7 @@
 #include "platform/core/Input.h"
 #include "platform/core/PlayerPrefs.h"
 #include "platform/core/Random.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Transform.h"
 #include "platform/net/HttpClient.h"
 #include "platform/physics/BoxCollider.h"
@@ -156,6 +158,8 @@ void resetProcessState(uint32_t seed) {
     game::levelButton::LastUnlockedLvl = 0;
     game::selectedCarOpen::selectedCarNo = 0;
     game::selectedCarOpen::selectedSkinNo = 0;
+    engine::Screen::Reset();
+    game::gameSettings::isResSet = false;
 }
 
 }  // namespace
@@ -246,41 +250,53 @@ ordered_json run(const Scenario& s) {
         eng.loadSceneNow(scene);
         t0 = eng.time().time;
 
-        std::vector<Event> events = s.events;
-        std::stable_sort(events.begin(), events.end(),
-                         [](const Event& a, const Event& b) { return a.at < b.at; });
-        std::vector<Observation> observe = s.observe;
-        std::stable_sort(observe.begin(), observe.end(),
-                         [](const Observation& a, const Observation& b) { return a.at < b.at; });
-        size_t nextEvent = 0, nextObs = 0;
+        const double r0 = eng.time().realtimeSinceStartup;
+
+        // Events and observations by clock, each list in time order.
+        auto byTime = [](const auto& a, const auto& b) { return a.at < b.at; };
+        std::vector<Event> events[2];
+        for (const Event& e : s.events) events[e.realTime ? 1 : 0].push_back(e);
+        std::vector<Observation> observe[2];
+        for (const Observation& o : s.observe) observe[o.realTime ? 1 : 0].push_back(o);
+        for (int c = 0; c < 2; ++c) {
+            std::stable_sort(events[c].begin(), events[c].end(), byTime);
+            std::stable_sort(observe[c].begin(), observe[c].end(), byTime);
+        }
+        size_t nextEvent[2] = {0, 0}, nextObs[2] = {0, 0};
         // Game time stands still while the game is paused; the frame budget ends such a run.
         const long long maxFrames = static_cast<long long>(s.until / s.dt * 20.0) + 1000;
         for (long long frame = 0;; ++frame) {
-            const double t = eng.time().time - t0;
-            while (nextObs < observe.size() && observe[nextObs].at <= t + 1e-9) {
-                ordered_json values = ordered_json::object();
-                for (const auto& f : observe[nextObs].fields) {
-                    try {
-                        values[f] = readField(f);
-                    } catch (const UiPathError& ex) {
-                        values[f] = nullptr;
-                        errors.push_back({{"at", observe[nextObs].at}, {"field", f}, {"error", ex.what()}});
+            const double now[2] = {eng.time().time - t0, eng.time().realtimeSinceStartup - r0};
+            for (int c = 0; c < 2; ++c)
+                while (nextObs[c] < observe[c].size() && observe[c][nextObs[c]].at <= now[c] + 1e-9) {
+                    const Observation& o = observe[c][nextObs[c]];
+                    ordered_json values = ordered_json::object();
+                    for (const auto& f : o.fields) {
+                        try {
+                            values[f] = readField(f);
+                        } catch (const UiPathError& ex) {
+                            values[f] = nullptr;
+                            errors.push_back(
+                                {{o.realTime ? "realAt" : "at", o.at}, {"field", f}, {"error", ex.what()}});
+                        }
                     }
+                    report["observations"].push_back(
+                        {{o.realTime ? "realAt" : "at", o.at}, {"values", values}});
+                    ++nextObs[c];
                 }
-                report["observations"].push_back({{"at", observe[nextObs].at}, {"values", values}});
-                ++nextObs;
-            }
-            if (t >= s.until - 1e-9 || frame >= maxFrames) break;
-            while (nextEvent < events.size() && events[nextEvent].at <= t + 1e-9) {
-                try {
-                    applyEvent(events[nextEvent]);
-                } catch (const std::exception& ex) {
-                    errors.push_back({{"at", events[nextEvent].at},
-                                      {"event", events[nextEvent].target},
-                                      {"error", ex.what()}});
+            if (now[0] >= s.until - 1e-9 || frame >= maxFrames) break;
+            for (int c = 0; c < 2; ++c)
+                while (nextEvent[c] < events[c].size() && events[c][nextEvent[c]].at <= now[c] + 1e-9) {
+                    const Event& e = events[c][nextEvent[c]];
+                    try {
+                        applyEvent(e);
+                    } catch (const std::exception& ex) {
+                        errors.push_back({{e.realTime ? "realAt" : "at", e.at},
+                                          {"event", e.target},
+                                          {"error", ex.what()}});
+                    }
+                    ++nextEvent[c];
                 }
-                ++nextEvent;
-            }
             eng.step(1, s.dt);
             if (s.tournament) settleNetwork(eng);
         }

@@ -18,6 +18,16 @@ double number(const json& j, const char* key, const std::string& where) {
     return j[key].get<double>();
 }
 
+/// "at" or "realAt" (exactly one) of an event or observation.
+double timeOf(const json& j, const std::string& where, bool& realTime) {
+    const bool game = j.contains("at"), real = j.contains("realAt");
+    if (game == real)
+        throw ScenarioError(where +
+                            ": give exactly one of \"at\" (game seconds) and \"realAt\" (real seconds)");
+    realTime = real;
+    return number(j, real ? "realAt" : "at", where);
+}
+
 void onlyKeys(const json& j, const std::set<std::string>& allowed, const std::string& where,
               const char* list) {
     for (auto it = j.begin(); it != j.end(); ++it)
@@ -92,10 +102,11 @@ Scenario parseScenario(const std::string& text) {
         for (const json& e : root["events"]) {
             const std::string where = "events[" + std::to_string(i++) + "]";
             if (!e.is_object()) throw ScenarioError(where + ": an event is an object");
-            onlyKeys(e, {"at", "collision", "trigger", "call", "args", "click", "type", "text"}, where,
-                     "at, and one of collision, trigger, call (with args), click, type (with text)");
+            onlyKeys(
+                e, {"at", "realAt", "collision", "trigger", "call", "args", "click", "type", "text"}, where,
+                "at or realAt, and one of collision, trigger, call (with args), click, type (with text)");
             Event ev;
-            ev.at = number(e, "at", where);
+            ev.at = timeOf(e, where, ev.realTime);
             static const char* const kinds[] = {"collision", "trigger", "call", "click", "type"};
             int given = 0;
             const char* key = nullptr;
@@ -135,9 +146,9 @@ Scenario parseScenario(const std::string& text) {
         for (const json& o : root["observe"]) {
             const std::string where = "observe[" + std::to_string(i++) + "]";
             if (!o.is_object()) throw ScenarioError(where + ": an observation is an object");
-            onlyKeys(o, {"at", "fields"}, where, "at, fields");
+            onlyKeys(o, {"at", "realAt", "fields"}, where, "at or realAt, fields");
             Observation ob;
-            ob.at = number(o, "at", where);
+            ob.at = timeOf(o, where, ob.realTime);
             if (!o.contains("fields") || !o["fields"].is_array())
                 throw ScenarioError(where + ": \"fields\" must be a list of names");
             for (const json& f : o["fields"]) {

@@ -17,6 +17,9 @@
 // {"at": 4, "type": "PATH", "text": "Ana"}, and observed as "ui:PATH.text" (also .image, .active,
 // .toggle, .interactable). While the game waits for the service, game time stands still: the
 // runner lets every request finish before it runs the next frame.
+// "at" counts game seconds from the first scene load; they stand still while the game is paused.
+// An event or observation may give "realAt" instead: real seconds from the first scene load,
+// which also pass while the game is paused ({"realAt": 32, "call": "gameSettings.resumeGame"}).
 
 #include <cstdint>
 #include <stdexcept>
@@ -38,6 +41,7 @@ public:
 
 struct Event {
     double at = 0;
+    bool realTime = false;  // "realAt": `at` counts real seconds
     enum class Kind { Collision, Trigger, Call, Click, Type } kind = Kind::Call;
     std::string target;  // the tag, the trigger object's name, "Type.method", or an interface path
     nlohmann::json args = nlohmann::json::array();
@@ -46,6 +50,7 @@ struct Event {
 
 struct Observation {
     double at = 0;
+    bool realTime = false;  // "realAt": `at` counts real seconds
     std::vector<std::string> fields;
 };
 

@@ -10,6 +10,7 @@
 #include "game/frontend/LoadTheLevel.h"
 #include "game/frontend/TourneyManager.h"
 #include "game/frontend/carSelectButton.h"
+#include "game/frontend/gameSettings.h"
 #include "game/frontend/levelButton.h"
 #include "game/frontend/newSkinControl.h"
 #include "game/frontend/openFirstScene.h"
@@ -155,6 +156,21 @@ const std::map<std::string, Call>& table() {
          [](const json&) { instance<newSkinControl>("newSkinControl").rewardedUnlockSkin(); }},
         {"newSkinControl.rewardedComplete",
          [](const json&) { instance<newSkinControl>("newSkinControl").rewardedComplete(); }},
+        // Settings and pause panel.
+        {"gameSettings.pauseGame", [](const json&) { instance<gameSettings>("gameSettings").pauseGame(); }},
+        {"gameSettings.resumeGame", [](const json&) { instance<gameSettings>("gameSettings").resumeGame(); }},
+        {"gameSettings.cameraControlButton",
+         [](const json&) { instance<gameSettings>("gameSettings").cameraControlButton(); }},
+        {"gameSettings.cameraChangeButton",
+         [](const json&) { instance<gameSettings>("gameSettings").cameraChangeButton(); }},
+        {"gameSettings.chnage_Cam", [](const json&) { instance<gameSettings>("gameSettings").chnage_Cam(); }},
+        // The application sent to the background (true) or back (false).
+        {"Engine.SendApplicationPause",
+         [](const json& a) {
+             engine::Engine* e = engine::Engine::current();
+             if (!e) throw std::runtime_error("no engine");
+             e->SendApplicationPause(boolArg(a, 0));
+         }},
         // Tournament link.
         {"TourneyManager.OpenUI", [](const json&) { instance<TourneyManager>("TourneyManager").OpenUI(); }},
         {"TourneyManager.OnBackToLobby",

@@ -223,6 +223,7 @@ std::vector<CarRecord> parseCars(const std::string& text, const std::string& fil
         c.width = r.number("width", {.min = 0.5, .max = 10});
         c.height = r.number("height", {.min = 0.3, .max = 10});
         c.rearAxle = r.number("rearAxle");
+        if (r.has("unlockTime")) c.unlockTime = r.integer("unlockTime", {.min = 1});
         if (r.has("physics")) {
             try {
                 c.physics = engine::vehicle::CarSpec::FromJson(j["physics"]);

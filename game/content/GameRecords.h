@@ -53,6 +53,7 @@ struct CarRecord {
     bool hatchback = false;
     float length = 4.5f, width = 1.8f, height = 1.35f;
     float rearAxle = -1.4f;  // local forward position of the rear axle
+    int unlockTime = 0;      // seconds of its daily reward timer in the garage; 0: the car has none
     std::vector<SkinRecord> skins;
     engine::vehicle::CarSpec physics;  // the physical car's make-up ("physics")
 };

@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "game/content/DailyTimers.h"
 #include "game/content/GameContent.h"
 #include "game/content/GameData.h"
+#include "game/content/SettingsPanel.h"
 #include "game/content/WorldDressing.h"
 #include "game/frontend/LevelSelector.h"
 #include "game/frontend/LoadTheLevel.h"
@@ -196,7 +198,9 @@ void buildGarageScene() {
     }
 
     buildCarList(gp, ctl);
+    buildDailyTimers(gp->Find("CarListView/CarList"), ctl->newCarButton.get());
     buildLevelStrip(gp);
+    buildGarageSettings(gp);
     kit::object("LevelLoader")->AddComponent<LoadTheLevel>();
 
     GameObject* turntable = kit::object("Turntable", nullptr, {.pos = {0, 0, 0}});
@@ -227,6 +231,7 @@ void buildStartupScene() {
         kit::rect("TutorialPanel", canvas->transform(), {.pos = {0, 0}, .size = {800, 500}, .active = false});
     first->tutoPanel = tuto;
     first->m_Text = kit::text("LoadingText", canvas->transform(), "", {.pos = {0, -300}});
+    buildIntroChoices(tuto->transform(), first);
     engine::Ref<openFirstScene> ref(first);
     for (int no = 0; no < 3; ++no) {
         kit::button("Control" + std::to_string(no), tuto->transform(), "Control " + std::to_string(no + 1),

@@ -7,6 +7,7 @@
 #include "game/content/DrivePathAnchor.h"
 #include "game/content/GameData.h"
 #include "game/content/MapCar.h"
+#include "game/content/SettingsPanel.h"
 #include "game/content/TrackGenerator.h"
 #include "game/content/WorldDressing.h"
 #include "game/driving/DriftRaceController.h"
@@ -22,6 +23,7 @@
 #include "game/frontend/SkipLvlAd.h"
 #include "game/frontend/SkipLvlBtn.h"
 #include "game/frontend/TourneyManager.h"
+#include "game/frontend/gameSettings.h"
 #include "game/frontend/newSkinControl.h"
 #include "game/frontend/selectedCarOpen.h"
 #include "platform/audio/AudioClip.h"
@@ -257,9 +259,6 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
     mgr->cameraBttn = kit::button("CameraButton", h, "Camera", {.pos = {350, 180}})->gameObject();
     for (auto* b : {mgr->pauseBttn.get(), mgr->controlBttn.get(), mgr->cameraBttn.get()})
         b->transform()->setLocalScale({0, 0, 0});
-    // The settings and pause panel that the back key and the application's pause open.
-    GameObject* settings = kit::rect("SettingPanel", h, {.pos = {0, 0}, .size = {900, 600}, .active = false});
-    kit::object("QuitAppplication")->AddComponent<QuitAppplication>()->SettingPanel = settings;
 
     // Co-driver call display.
     auto* nav = rig.root->GetComponent<navigatorColliderControl>();
@@ -639,6 +638,9 @@ void buildMapScene() {
         anchor->car = scripted;
     }
     buildHud(rig, mainCam, finalCam);
+    // The settings and pause panel, which the back key and the application's pause also open.
+    gameSettings* settings = buildRaceSettings(rig.root);
+    kit::object("QuitAppplication")->AddComponent<QuitAppplication>()->SettingPanel = settings->gameObject();
     rig.race->mountain = kit::object("Mountain", nullptr, {.pos = driven.spawnPosition});
 
     GameObject* mgrObj = kit::object("LevelManager");

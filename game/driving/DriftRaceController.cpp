@@ -4,13 +4,16 @@
 #include <cmath>
 
 #include "game/common/GameLog.h"
+#include "game/common/GamePause.h"
 #include "game/common/PrefKeys.h"
 #include "game/common/StoredValues.h"
 #include "game/common/TournamentLink.h"
 #include "game/driving/RaceFormat.h"
 #include "game/driving/RallyProgress.h"
 #include "game/driving/SceneRefs.h"
+#include "game/driving/navigatorColliderControl.h"
 #include "game/driving/waypointPath.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -378,8 +381,8 @@ void DriftRaceController::OnCollisionEnter(const engine::Collision& collision) {
 }
 
 void DriftRaceController::OnApplicationPause(bool paused) {
-    // The game pause of the settings panel (gameSettings.pauseGame) is connected with that panel.
-    (void)paused;
+    // Sent to the background: the game pauses (the settings panel's pause).
+    if (paused) GamePause::Request();
 }
 
 // ---- recovery ----------------------------------------------------------------------------------
@@ -494,6 +497,21 @@ void DriftRaceController::changeControl() {
             s.mobileController = MobileControllerType::TouchScreen;
             break;
     }
+}
+
+// ---- settings ------------------------------------------------------------------------------------
+
+void DriftRaceController::showShiftButtons(bool shown) {
+    setActive(gearButtons, shown);
+}
+
+void DriftRaceController::useCoDriverVoiceA(bool voiceA) {
+    if (auto* nav = GetComponent<navigatorColliderControl>()) nav->womanSound = voiceA;
+}
+
+void DriftRaceController::setCoDriverVolume(float volume) {
+    if (auto* nav = GetComponent<navigatorColliderControl>())
+        if (engine::AudioSource* voice = nav->naviSources.get()) voice->setVolume(volume);
 }
 
 // ---- end of a tournament run -----------------------------------------------------------------

@@ -16,6 +16,7 @@
 
 #include "game/common/RaceCarParts.h"
 #include "game/common/RaceMode.h"
+#include "game/common/RaceOptions.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
@@ -37,7 +38,7 @@ namespace game {
 class RallyProgress;
 class waypointPath;
 
-class DriftRaceController : public RaceCarParts {
+class DriftRaceController : public RaceCarParts, public RaceOptions {
 public:
     /// The level being driven is a drift level (set by level set-up and the tournament launch).
     static inline bool& isDriftMode = RaceMode::isDriftMode;
@@ -140,6 +141,14 @@ public:
     void takeCarParts(engine::Transform* front, engine::Transform* rear, engine::Transform* hood) override;
     void takeEngineSound(engine::GameObject* sound) override;
     engine::vehicle::ICarController* carController() const override { return carCntrl.get(); }
+
+    // ---- what the settings panel sets (RaceOptions) ----------------------------------------------
+    void setInteriorView(bool interior) override { isInterior = interior; }
+    void setAutoBrake(bool on) override { isAutoBrake = on; }
+    void showShiftButtons(bool shown) override;
+    /// On the co-driver of this car (`navigatorColliderControl`).
+    void useCoDriverVoiceA(bool voiceA) override;
+    void setCoDriverVolume(float volume) override;
 
     // ---- engine callbacks ----------------------------------------------------------------------
     void Awake() override;

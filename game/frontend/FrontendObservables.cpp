@@ -1,21 +1,28 @@
 #include "game/frontend/FrontendObservables.h"
 
 #include "game/common/ObservableFields.h"
+#include "game/frontend/DailyGameTimerService.h"
+#include "game/frontend/FPSCounter.h"
 #include "game/frontend/LevelSelector.h"
 #include "game/frontend/LoadTheLevel.h"
 #include "game/frontend/TourneyManager.h"
 #include "game/frontend/carButtons.h"
 #include "game/frontend/carSelectButton.h"
+#include "game/frontend/gameSettings.h"
 #include "game/frontend/levelButton.h"
 #include "game/frontend/newSkinControl.h"
 #include "game/frontend/openFirstScene.h"
 #include "game/frontend/selectedCarOpen.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Screen.h"
+#include "platform/core/Time.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/vehicle/CarSettings.h"
 #include "platform/vehicle/ICarController.h"
 
 namespace game {
@@ -118,6 +125,49 @@ void RegisterFrontendObservables() {
             RALLY_OBSERVE(TourneyManager, backfromGamePlay),
             {"race", [](const TourneyManager& t) { return json(t.fianlmatchData.meta("Race")); }},
         });
+    ObservableFields::Register<gameSettings>(
+        "gameSettings",
+        {
+            RALLY_OBSERVE(gameSettings, loadedLevelName),
+            RALLY_OBSERVE(gameSettings, autoQualty),
+            RALLY_OBSERVE(gameSettings, readyText),
+            RALLY_OBSERVE(gameSettings, retryBtn),
+            RALLY_OBSERVE(gameSettings, garageButton),
+            RALLY_OBSERVE(gameSettings, musicObj),
+            RALLY_OBSERVE_STATIC(gameSettings, screenSizeWidth),
+            RALLY_OBSERVE_STATIC(gameSettings, screenSizeHeight),
+            RALLY_OBSERVE_STATIC(gameSettings, isResSet),
+            // The panel itself is shown.
+            {"shown", [](const gameSettings& g) { return json(g.gameObject()->activeSelf()); }},
+        });
+    ObservableFields::Register<FPSCounter>("FPSCounter", {
+                                                             RALLY_OBSERVE(FPSCounter, m_Text),
+                                                             RALLY_OBSERVE(FPSCounter, m_CurrentFps),
+                                                             RALLY_OBSERVE(FPSCounter, fpsAvarage),
+                                                             RALLY_OBSERVE(FPSCounter, fpsRecSec),
+                                                             RALLY_OBSERVE(FPSCounter, alertText),
+                                                         });
+    ObservableFields::Register<DailyGameTimerService>(
+        "DailyGameTimerService", {
+                                     RALLY_OBSERVE(DailyGameTimerService, carNo),
+                                     RALLY_OBSERVE(DailyGameTimerService, unlockTime),
+                                     RALLY_OBSERVE(DailyGameTimerService, isStart),
+                                     RALLY_OBSERVE(DailyGameTimerService, dailyRewardTimer),
+                                     RALLY_OBSERVE(DailyGameTimerService, TimeLock),
+                                 });
+    // The engine values the settings panel writes.
+    ObservableFields::RegisterStatic("Time.timeScale", [] { return json(engine::Time::timeScale()); });
+    ObservableFields::RegisterStatic("AudioListener.volume",
+                                     [] { return json(engine::AudioListener::volume()); });
+    ObservableFields::RegisterStatic("Screen.width", [] { return json(engine::Screen::width()); });
+    ObservableFields::RegisterStatic("Screen.height", [] { return json(engine::Screen::height()); });
+    using engine::vehicle::CarSettings;
+    ObservableFields::RegisterStatic("CarSettings.mobileController",
+                                     [] { return ObserveValue(CarSettings::Instance().mobileController); });
+    ObservableFields::RegisterStatic("CarSettings.useAutomaticGear",
+                                     [] { return json(CarSettings::Instance().useAutomaticGear); });
+    ObservableFields::RegisterStatic("CarSettings.UIButtonSensitivity",
+                                     [] { return json(CarSettings::Instance().UIButtonSensitivity); });
 }
 
 }  // namespace game

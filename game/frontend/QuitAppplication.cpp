@@ -1,18 +1,15 @@
 #include "game/frontend/QuitAppplication.h"
 
-#include "game/common/GameLog.h"
-#include "platform/audio/AudioListener.h"
+#include "game/common/GamePause.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
-#include "platform/core/Time.h"
 
 namespace game {
 
 void QuitAppplication::ShowPanelAndPause() {
     if (engine::GameObject* panel = SettingPanel.get()) panel->SetActive(true);
-    engine::Time::setTimeScale(0.0f);
-    engine::AudioListener::setVolume(0.0f);
-    GameLog::Info("Pause calling");
+    // The settings panel pauses (and later resumes); without one nothing could resume the game.
+    GamePause::Request();
 }
 
 void QuitAppplication::Update() {

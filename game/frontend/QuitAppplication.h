@@ -1,6 +1,7 @@
 #pragma once
 // In the map scenes: the device back key (escape) and the application going to the background
-// show the settings panel and pause the game (time scale 0 and silence, until the panel resumes).
+// show the settings panel and pause the game through it (time scale 0 and silence, until the
+// panel resumes).
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"

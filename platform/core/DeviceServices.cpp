@@ -8,6 +8,7 @@
 #include "platform/core/Screen.h"
 #include "platform/core/SystemInfo.h"
 #include "platform/core/TimeZoneInfo.h"
+#include "platform/core/WallClock.h"
 
 namespace engine {
 
@@ -16,6 +17,7 @@ void ResetDeviceServices() {
     SystemInfo::Reset();
     Application::Reset();
     TimeZoneInfo::Reset();
+    WallClock::Reset();
     Clipboard::Reset();
     Random::Reset();
     Input::Reset();

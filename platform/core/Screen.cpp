@@ -10,6 +10,7 @@ struct ScreenState {
     int height = 720;
     float dpi = 96.0f;
     bool fullScreen = true;
+    int refreshRate = 60;
     std::optional<ScreenOrientation> orientation;
     std::optional<Rect> safeArea;
 };
@@ -31,6 +32,9 @@ float Screen::dpi() {
 bool Screen::fullScreen() {
     return st().fullScreen;
 }
+int Screen::refreshRate() {
+    return st().refreshRate;
+}
 
 ScreenOrientation Screen::orientation() {
     const ScreenState& s = st();
@@ -47,6 +51,11 @@ Rect Screen::safeArea() {
 void Screen::SetResolution(int width, int height, bool fullScreen) {
     SetSize(width, height);
     st().fullScreen = fullScreen;
+}
+
+void Screen::SetResolution(int width, int height, bool fullScreen, int refreshRate) {
+    SetResolution(width, height, fullScreen);
+    if (refreshRate > 0) st().refreshRate = refreshRate;
 }
 
 void Screen::SetSize(int width, int height) {

@@ -3,7 +3,7 @@
 // part not covered by notches or rounded corners). The window backend (or a test) sets the
 // values; the game reads them and may request a new resolution.
 //
-// Defaults (headless): 1280 x 720 pixels at 96 dpi, full screen. Until an orientation is set,
+// Defaults (headless): 1280 x 720 pixels at 96 dpi, full screen, 60 Hz. Until an orientation is set,
 // it follows the size: landscape-left when width >= height, else portrait. Until a safe area
 // is set, it is the whole screen.
 
@@ -19,11 +19,15 @@ public:
     static int height();
     static float dpi();
     static bool fullScreen();
+    /// Refresh rate (Hz) of the requested resolution; 60 until one is requested.
+    static int refreshRate();
     static ScreenOrientation orientation();
     static Rect safeArea();
 
     /// Requests a resolution: width and height take these values at once.
     static void SetResolution(int width, int height, bool fullScreen);
+    /// The same with a refresh rate in Hz (a rate of 0 or less keeps the current one).
+    static void SetResolution(int width, int height, bool fullScreen, int refreshRate);
 
     // Set by the window backend or by tests.
     static void SetSize(int width, int height);

@@ -1,4 +1,4 @@
-# Stored values, device, application, clipboard, random and time zone.
+# Stored values, device, application, clipboard, random, time zone and the calendar clock.
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Application.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Clipboard.cpp
@@ -9,6 +9,7 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SqlitePrefsStore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TimeZoneInfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WallClock.cpp
 )
 target_link_libraries(platform PRIVATE SQLite::SQLite3)
 # The device id is a SHA-256 of the machine id.

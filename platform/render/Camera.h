@@ -26,6 +26,8 @@ public:
     float orthographicSize = 5.0f;
     /// Normalised viewport rectangle on the screen.
     Rect rect{0, 0, 1, 1};
+    /// The colour-grading effect on this camera's picture (switched by the graphics quality).
+    bool colorGrading = false;
 
     /// The first enabled camera on an active object tagged "MainCamera" (null if none).
     static Camera* main();

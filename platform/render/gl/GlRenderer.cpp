@@ -550,19 +550,42 @@ public:
 
     bool readPixels(PixelImage& out) override {
         if (!ready_ || !fbo_ || frameW_ <= 0) return false;
-        out.width = frameW_;
-        out.height = frameH_;
-        out.rgba.resize(static_cast<size_t>(frameW_) * static_cast<size_t>(frameH_) * 4);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        // The picture the window shows: a frame rendered at a lower resolution (the quality
+        // setting) is stretched to the window's size first, as it is for the display.
+        const int w = drawableW_ ? drawableW_ : frameW_;
+        const int h = drawableH_ ? drawableH_ : frameH_;
+        GLuint scaled = 0, scaledColour = 0;
+        GLuint source = fbo_;
+        if (w != frameW_ || h != frameH_) {
+            glGenFramebuffers(1, &scaled);
+            glGenRenderbuffers(1, &scaledColour);
+            glBindRenderbuffer(GL_RENDERBUFFER, scaledColour);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scaled);
+            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      scaledColour);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+            glBlitFramebuffer(0, 0, frameW_, frameH_, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            source = scaled;
+        }
+        out.width = w;
+        out.height = h;
+        out.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, frameW_, frameH_, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        if (scaled) {
+            glDeleteFramebuffers(1, &scaled);
+            glDeleteRenderbuffers(1, &scaledColour);
+        }
         // GL gives the bottom row first.
-        const size_t row = static_cast<size_t>(frameW_) * 4;
+        const size_t row = static_cast<size_t>(w) * 4;
         std::vector<uint8_t> tmp(row);
-        for (int y = 0; y < frameH_ / 2; ++y) {
+        for (int y = 0; y < h / 2; ++y) {
             uint8_t* a = out.rgba.data() + static_cast<size_t>(y) * row;
-            uint8_t* b = out.rgba.data() + static_cast<size_t>(frameH_ - 1 - y) * row;
+            uint8_t* b = out.rgba.data() + static_cast<size_t>(h - 1 - y) * row;
             std::memcpy(tmp.data(), a, row);
             std::memcpy(a, b, row);
             std::memcpy(b, tmp.data(), row);

@@ -8,7 +8,8 @@
 // - init() compiles the programs; false (one log line) without a usable GL 3.3 context.
 // - resize() takes the window's drawable size; the frame itself follows the Screen size, so a
 //   lower resolution setting renders fewer pixels and is stretched onto the window.
-// - draw() renders one frame; stats() describes the last one; readPixels() gives its pixels.
+// - draw() renders one frame; stats() describes the last one; readPixels() gives its picture at
+//   the window's size (a frame rendered at a lower resolution stretched, as the window shows it).
 // - Meshes, textures and text lines are uploaded once and dropped when unused.
 // The null renderer draws nothing and reports zero counts (headless runs and tests).
 

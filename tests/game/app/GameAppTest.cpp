@@ -1,5 +1,6 @@
 // rallydrift and rally-datacheck as processes: unusable data files stop both with the same
-// message, and the settings file's tournament section is read.
+// message, the settings file's tournament section is read, and the daily reward timers count
+// across restarts.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -12,6 +13,10 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "game/frontend/RewardTimer.h"
+#include "platform/core/PlayerPrefs.h"
+#include "platform/core/WallClock.h"
 
 namespace {
 
@@ -155,4 +160,86 @@ TEST_F(GameAppTest, TheSettingsFileSetsTheTournamentService) {
     const ProcessRun missing = game("--config " + (dir / "none.json").string());
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("none.json"), std::string::npos) << missing.err;
+}
+
+// ---- the daily reward timers across restarts of the game -------------------------------------
+
+namespace {
+
+/// The stored values a garage run printed.
+nlohmann::json prefsOf(const ProcessRun& r) {
+    return nlohmann::json::parse(r.out)["prefs"];
+}
+
+}  // namespace
+
+TEST_F(GameAppTest, DailyTimersCountInWallClockTimeAcrossRestarts) {
+    // The start-up scene opens the garage after 5 s (300 frames).
+    const std::string toGarage = "--print-state --frames 320";
+    const fs::path store = data / engine::PlayerPrefs::kFileName;
+    auto localNow = [] { return engine::WallClock::nowLocalMillis(); };
+    auto endOf = [](const nlohmann::json& prefs, const std::string& car) {
+        const auto t = game::RewardTimer::ParseLocalTime(prefs.value("targetTime" + car, std::string()));
+        return t ? *t : std::int64_t{-1};
+    };
+    // Writes stored values while the game is closed, as a clock change or a damaged value leaves them.
+    auto storeWhileClosed = [&](const std::vector<std::pair<std::string, std::string>>& values) {
+        ASSERT_TRUE(engine::PlayerPrefs::UseFile(store.string()));
+        for (const auto& [k, v] : values) engine::PlayerPrefs::SetString(k, v);
+        ASSERT_TRUE(engine::PlayerPrefs::Save());
+        engine::PlayerPrefs::UseMemory();
+    };
+
+    // First start: each timed car stores the end of its wait.
+    const std::int64_t before = localNow();
+    const ProcessRun first = game(toGarage);
+    const std::int64_t after = localNow();
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const auto p1 = prefsOf(first);
+    for (const auto& [car, wait] :
+         {std::pair<std::string, std::int64_t>{"4", 86400}, {"9", 172800}, {"13", 259200}}) {
+        SCOPED_TRACE(car);
+        EXPECT_GE(endOf(p1, car), before + wait * 1000);
+        EXPECT_LE(endOf(p1, car), after + wait * 1000);
+        EXPECT_TRUE(p1.contains("RewardTimerClass" + car));
+        EXPECT_EQ(p1["notification set" + car], 1);
+    }
+    const std::string end4 = p1["targetTime4"];
+
+    // A restart resumes the same wait.
+    const ProcessRun second = game(toGarage);
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(prefsOf(second)["targetTime4"], end4);
+    EXPECT_FALSE(prefsOf(second).contains("car4skin0"));
+
+    // While the game was closed: car 4's wait passed (the clock moved on), car 9's end was
+    // damaged, car 13's lies a month ahead (the clock was set back).
+    storeWhileClosed(
+        {{"targetTime4", game::RewardTimer::FormatLocalTime(localNow() - 60 * 1000)},
+         {"targetTime9", "not a time"},
+         {"targetTime13", game::RewardTimer::FormatLocalTime(localNow() + 30LL * 86400 * 1000)}});
+    const std::int64_t before3 = localNow();
+    const ProcessRun third = game(toGarage);
+    const std::int64_t after3 = localNow();
+    ASSERT_EQ(third.exitCode, 0) << third.err;
+    const auto p3 = prefsOf(third);
+    for (int m = 0; m < 5; ++m) EXPECT_EQ(p3["car4skin" + std::to_string(m)], 1) << m;
+    EXPECT_EQ(p3["have a new car"], 1);
+    for (const auto& [car, wait] : {std::pair<std::string, std::int64_t>{"9", 172800}, {"13", 259200}}) {
+        SCOPED_TRACE(car);
+        EXPECT_GE(endOf(p3, car), before3 + wait * 1000);
+        EXPECT_LE(endOf(p3, car), after3 + wait * 1000);
+        EXPECT_FALSE(p3.contains("car" + car + "skin0"));
+    }
+    const std::string log = slurp(data / "rallydrift.log");
+    EXPECT_NE(log.find("daily timer 9: the stored end of the wait cannot be read"), std::string::npos) << log;
+    EXPECT_NE(log.find("daily timer 13: the stored end of the wait is"), std::string::npos) << log;
+
+    // The brought-back ends hold across the next restart; car 4 stays open.
+    const ProcessRun fourth = game(toGarage);
+    ASSERT_EQ(fourth.exitCode, 0) << fourth.err;
+    const auto p4 = prefsOf(fourth);
+    EXPECT_EQ(p4["targetTime9"], p3["targetTime9"]);
+    EXPECT_EQ(p4["targetTime13"], p3["targetTime13"]);
+    EXPECT_EQ(p4["car4skin0"], 1);
 }

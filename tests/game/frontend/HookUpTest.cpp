@@ -3,6 +3,7 @@
 
 #include "FrontendFixture.h"
 #include "TourneyProbe.h"
+#include "game/common/GamePause.h"
 #include "game/frontend/GameReplaySystem.h"
 #include "game/frontend/QuitAppplication.h"
 #include "platform/audio/AudioListener.h"
@@ -15,11 +16,20 @@ namespace fronttest {
 using namespace game;
 using engine::GameObject;
 
+namespace {
+/// The settings panel's pause, counted.
+struct CountedPause : GamePause {
+    int pauses = 0;
+    CountedPause() { registerPause(); }
+    void pauseGame() override { ++pauses; }
+};
+}  // namespace
+
 TEST_F(FrontendTest, TheBackKeyAndTheApplicationsPauseOpenTheSettingsAndPause) {
     enum class How { BackKey, Background };
+    CountedPause pause;
     for (const How how : {How::BackKey, How::Background}) {
-        engine::Time::setTimeScale(1.0f);
-        engine::AudioListener::setVolume(1.0f);
+        const int before = pause.pauses;
         GameObject* panel = GameObject::Create("SettingPanel");
         panel->SetActive(false);
         auto* quit = GameObject::Create("QuitAppplication")->AddComponent<QuitAppplication>();
@@ -34,17 +44,16 @@ TEST_F(FrontendTest, TheBackKeyAndTheApplicationsPauseOpenTheSettingsAndPause) {
             eng->SendApplicationPause(true);
         }
         EXPECT_TRUE(panel->activeSelf());
-        EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f);
-        EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.0f);
+        EXPECT_EQ(pause.pauses, before + 1) << "paused through the settings panel";
         engine::Destroy(quit->gameObject());
         engine::Destroy(panel);
         eng->step(1, 0.02);
     }
     // Coming back from the background changes nothing.
-    engine::Time::setTimeScale(1.0f);
+    const int before = pause.pauses;
     auto* quit = GameObject::Create("QuitAppplication")->AddComponent<QuitAppplication>();
     eng->SendApplicationPause(false);
-    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+    EXPECT_EQ(pause.pauses, before);
     (void)quit;
 }
 
