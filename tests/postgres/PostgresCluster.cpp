@@ -194,7 +194,11 @@ PostgresCluster* PostgresCluster::shared(std::string& why) {
 }
 
 std::string PostgresCluster::createDatabase() {
-    const std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(++next_);
+    // Process ids come round again within one run (and the cluster keeps every database), so the
+    // name also carries a random part.
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    const std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(++next_) + "_" +
+                             std::to_string(random() % 1000000000ULL);
     PGconn* c = PQconnectdb(uriFor(dir_, port_, "postgres").c_str());
     if (PQstatus(c) != CONNECTION_OK) {
         const std::string msg = PQerrorMessage(c);
@@ -230,7 +234,12 @@ int PostgresCluster::stopFromFile(const std::string& stateFile) {
     std::ifstream in(stateFile);
     std::string dir;
     int port = 0;
-    if (in >> dir >> port) stop(dir);
+    if (in >> dir >> port) {
+        // The server's log outlives the cluster, beside the state file, for a failed run to read.
+        std::error_code copied;
+        fs::copy_file(dir + "/log", stateFile + ".log", fs::copy_options::overwrite_existing, copied);
+        stop(dir);
+    }
     std::error_code ec;
     fs::remove(stateFile, ec);
     fs::remove(stateFile + ".skip", ec);
