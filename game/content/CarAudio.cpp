@@ -6,6 +6,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
 #include "platform/physics/Collision.h"
 #include "platform/vehicle/ICarController.h"
 
@@ -33,9 +34,26 @@ void CarAudio::Awake() {
     if (!impacts.get()) impacts = loopSource(gameObject(), "Impacts", "impact");
 }
 
+namespace {
+bool isEngineLoop(const engine::AudioSource& s) {
+    return s.isActiveAndEnabled() && s.clipName().rfind("engine_", 0) == 0;
+}
+}  // namespace
+
 engine::AudioSource* CarAudio::engineSource() const {
+    // The car's model holder keeps one engine sound active at a time; the one found last stays
+    // in use until it is switched off, so the search of the car's tree runs only then.
+    if (engine::AudioSource* cached = engine_.get(); cached && isEngineLoop(*cached)) return cached;
+    engine_ = nullptr;
+    // Without one, look again a few times a second rather than every frame.
+    const double now = engine::Time::realtimeSinceStartup();
+    if (now < nextSearch_) return nullptr;
+    nextSearch_ = now + 0.2;
     for (engine::AudioSource* s : gameObject()->GetComponentsInChildren<engine::AudioSource>())
-        if (s->isActiveAndEnabled() && s->clipName().rfind("engine_", 0) == 0) return s;
+        if (isEngineLoop(*s)) {
+            engine_ = s;
+            return s;
+        }
     return nullptr;
 }
 

@@ -28,6 +28,10 @@ public:
     void Awake() override;
     void LateUpdate() override;
     void OnCollisionEnter(const engine::Collision& c) override;
+
+private:
+    mutable engine::Ref<engine::AudioSource> engine_;  // the engine sound found last
+    mutable double nextSearch_ = 0;                    // real time of the next search without one
 };
 
 }  // namespace game::content

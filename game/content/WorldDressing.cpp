@@ -194,34 +194,48 @@ std::shared_ptr<engine::Mesh> strip(const std::string& name, const TrackLayout& 
 class NearTrack {
 public:
     explicit NearTrack(const TrackLayout& t, float cell = 24.0f) : t_(t), cell_(cell) {
+        if (t.centreline.empty()) return;
+        int x0 = cellOf(t.centreline[0].x), x1 = x0, z0 = cellOf(t.centreline[0].z), z1 = z0;
+        for (const Vector3& c : t.centreline) {
+            x0 = std::min(x0, cellOf(c.x));
+            x1 = std::max(x1, cellOf(c.x));
+            z0 = std::min(z0, cellOf(c.z));
+            z1 = std::max(z1, cellOf(c.z));
+        }
+        x0_ = x0;
+        z0_ = z0;
+        w_ = x1 - x0 + 1;
+        h_ = z1 - z0 + 1;
+        cells_.resize(static_cast<size_t>(w_) * static_cast<size_t>(h_));
         for (size_t i = 0; i < t.centreline.size(); ++i)
-            cells_[key(t.centreline[i].x, t.centreline[i].z)].push_back(i);
+            cells_[index(cellOf(t.centreline[i].x), cellOf(t.centreline[i].z))].push_back(i);
     }
     /// Distance to the nearest sample (up to `limit`; further returns `limit`).
     float distance(float x, float z, float limit) const {
         const int r = static_cast<int>(std::ceil(limit / cell_));
-        const int cx = static_cast<int>(std::floor(x / cell_)), cz = static_cast<int>(std::floor(z / cell_));
+        const int cx = cellOf(x), cz = cellOf(z);
+        // Only the cells that hold samples (a dense grid over the track's bounds).
+        const int xa = std::max(cx - r, x0_), xb = std::min(cx + r, x0_ + w_ - 1);
+        const int za = std::max(cz - r, z0_), zb = std::min(cz + r, z0_ + h_ - 1);
         float best = limit * limit;
-        for (int dz = -r; dz <= r; ++dz)
-            for (int dx = -r; dx <= r; ++dx) {
-                auto it = cells_.find(pack(cx + dx, cz + dz));
-                if (it == cells_.end()) continue;
-                for (size_t i : it->second) {
+        for (int gz = za; gz <= zb; ++gz)
+            for (int gx = xa; gx <= xb; ++gx)
+                for (size_t i : cells_[index(gx, gz)]) {
                     const float ex = t_.centreline[i].x - x, ez = t_.centreline[i].z - z;
                     best = std::min(best, ex * ex + ez * ez);
                 }
-            }
         return std::sqrt(best);
     }
 
 private:
-    static int64_t pack(int x, int z) { return (static_cast<int64_t>(x) << 32) ^ static_cast<uint32_t>(z); }
-    int64_t key(float x, float z) const {
-        return pack(static_cast<int>(std::floor(x / cell_)), static_cast<int>(std::floor(z / cell_)));
+    int cellOf(float v) const { return static_cast<int>(std::floor(v / cell_)); }
+    size_t index(int gx, int gz) const {
+        return static_cast<size_t>(gz - z0_) * static_cast<size_t>(w_) + static_cast<size_t>(gx - x0_);
     }
     const TrackLayout& t_;
     float cell_;
-    std::unordered_map<int64_t, std::vector<size_t>> cells_;
+    int x0_ = 0, z0_ = 0, w_ = 0, h_ = 0;
+    std::vector<std::vector<size_t>> cells_;
 };
 
 float hash01(int x, int z, uint32_t seed) {

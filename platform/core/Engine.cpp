@@ -205,6 +205,7 @@ void Engine::activateComponent(Component* c) {
     if (c->enabled_ && !c->activeAndEnabled_ && go->activeInHierarchy()) {
         c->activeAndEnabled_ = true;
         frameListsDirty_ = true;
+        if (!c->started_) startsReady_ = true;
         ENGINE_CALLBACK(c, "OnEnable", OnEnable());
     }
 }
@@ -632,17 +633,10 @@ void Engine::Quit() {
 // ---- the frame ------------------------------------------------------------------------------
 
 void Engine::runStarts() {
-    if (pendingStart_.empty()) return;
-    // Most frames only hold components waiting to be enabled: nothing to do then.
-    bool anyReady = false;
-    for (const Ref<Component>& r : pendingStart_) {
-        const Component* c = r.get();
-        if (!c || c->destroyed_ || c->started_ || c->activeAndEnabled_) {
-            anyReady = true;
-            break;
-        }
-    }
-    if (!anyReady) return;
+    // Most frames only hold components waiting to be enabled: nothing to do then. A pending
+    // component becomes ready only by being enabled, which sets the flag.
+    if (pendingStart_.empty() || !startsReady_) return;
+    startsReady_ = false;  // set again by what the Start callbacks enable
     std::vector<Component*> batch;
     batch.reserve(pendingStart_.size());
     std::vector<Ref<Component>> notYet;

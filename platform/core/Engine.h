@@ -245,6 +245,7 @@ private:
     uint64_t componentEpoch_ = 1;  // moves when a component is added or destroyed
     mutable std::unordered_map<const std::type_info*, TypeQuery> typeQueries_;
     std::vector<Ref<Component>> pendingStart_;  // weak: a pending component may be destroyed
+    bool startsReady_ = false;                  // a pending component was enabled since the last pass
     std::vector<Ref<Component>> pendingAwake_;
     std::vector<Ref<Component>> startScratch_;  // storage reused by the start step
     std::vector<Ref<GameObject>> rootScratch_;  // storage reused by scene teardown
