@@ -521,6 +521,7 @@ void RallyProgress::retrytScene(int sceneIndex) {
 
 void RallyProgress::Garage_Btn() {
     if (TournamentLink* link = TournamentLink::current()) link->leavingRunByIndex();
+    engine::Time::setTimeScale(1.0f);  // the finish's slow motion ends with the race, as for next and retry
     engine::SceneManager::LoadScene(LevelProgress::kGarageBuildIndex);
 }
 

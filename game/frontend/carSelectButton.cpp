@@ -9,6 +9,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Input.h"
 #include "platform/core/PlayerPrefs.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
@@ -45,6 +46,9 @@ void carSelectButton::OnDestroy() {
 
 void carSelectButton::OnEnable() {
     if (TourneyManager::Instance) TourneyManager::Instance->isTounery = false;
+    // Whatever way the garage was reached (the tournament screens' way back included), it runs in
+    // normal time, not in the slow motion a race's finish left behind.
+    engine::Time::setTimeScale(1.0f);
 }
 
 void carSelectButton::Update() {

@@ -140,10 +140,8 @@ TEST_F(ContentTest, TheResultScreenButtonsAreBound) {
         }
         eng->step(1, 0.02);
         EXPECT_EQ(scene(), c.scene);
-        if (c.levelAfter >= 0) {
-            EXPECT_EQ(eng->FindObjectOfType<LevelManager>(true)->levelNo, c.levelAfter);
-            EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
-        }
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f) << "the finish's slow motion ends with the race";
+        if (c.levelAfter >= 0) EXPECT_EQ(eng->FindObjectOfType<LevelManager>(true)->levelNo, c.levelAfter);
     }
 }
 
@@ -164,6 +162,7 @@ TEST_F(ContentTest, TheGarageButtonOfATournamentRunReopensTheTournamentScreens) 
     EXPECT_TRUE(tm->backfromGamePlay);
     eng->step(1, 0.02);
     EXPECT_EQ(scene(), "garage");
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
     ASSERT_EQ(probe.opened.size(), 1u) << "the garage reopened the tournament screens";
     EXPECT_EQ(probe.opened[0].panel, Tolvyn::Tourney::Connector::Panels::TourneyPanel);
 }
