@@ -16,24 +16,18 @@
 #include "EndToEndFixture.h"
 #include "PostgresCluster.h"
 #include "ServiceProcess.h"
+#include "TestSupport.h"
 
 namespace e2e {
 namespace {
 
 using nlohmann::json;
 
-struct CliResult {
-    int exitCode = -1;
-    std::string out, err;
+using testsupport::slurp;
+
+struct CliResult : testsupport::ProcessRun {
     json record() const { return json::parse(out, nullptr, false); }
 };
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class CliAgainstServerTest : public ::testing::Test {
 protected:
@@ -71,16 +65,12 @@ protected:
 
     // One tourney-cli run as the player `user`; the app secret comes from the environment.
     CliResult cli(const std::string& user, const std::string& args, const std::string& secret = kSecret) {
-        const auto out = dir / "out", err = dir / "err";
-        const std::string cmd = "TOURNEY_APP_SECRET='" + secret + "' " + std::string(TOURNEY_CLI) +
-                                " --scheme http --host 127.0.0.1:" + std::to_string(service.port()) +
-                                " --game-id " + kGameId + " --user-id " + user + " --user-name " + user +
-                                " " + args + " >" + out.string() + " 2>" + err.string() + " </dev/null";
-        const int rc = std::system(cmd.c_str());
         CliResult r;
-        r.exitCode = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
+        static_cast<testsupport::ProcessRun&>(r) = testsupport::runCommand(
+            "TOURNEY_APP_SECRET='" + secret + "' " + std::string(TOURNEY_CLI) +
+                " --scheme http --host 127.0.0.1:" + std::to_string(service.port()) + " --game-id " +
+                kGameId + " --user-id " + user + " --user-name " + user + " " + args,
+            dir);
         return r;
     }
     // The id of the live test tournament `name` in the list as `user` sees it.

@@ -15,16 +15,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TestSupport.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::slurp;
 
 class GameServiceAppTest : public ::testing::Test {
 protected:
@@ -39,14 +36,13 @@ protected:
 
     /// Runs the game headless for a few seconds of frames; its state, or a failure.
     nlohmann::json game(const std::string& extra = {}) {
-        const fs::path out = dir / "out", err = dir / "err";
-        const std::string cmd = std::string("env -u DISPLAY -u TOURNEY_APP_SECRET ") + RALLYDRIFT +
-                                " --headless --frames 120 --print-state --data-dir " + data.string() + " " +
-                                extra + " >" + out.string() + " 2>" + err.string() + " </dev/null";
-        const int rc = std::system(cmd.c_str());
-        EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << slurp(err);
-        stderrText = slurp(err);
-        return nlohmann::json::parse(slurp(out));
+        const testsupport::ProcessRun r = testsupport::runCommand(
+            std::string("env -u DISPLAY -u TOURNEY_APP_SECRET ") + RALLYDRIFT +
+                " --headless --frames 120 --print-state --data-dir " + data.string() + " " + extra,
+            dir);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        stderrText = r.err;
+        return nlohmann::json::parse(r.out);
     }
     std::string stderrText;
 };

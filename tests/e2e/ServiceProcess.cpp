@@ -1,4 +1,5 @@
 #include "ServiceProcess.h"
+#include "TestSupport.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,12 +19,7 @@ namespace e2e {
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::slurp;
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "ServiceFixture.h"
+#include "TestSupport.h"
 
 #include <netinet/in.h>
 #include <signal.h>
@@ -29,12 +30,7 @@ int freePort() {
     return ntohs(a.sin_port);
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testsupport::slurp;
 
 class AppTest : public ServiceFixture {
 protected:

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TestSupport.h"
 #include "game/frontend/RewardTimer.h"
 #include "platform/core/PlayerPrefs.h"
 #include "platform/core/WallClock.h"
@@ -22,20 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ProcessRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ProcessRun;
+using testsupport::slurp;
 
 void write(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
+    testsupport::writeFile(p, text);
 }
 
 class GameAppTest : public ::testing::Test {
@@ -53,15 +45,7 @@ protected:
     void TearDown() override { fs::remove_all(dir); }
 
     ProcessRun run(const std::string& command, const std::string& env = {}) {
-        const fs::path out = dir / "out", err = dir / "err";
-        const std::string cmd =
-            env + " " + command + " >" + out.string() + " 2>" + err.string() + " </dev/null";
-        const int rc = std::system(cmd.c_str());
-        ProcessRun r;
-        r.exitCode = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
+        return testsupport::runCommand(env + " " + command, dir);
     }
     ProcessRun game(const std::string& args, const std::string& env = {}) {
         return run(

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "game/common/GameLog.h"
+#include "GameTestSupport.h"
 #include "game/content/GameContent.h"
 #include "game/driving/DriftRaceController.h"
 #include "game/frontend/levelButton.h"
@@ -25,20 +25,13 @@ using engine::PlayerPrefs;
 class ContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PlayerPrefs::UseMemory();
-        game::DriftRaceController::isDriftMode = false;
-        game::levelButton::LastUnlockedLvl = 0;
-        game::selectedCarOpen::selectedCarNo = 0;
-        game::selectedCarOpen::selectedSkinNo = 0;
-        engine::vehicle::CarSettings::Instance().resetToDefaults();
+        gametest::freshGameState();
         eng = std::make_unique<engine::Engine>();
         RegisterGameContent(*eng);
     }
     void TearDown() override {
         eng.reset();
-        engine::Time::setTimeScale(1.0f);
-        engine::Log::setEnabled(true);
-        game::GameLog::setEnabled(true);
+        gametest::restoreEngineDefaults();
     }
     static int get(const std::string& key) { return PlayerPrefs::GetInt(key); }
     static void set(const std::string& key, int v) { PlayerPrefs::SetInt(key, v); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "GameTestSupport.h"
 #include "TourneyProbe.h"
 #include "game/common/GameLog.h"
 #include "game/driving/DriftRaceController.h"
@@ -84,11 +85,9 @@ struct DrivingRig {
     CanvasGroup* driftGroup = nullptr;
 
     explicit DrivingRig(const RigOptions& o = {}) {
-        PlayerPrefs::UseMemory();
+        gametest::freshGameState(o.drift);
         PlayerPrefs::SetInt("first open", 1);
-        engine::vehicle::CarSettings::Instance().resetToDefaults();
         Random::InitState(1);
-        game::DriftRaceController::isDriftMode = o.drift;
         eng = std::make_unique<Engine>();
         Log::setEnabled(true);
         for (const auto& [name, index] : o.scenes) eng->registerScene(name, index, [] {});

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "GameTestSupport.h"
 #include "game/common/LevelProgress.h"
 #include "game/common/PrefKeys.h"
 #include "game/driving/DriftRaceController.h"
@@ -24,11 +25,7 @@ using engine::PlayerPrefs;
 class FrontendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PlayerPrefs::UseMemory();
-        game::DriftRaceController::isDriftMode = false;
-        game::levelButton::LastUnlockedLvl = 0;
-        game::selectedCarOpen::selectedCarNo = 0;
-        game::selectedCarOpen::selectedSkinNo = 0;
+        gametest::freshGameState();
         freshEngine();
     }
     /// A new engine (the old one is gone first) with the stand-in scenes, "Test" loaded.
@@ -47,7 +44,7 @@ protected:
     }
     void TearDown() override {
         eng.reset();
-        engine::Time::setTimeScale(1.0f);
+        gametest::restoreEngineDefaults();
     }
     /// Runs frames until pending loads are done and returns the active scene's name.
     std::string sceneAfterFrame() {

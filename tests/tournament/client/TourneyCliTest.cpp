@@ -12,23 +12,14 @@
 #include <nlohmann/json.hpp>
 
 #include "RecordingServer.h"
+#include "TestSupport.h"
 
 namespace {
 
 const char* kSession =
     R"({"player_id":"p1","token":"tk-secret","refresh_token":"rt-secret","userName":"Ria"})";
 
-struct CliResult {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using CliResult = testsupport::ProcessRun;
 
 class TourneyCliTest : public ::testing::Test {
 protected:
@@ -54,16 +45,9 @@ protected:
     }
 
     CliResult cli(const std::string& args, const std::string& env = {}) {
-        const auto out = dir / "out", err = dir / "err";
-        const std::string cmd = env + " " + std::string(TOURNEY_CLI) + " --scheme http --host " +
-                                server.hostPort() + " " + args + " >" + out.string() + " 2>" + err.string() +
-                                " </dev/null";
-        const int rc = std::system(cmd.c_str());
-        CliResult r;
-        r.exitCode = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        return r;
+        return testsupport::runCommand(
+            env + " " + std::string(TOURNEY_CLI) + " --scheme http --host " + server.hostPort() + " " + args,
+            dir);
     }
 };
 
