@@ -141,7 +141,9 @@ TEST_F(ContentTest, TheResultScreenButtonsAreBound) {
         eng->step(1, 0.02);
         EXPECT_EQ(scene(), c.scene);
         EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f) << "the finish's slow motion ends with the race";
-        if (c.levelAfter >= 0) EXPECT_EQ(eng->FindObjectOfType<LevelManager>(true)->levelNo, c.levelAfter);
+        if (c.levelAfter >= 0) {
+            EXPECT_EQ(eng->FindObjectOfType<LevelManager>(true)->levelNo, c.levelAfter);
+        }
     }
 }
 
