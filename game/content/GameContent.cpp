@@ -1,5 +1,6 @@
 #include "game/content/GameContent.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "game/content/CarModels.h"
@@ -18,14 +19,25 @@ std::string& pendingFailure() {
     return why;
 }
 
-/// Destroys the objects a failed builder made (they were created after `firstNew`), before
-/// any of them wakes.
-void discardBuiltObjects(engine::Engine& eng, size_t firstNew) {
-    std::vector<engine::GameObject*> roots;
-    const auto& all = eng.objects();
-    for (size_t i = firstNew; i < all.size(); ++i)
-        if (!all[i]->transform()->parent()) roots.push_back(all[i].get());
-    for (engine::GameObject* root : roots) eng.DestroyImmediate(root);
+std::unordered_set<const engine::GameObject*> existingObjects(const engine::Engine& eng) {
+    std::unordered_set<const engine::GameObject*> before;
+    before.reserve(eng.objects().size());
+    for (const auto& go : eng.objects()) before.insert(go.get());
+    return before;
+}
+
+/// Destroys the objects a failed builder made, before any of them wakes: every new object that is
+/// a root or hangs under an object that was there before (a kept root). The engine's object list
+/// is unordered (removal moves the last object into the hole), so what is new is told by
+/// identity, not by position.
+void discardBuiltObjects(engine::Engine& eng, const std::unordered_set<const engine::GameObject*>& before) {
+    std::vector<engine::GameObject*> tops;
+    for (const auto& go : eng.objects()) {
+        if (before.count(go.get())) continue;
+        const engine::Transform* parent = go->transform()->parent();
+        if (!parent || before.count(parent->gameObject())) tops.push_back(go.get());
+    }
+    for (engine::GameObject* top : tops) eng.DestroyImmediate(top);
 }
 
 }  // namespace
@@ -33,7 +45,7 @@ void discardBuiltObjects(engine::Engine& eng, size_t firstNew) {
 std::function<void()> GuardedSceneBuilder(std::string name, std::function<void()> build) {
     return [name = std::move(name), build = std::move(build)] {
         engine::Engine& eng = *engine::Engine::current();
-        const size_t firstNew = eng.objects().size();
+        const auto before = existingObjects(eng);
         std::string why;
         try {
             build();
@@ -43,7 +55,7 @@ std::function<void()> GuardedSceneBuilder(std::string name, std::function<void()
         } catch (...) {
             why = "unknown error";
         }
-        discardBuiltObjects(eng, firstNew);
+        discardBuiltObjects(eng, before);
         if (name == "garage") {
             engine::Log::Error("the garage could not be built: " + why);
             return;

@@ -252,4 +252,29 @@ TEST_F(ContentTest, ASceneWhoseBuilderThrowsIsNotEnteredAndTheGarageSaysWhy) {
     EXPECT_EQ(GameObject::Find("NoticePanel"), nullptr);
 }
 
+TEST_F(ContentTest, AFailedBuilderLeavesNothingOfItsOwnBehindWhateverItDestroyedOrHungUnderKeptObjects) {
+    auto* keeper = GameObject::Create("Keeper");
+    engine::DontDestroyOnLoad(keeper);
+    auto* victim = GameObject::Create("Victim");
+    engine::DontDestroyOnLoad(victim);
+    auto quiet = engine::Log::setSink([](engine::LogType, const std::string&) {});
+    eng->registerScene("Broken", 50, GuardedSceneBuilder("Broken", [keeper, victim] {
+                           GameObject::Create("FirstScene")->AddComponent<openFirstScene>();
+                           GameObject::Create("Stray")->transform()->SetParent(keeper->transform());
+                           // Removing an older object moves the newest one into its place in the
+                           // engine's list.
+                           engine::DestroyImmediate(victim);
+                           throw std::runtime_error("unusable data");
+                       }));
+    eng->loadScene("Broken");
+    eng->step(2, 0.02);
+    engine::Log::setSink(std::move(quiet));
+    EXPECT_EQ(scene(), "garage");
+    EXPECT_EQ(GameObject::Find("FirstScene"), nullptr);
+    EXPECT_EQ(GameObject::Find("Stray"), nullptr);
+    ASSERT_NE(GameObject::Find("Keeper"), nullptr);
+    EXPECT_EQ(keeper->transform()->childCount(), 0);
+    EXPECT_FALSE(PlayerPrefs::HasKey(PrefKeys::kRate)) << "nothing of the broken scene woke";
+}
+
 }  // namespace contenttest
