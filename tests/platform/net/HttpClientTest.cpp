@@ -51,7 +51,9 @@ TEST_F(HttpClientTest, StatusCodesAndBodiesAreDelivered) {
     RecordingServer server([](const testnet::RecordedRequest& r) {
         Reply reply;
         reply.status = std::stoi(r.path.substr(1));
-        reply.body = "body of " + r.path;
+        // A 204 carries no body; sending one anyway would break the kept-alive connection for the
+        // next request.
+        if (reply.status != 204) reply.body = "body of " + r.path;
         reply.headers = {{"X-Trace", "abc"}};
         return reply;
     });
