@@ -2,12 +2,34 @@
 // operations buttons may call. A screen's schema lists every reference its code reads.
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "tournament/screens/ListViews.h"
 #include "tournament/screens/ScreenSchema.h"
 #include "tournament/screens/TourneyPanel.h"
 
 namespace Tolvyn::Tourney::UI::Layout {
 
+namespace {
+/// The settings every list takes from its layout (the rest is set by the list itself).
+template <class L>
+void listFields(SchemaOf<L> s) {
+    s.field("RowPadding", &L::RowPadding)
+        .field("PreAllocHeight", &L::PreAllocHeight)
+        .field("scrollBlock", &L::scrollBlock)
+        .needs("ScrollRect");
+}
+}  // namespace
+
 void DeclareScreenSchemas(SchemaRegistry& r) {
+    listFields(Declare<TourneyListView>(r, "TourneyListView"));
+    listFields(Declare<FriendlyListView>(r, "FriendlyListView"));
+    listFields(Declare<LeaderBoardListView>(r, "LeaderBoardListView"));
+    listFields(Declare<RewardListView>(r, "RewardListView"));
+    {
+        auto s = Declare<RealtimeLbListView>(r, "RealtimeLbListView");
+        listFields(s);
+        s.field("realtimeLbitemPrefab", &RealtimeLbListView::realtimeLbitemPrefab);
+    }
+
     Declare<TourneyPanel>(r, "TourneyPanel")
         .field("playerNameText", &TourneyPanel::playerNameText)
         .field("CurrencyText", &TourneyPanel::CurrencyText)
