@@ -97,10 +97,12 @@ engine::Routine TourneyPanel::open(Panels, Panels Currentpanel, PanelMetadata me
     if (profilePicture) profilePicture->gameObject()->SetActive(true);
     if (me.userName.empty()) {
         // A new player chooses a name first; the profile update reloads the lobby on this tab.
-        LoadingDialog(false, true);
+        // A game without the name entry lets the player in as they are.
         CurrentPanelEnable = Currentpanel;
-        ShowUpdateDetailsPanel();
-        co_return;
+        if (openNameEntry()) {
+            LoadingDialog(false, true);
+            co_return;
+        }
     }
     ShowTourneyItemNew(Currentpanel, meta, friendlyCompleted);
 }
@@ -386,20 +388,25 @@ void TourneyPanel::SubtractMoneyAnimation(int amount) {
 }
 
 void TourneyPanel::ShowUpdateDetailsPanel() {
+    openNameEntry();
+}
+
+bool TourneyPanel::openNameEntry() {
     const std::string resource = UIPanelController::IsLandScape() ? "UpdatePlayer_Landscape" : "UpdatePlayer";
     const engine::Prefab* prefab = engine::Resources::Load(resource);
     if (!prefab) {
         Debug::LogError("The name entry resource \"" + resource + "\" is missing");
-        return;
+        return false;
     }
     engine::Transform* parent = nullptr;
     if (auto* params = Tolvyn::Common::TolvynSDKParams::Instance()) parent = params->transform();
     if (ChangeName) engine::Destroy(ChangeName.get());
     engine::GameObject* go = engine::Instantiate(prefab, parent);
-    if (!go) return;
+    if (!go) return false;
     UIPanelController::SetPanelUI(engine::UI::RectOf(go));
     go->SetActive(true);
     ChangeName = go;
+    return true;
 }
 
 void TourneyPanel::OnBackBtnClick() {

@@ -143,7 +143,8 @@ private:
     void showEmpty(const std::string& text);
     void fillCards(Panels kind);
     void fillCard(TourneyItem* card, int row);
-    engine::Routine nameEntry();
+    /// Builds the name entry; false when the game has none.
+    bool openNameEntry();
 };
 
 }  // namespace Tolvyn::Tourney::UI
