@@ -18,7 +18,8 @@ void CompTourneyItem::UpdateUI() {
     setText(TourneyName, d.TourneyName);
     setText(Rank, "#" + std::to_string(d.MyRank) + " of " + std::to_string(d.JoinedPlayer));
     setText(Score, std::to_string(d.Score));
-    const std::string currency = Tolvyn::Tourney::Connector::UserDataContainer::Instance().GetCurrencyName(d.RewardCurrency);
+    const std::string currency =
+        Tolvyn::Tourney::Connector::UserDataContainer::Instance().GetCurrencyName(d.RewardCurrency);
     setText(Reward, d.RewardAmnt > 0 ? std::to_string(d.RewardAmnt) + " " + currency : "No reward");
     setText(Status, d.RewardAmnt <= 0 ? "" : d.IsClaimed ? "Claimed" : "Unclaimed");
 }

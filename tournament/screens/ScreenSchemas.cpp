@@ -1,8 +1,8 @@
 // The screens' own components as layout files may name them: their references and the
 // operations buttons may call. A screen's schema lists every reference its code reads.
 #include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 #include "tournament/screens/CompTourneyItem.h"
 #include "tournament/screens/ListViews.h"
 #include "tournament/screens/ScreenSchema.h"

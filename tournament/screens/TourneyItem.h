@@ -12,9 +12,9 @@
 #include <string>
 
 #include "platform/core/Component.h"
-#include "tournament/screens/ListViews.h"
 #include "platform/core/Object.h"
 #include "tournament/connector/Panels.h"
+#include "tournament/screens/ListViews.h"
 
 namespace engine {
 class Button;

@@ -1,6 +1,8 @@
 #include "tournament/screens/TourneyPanel.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -9,13 +11,11 @@
 #include "tournament/client/CommonUserData.h"
 #include "tournament/client/Debug.h"
 #include "tournament/client/TolvynController.h"
+#include "tournament/client/TolvynSDKParams.h"
 #include "tournament/client/TourneyRecords.h"
 #include "tournament/connector/ArenaSDKEvent.h"
 #include "tournament/connector/CommunicationController.h"
 #include "tournament/connector/UserDataContainer.h"
-#include "platform/core/Resources.h"
-#include "platform/core/Screen.h"
-#include "tournament/client/TolvynSDKParams.h"
 #include "tournament/screens/CompTourneyItem.h"
 #include "tournament/screens/ListViews.h"
 #include "tournament/screens/ScreenKit.h"
@@ -203,7 +203,8 @@ void TourneyPanel::fillCards(Panels kind) {
         if (kind == Panels::CompletedPanel) {
             UserDataContainer& cache = UserDataContainer::Instance();
             auto* card = dynamic_cast<CompTourneyItem*>(item);
-            if (!card || !cache.CompletedTourney || row >= static_cast<int>(cache.CompletedTourney->size())) return;
+            if (!card || !cache.CompletedTourney || row >= static_cast<int>(cache.CompletedTourney->size()))
+                return;
             card->data = (*cache.CompletedTourney)[static_cast<size_t>(row)];
             card->UpdateUI();
             card->isFriendly = self->InFriendlyCompleted;
@@ -231,14 +232,16 @@ void TourneyPanel::fillCard(TourneyItem* card, int row) {
             return;
         }
         case Panels::FriendlyPanel: {
-            if (!cache.UpdatedFriendlyData || row >= static_cast<int>(cache.UpdatedFriendlyData->size())) return;
+            if (!cache.UpdatedFriendlyData || row >= static_cast<int>(cache.UpdatedFriendlyData->size()))
+                return;
             const std::string id = std::next(cache.UpdatedFriendlyData->begin(), row)->first;
             card->FillFriendly(id);
             if (id == tourneyId) tourneyId.clear();
             return;
         }
         default: {
-            if (!cache.UpdatedTourneyData || row >= static_cast<int>(cache.UpdatedTourneyData->size())) return;
+            if (!cache.UpdatedTourneyData || row >= static_cast<int>(cache.UpdatedTourneyData->size()))
+                return;
             const std::string id = std::next(cache.UpdatedTourneyData->begin(), row)->first;
             card->UpdateUI(id);
             if (id != tourneyId) return;
@@ -303,10 +306,17 @@ void TourneyPanel::FriendlyBtnProcess() {
 void TourneyPanel::OnLeftArrowClicked() {
     ToggleNavigationUI(true);
     switch (CurrentPanelEnable) {
-        case Panels::TourneyPanel: TourneyBtnProcess(); break;
-        case Panels::DuelPanel: DuelBtnProcess(); break;
-        case Panels::FriendlyPanel: FriendlyBtnProcess(); break;
-        default: break;
+        case Panels::TourneyPanel:
+            TourneyBtnProcess();
+            break;
+        case Panels::DuelPanel:
+            DuelBtnProcess();
+            break;
+        case Panels::FriendlyPanel:
+            FriendlyBtnProcess();
+            break;
+        default:
+            break;
     }
 }
 
@@ -368,7 +378,8 @@ void TourneyPanel::ToggleNavigationUI(bool inLive) {
     if (PastButton) PastButton->SetActive(inLive);
     if (liveActiveGameobject) liveActiveGameobject->SetActive(inLive);
     if (PastActiveGameobject) PastActiveGameobject->SetActive(!inLive);
-    if (claimSymbolContainer) claimSymbolContainer->SetActive(inLive && CurrentPanelEnable == Panels::TourneyPanel);
+    if (claimSymbolContainer)
+        claimSymbolContainer->SetActive(inLive && CurrentPanelEnable == Panels::TourneyPanel);
 }
 
 void TourneyPanel::CheckForUnclaimedRewardsExclamation() {
