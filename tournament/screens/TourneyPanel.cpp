@@ -48,7 +48,80 @@ void TourneyPanel::OnEnable() {
     LoadingDialog(true, false);
     if (DialogueUI) DialogueUI->SetActive(false);
     if (profilePicture) profilePicture->gameObject()->SetActive(false);
+    updateUser_ = StartCoroutine(userData());
     CheckForUnclaimedRewardsExclamation();
+    if (!subscribed_) {
+        TolvynController& c = TolvynController::Instance();
+        engine::Ref<TourneyPanel> self(this);
+        profileToken_ = c.UserProfileUpdated.Subscribe([self] {
+            if (self) self->OnProfileUpdate();
+        });
+        errorToken_ = c.ErrorFromServer.Subscribe([self](const std::string& message, int code) {
+            if (!self || !self->isActiveAndEnabled()) return;
+            Debug::Log("OnErrorFromServer Inside Tpourneypanel Hit >>>>" + message);
+            showError(code, message);
+        });
+        subscribed_ = true;
+    }
+}
+
+void TourneyPanel::OnDisable() {
+    StopCoroutine(updateUser_);
+    if (subscribed_) {
+        TolvynController& c = TolvynController::Instance();
+        c.UserProfileUpdated.Unsubscribe(profileToken_);
+        c.ErrorFromServer.Unsubscribe(errorToken_);
+        subscribed_ = false;
+    }
+}
+
+engine::Routine TourneyPanel::userData() {
+    while (!TolvynController::Instance().getMyuserId() || TolvynController::Instance().getMyuserId()->empty())
+        co_await engine::NextFrame{};
+    const Tolvyn::Common::CommonUserData& me = Tolvyn::Common::CommonUserData::Instance();
+    if (!me.userName.empty() && playerNameText) playerNameText->setText(me.userName);
+    showAvatar();
+}
+
+void TourneyPanel::showAvatar() {
+    // The built-in picture of the player's avatar group and number (the default one when the
+    // manifest has no such picture).
+    if (!profilePicture) return;
+    const Tolvyn::Common::CommonUserData& me = Tolvyn::Common::CommonUserData::Instance();
+    const std::string group = me.AvatarGroup == Tolvyn::Common::AvatarType::human ? "human" : "robot";
+    auto picture = engine::Resources::Load<engine::Sprite>("ui/pictures/avatars/" + group + "_" +
+                                                           std::to_string(me.AvatarIndex));
+    if (!picture) picture = engine::Resources::Load<engine::Sprite>("ui/pictures/avatars/default");
+    if (picture) profilePicture->setSprite(picture);
+    profilePicture->gameObject()->SetActive(true);
+}
+
+void TourneyPanel::OnProfileUpdate() {
+    LoadingDialog(true, false);
+    if (CurrentPanelEnable == Panels::None) CurrentPanelEnable = Panels::TourneyPanel;
+    GetDetailsAfterNameUpdate(CurrentPanelEnable, {});
+}
+
+void TourneyPanel::GetDetailsAfterNameUpdate(Panels Currentpanel, const PanelMetadata& meta) {
+    StartCoroutine(afterNameUpdate(Currentpanel, meta));
+}
+
+engine::Routine TourneyPanel::afterNameUpdate(Panels Currentpanel, PanelMetadata meta) {
+    if (profilePicture) profilePicture->gameObject()->SetActive(false);
+    if (ChangeName) {
+        engine::Destroy(ChangeName.get());
+        ChangeName.reset();
+    }
+    try {
+        co_await TolvynController::Instance().RefreshSession();
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("The session could not be started: ") + e.what());
+        showError(-1, "");
+        co_return;
+    }
+    StopCoroutine(updateUser_);
+    updateUser_ = StartCoroutine(userData());
+    ShowTourneyItemNew(Currentpanel, meta, false);
 }
 
 void TourneyPanel::Start() {
@@ -111,8 +184,6 @@ engine::Routine TourneyPanel::open(Panels, Panels Currentpanel, PanelMetadata me
         }
     }
     const Tolvyn::Common::CommonUserData& me = Tolvyn::Common::CommonUserData::Instance();
-    if (playerNameText) playerNameText->setText(me.userName);
-    if (profilePicture) profilePicture->gameObject()->SetActive(true);
     if (me.userName.empty()) {
         // A new player chooses a name first; the profile update reloads the lobby on this tab.
         // A game without the name entry lets the player in as they are.

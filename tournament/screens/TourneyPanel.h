@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "tournament/connector/Match.h"
@@ -133,6 +134,10 @@ public:
     void SetScrollViewStatus(bool status);
 
     void OnEnable() override;
+    void OnDisable() override;
+    /// The profile was changed (name entry, profile screen): the header and the lists again.
+    void OnProfileUpdate();
+    void GetDetailsAfterNameUpdate(Panels Currentpanel, const PanelMetadata& metaData);
     /// The background and coin pictures of the game's settings, and the tablet view in landscape.
     void Start() override;
 
@@ -147,6 +152,13 @@ private:
     void fillCard(TourneyItem* card, int row);
     /// Builds the name entry; false when the game has none.
     bool openNameEntry();
+    /// The player's name and picture in the header, once the platform knows the player.
+    engine::Routine userData();
+    engine::Routine afterNameUpdate(Panels Currentpanel, PanelMetadata metaData);
+    void showAvatar();
+    engine::Coroutine updateUser_;
+    engine::EventToken profileToken_ = 0, errorToken_ = 0;
+    bool subscribed_ = false;
 };
 
 }  // namespace Tolvyn::Tourney::UI

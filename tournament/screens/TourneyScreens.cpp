@@ -7,12 +7,14 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
 #include "tournament/connector/DuelWidget.h"
 #include "tournament/screens/ScreenKit.h"
 #include "tournament/screens/ScreenLayout.h"
 #include "tournament/screens/UIPanelController.h"
+#include "ui/toolkit/UIParticleSystem.h"
 
 namespace Tolvyn::Tourney::UI {
 
@@ -131,6 +133,12 @@ void RegisterScreenLayouts(const std::string& dir) {
     std::vector<Layout::LayoutProblem> problems;
     auto lib = Layout::RegisterLayoutFolder(dir.empty() ? ScreenLayoutDir() : dir, &problems);
     for (const auto& p : problems) engine::Log::Error("screen layout: " + p.text());
+    // Every picture is also a sprite asset ("ui/pictures/coin"), for the screens' code.
+    for (const auto& [name, picture] : lib->pictures())
+        engine::Resources::RegisterAsset<engine::Sprite>("ui/pictures/" + name,
+                                                         Layout::PictureSprite(picture));
+    if (auto coin = engine::Resources::Load<engine::Sprite>("ui/pictures/coin"))
+        Tolvyn::UI::UIParticleSystem::SetSharedParticle(coin);
     // A custom theme only adds files: every screen it leaves out is the built-in one of the
     // orientation in use.
     const std::string portrait = "Theme/Portrait/";

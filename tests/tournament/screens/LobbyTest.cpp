@@ -9,6 +9,8 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Screen.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
 #include "tournament/client/TourneyRecords.h"
@@ -263,6 +265,27 @@ TEST_F(LobbyTest, ANewPlayerGetsTheNameEntryInsteadOfTheLists) {
     EXPECT_FALSE(lobby()->LoadingDialogue->activeSelf());
     engine.step(30, kDt);
     EXPECT_EQ(lobby()->theList->RowCount(), 0) << "no list before the name";
+}
+
+TEST_F(LobbyTest, TheChosenNameAndAvatarReloadTheLobbyOnTheRememberedTab) {
+    signIn("user-new", "");
+    for (const char* path : {"UpdatePlayer", "UpdatePlayer_Landscape"})
+        engine::Resources::RegisterPrefab(
+            path, [path](engine::Transform* parent) { return engine::UI::CreateObject(path, parent); });
+    const CurrencyMap money{{"key_gems", coins}};
+    facade.OpenArenaUI(&money, "", Panels::DuelPanel);
+    ASSERT_TRUE(stepUntil([&] { return lobby() && lobby()->ChangeName; }));
+    // What the name entry does when the player confirms.
+    auto update = controller.UpdateUserDetails("Mira", 3, "human");
+    ASSERT_TRUE(stepUntil([&] { return update.ready(); }));
+    ASSERT_TRUE(stepUntil([&] { return !lobby()->ShownCards().empty(); }));
+    EXPECT_EQ(lobby()->CurrentPanelEnable, Panels::DuelPanel);
+    EXPECT_EQ(rowNames(), (std::vector<std::string>{"Rally Duel", "Drift Duel"}));
+    EXPECT_FALSE(lobby()->ChangeName) << "the name entry is gone";
+    ASSERT_TRUE(stepUntil([&] { return lobby()->playerNameText->text() == "Mira"; }));
+    ASSERT_TRUE(lobby()->profilePicture->gameObject()->activeSelf());
+    ASSERT_TRUE(lobby()->profilePicture->sprite());
+    EXPECT_EQ(lobby()->profilePicture->sprite()->textureName, "ui/pictures/avatars/human_3");
 }
 
 TEST_F(LobbyTest, WithoutANameEntryANewPlayerStillGetsTheLists) {
