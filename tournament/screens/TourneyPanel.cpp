@@ -24,6 +24,7 @@
 #include "tournament/screens/UIPanelController.h"
 #include "ui/toolkit/CanvasScaleChange.h"
 #include "ui/toolkit/TabletDetect.h"
+#include "ui/toolkit/UIAnimations.h"
 
 namespace Tolvyn::Tourney::UI {
 
@@ -570,6 +571,9 @@ void TourneyPanel::ShowDialogueOnUI(const PanelMetadata& meta) {
     }
     if (!DialogueUI) return;
     DialogueUI->SetActive(true);
+    // The box (when the layout has one) grows in over 0.15 s.
+    if (engine::Transform* box = DialogueUI->transform()->Find("Box"))
+        Tolvyn::UI::UIAnimations::Instance().ScaleIn(box->gameObject(), {0.8f, 0.8f, 1}, {1, 1, 1}, 0.15f);
     if (dialogueHeader) dialogueHeader->setText(valueOr(meta, "Header", "ALERT"));
     if (dialogueBody)
         dialogueBody->setText(
