@@ -78,7 +78,7 @@ std::string parseColour(const Json& v, engine::Color& out) {
     if (!s.empty() && s[0] == '#') {
         if (s.size() != 7 && s.size() != 9) return "colour \"" + s + "\" is not #RRGGBB or #RRGGBBAA";
         int bytes[4] = {0, 0, 0, 255};
-        for (size_t i = 1, k = 0; i + 1 < s.size() + 1 && i < s.size(); i += 2, ++k) {
+        for (size_t i = 1, k = 0; i + 1 < s.size(); i += 2, ++k) {
             const int hi = hexDigit(s[i]), lo = hexDigit(s[i + 1]);
             if (hi < 0 || lo < 0) return "colour \"" + s + "\" has a character that is not hexadecimal";
             bytes[k] = hi * 16 + lo;

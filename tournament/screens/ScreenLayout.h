@@ -12,7 +12,7 @@
 //   "rect": {"anchor": "top-left" | "top" | ... | "stretch" | "stretch-top" | ...,
 //            "anchorMin": [x, y], "anchorMax": [x, y], "pivot": [x, y],
 //            "pos": [x, y], "size": [w, h], "offsets": [left, bottom, right, top],
-//            "scale": s | [x, y], "rotation": degrees}
+//            "scale": s | [x, y]}
 //
 // Sharing: an element may "use" a template ("Kit/PillButton" from assets/ui/Templates/Kit.json, or
 // a name from the file's own "templates"), with "with" values for the template's "{{name}}"
@@ -79,7 +79,6 @@ struct Element {
 struct Document {
     std::string resource;  // "Theme/Portrait/TourneyPanel"
     std::string file;      // where it came from (for messages)
-    std::map<std::string, std::string> palette;
     Element root;
 };
 
