@@ -146,6 +146,7 @@ TEST_F(LayoutBuild, BuildsTheTreeWithRectsSettingsReferencesAndCalls) {
             "components": {"Text": {"text": "0", "fontSize": 48, "style": "Bold", "colour": "accent",
                                     "alignment": "MiddleRight"}}},
            {"name": "Coin", "components": {"Image": {"sprite": "coin", "colour": "white/0.5"}}},
+           {"name": "Tint", "components": {"Image": {"colour": "#2EC4F180"}}},
            {"name": "Fill", "rect": {"anchor": "stretch-middle", "size": [0, 40]}, "children": [
              {"name": "Inner", "rect": {"anchor": "stretch"}}]}]},
         {"name": "Switch", "components": {"Button": {"onClick": [{"target": "Box", "call": "Toggle.SetIsOn", "arg": true}]}}},
@@ -185,6 +186,12 @@ TEST_F(LayoutBuild, BuildsTheTreeWithRectsSettingsReferencesAndCalls) {
     ASSERT_NE(coin->sprite(), nullptr);
     EXPECT_EQ(coin->sprite()->textureName, "ui/pictures/coin");
     EXPECT_NEAR(coin->color().a, 0.5f, 1e-6);
+    const engine::Color tint =
+        root->transform()->Find("Header/Tint")->gameObject()->GetComponent<engine::Image>()->color();
+    EXPECT_NEAR(tint.r, 0x2E / 255.0f, 1e-6);
+    EXPECT_NEAR(tint.g, 0xC4 / 255.0f, 1e-6);
+    EXPECT_NEAR(tint.b, 0xF1 / 255.0f, 1e-6);
+    EXPECT_NEAR(tint.a, 0x80 / 255.0f, 1e-6);
 
     // The template's own part is found through "{{self/}}", wherever the template is used.
     engine::GameObject* box = root->transform()->Find("Box")->gameObject();
