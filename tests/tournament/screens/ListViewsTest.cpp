@@ -178,6 +178,19 @@ TEST_P(ScreenListTest, TheLeaderboardRevealsItsRowsBehindTheScrollBlock) {
     engine.step(1);
     EXPECT_FALSE(block->activeSelf());
     expectWindow("revealed");
+
+    // 10,000 rows use the same pool as 50.
+    const int pool = l->PoolLength();
+    l->RowCount(0);
+    l->RowCount(10000);
+    for (int i = 0; i < 400 && l->IsRevealing(); ++i) engine.step(1);
+    for (float at : {0.25f * maxOffset(), maxOffset(), 0.0f}) {
+        scrollTo(at);
+        for (int i = 0; i < 400 && l->IsRevealing(); ++i) engine.step(1);
+        expectWindow("10,000 rows at " + std::to_string(at));
+    }
+    EXPECT_EQ(l->PoolLength(), pool);
+    EXPECT_EQ(rowObjects(), pool);
 }
 
 TEST_P(ScreenListTest, TheLiveLeaderboardKeepsThreeSpareRowsAndFocusesThePlayer) {
