@@ -14,6 +14,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "tournament/connector/Panels.h"
+#include "tournament/screens/ListViews.h"
 
 namespace engine {
 class Button;
@@ -33,7 +34,7 @@ namespace Tolvyn::Tourney::UI {
 using Tolvyn::Tourney::Connector::Panels;
 class TourneyPanel;
 
-class TourneyItem : public engine::Component {
+class TourneyItem : public TourneyListViewItem {
 public:
     engine::Ref<engine::Text> TourneyName;
     engine::Ref<engine::Text> Info;

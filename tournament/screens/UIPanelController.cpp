@@ -16,6 +16,7 @@
 #include "tournament/client/TolvynException.h"
 #include "tournament/client/TolvynSDKParams.h"
 #include "tournament/connector/ArenaSDKEvent.h"
+#include "ui/toolkit/SafeAreaFit.h"
 
 namespace Tolvyn::Tourney::UI {
 
@@ -95,6 +96,14 @@ void UIPanelController::UpdateMoneyOnTourneyPanel() {
     if (TourneylistLoaded) TourneylistLoaded->UpdateCurrency(false);
 }
 
+void UIPanelController::SubtractMoneyAnimation(int amount) {
+    if (TourneylistLoaded) TourneylistLoaded->SubtractMoneyAnimation(amount);
+}
+
+void UIPanelController::CheckForUnclaimedExclamation() {
+    if (TourneylistLoaded) TourneylistLoaded->CheckForUnclaimedRewardsExclamation();
+}
+
 void UIPanelController::LoadingDialogue(bool isShow, bool stillInteractable) {
     if (TourneyPanel* lobby = activeLobby(TourneylistLoaded)) lobby->LoadingDialog(isShow, stillInteractable);
 }
@@ -140,14 +149,18 @@ engine::GameObject* UIPanelController::build(const std::string& resource) {
     engine::RectTransform* rect = engine::UI::RectOf(go);
     if (ParentPanel) go->transform()->SetParent(ParentPanel->transform(), false);
     SetPanelUI(rect);
+    // A screen that keeps to the safe area takes it again over the stretch.
+    if (auto* fit = go->GetComponent<Tolvyn::UI::SafeAreaFit>()) fit->ApplySafeArea();
     go->SetActive(true);
     return go;
 }
 
 void UIPanelController::ShowPanel(Panels panelName, Panels prevPanel, const PanelMetadata& metaData,
                                   bool checkUnclaimed, bool friendlyCompleted) {
-    if (!ParentPanel)
-        if (TolvynSDKParams* params = TolvynSDKParams::Instance()) ParentPanel = params->gameObject();
+    TolvynSDKParams* params = TolvynSDKParams::Instance();
+    if (!ParentPanel && params) ParentPanel = params->gameObject();
+    if (!bgSprite && params && !params->ArenaParameters.bgSprite.empty())
+        bgSprite = engine::Resources::Load<engine::Sprite>(params->ArenaParameters.bgSprite);
     DestroyAll();
     switch (panelName) {
         case Panels::TourneyPanel:
