@@ -1,4 +1,8 @@
+#include <filesystem>
+#include <system_error>
+
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -7,6 +11,7 @@
 #include "platform/ui/UI.h"
 #include "tournament/connector/DuelWidget.h"
 #include "tournament/screens/ScreenKit.h"
+#include "tournament/screens/ScreenLayout.h"
 #include "tournament/screens/UIPanelController.h"
 
 namespace Tolvyn::Tourney::UI {
@@ -179,8 +184,26 @@ void registerScreen(const std::string& resource, Builder build) {
 
 }  // namespace
 
+std::string ScreenLayoutDir() {
+    // An installed game keeps its data in share/rallydrift beside bin/; a build reads the sources.
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed = exe.parent_path() / ".." / "share" / "rallydrift" / "ui";
+        if (std::filesystem::is_directory(installed, ec)) return installed.lexically_normal().string();
+    }
+    return RALLY_UI_DIR_DEFAULT;
+}
+
+void RegisterScreenLayouts(const std::string& dir) {
+    std::vector<Layout::LayoutProblem> problems;
+    Layout::RegisterLayoutFolder(dir.empty() ? ScreenLayoutDir() : dir, &problems);
+    for (const auto& p : problems) engine::Log::Error("screen layout: " + p.text());
+}
+
 void InstallTourneyScreens() {
     Tolvyn::Tourney::Connector::PanelNavigation::Install([] { return &UIPanelController::Instance(); });
+    RegisterScreenLayouts();
     RegisterBuiltInScreens();
 }
 
