@@ -64,6 +64,11 @@ bool IsPictureAddress(const std::string& address) {
 std::shared_ptr<engine::Sprite> DefaultAvatarSprite() {
     if (auto themed = engine::Resources::Load<engine::Sprite>(kDefaultAvatarResource)) return themed;
     static std::shared_ptr<engine::Sprite> builtIn;
+    if (builtIn) return builtIn;
+    if (auto pixels = engine::TextureSource::Pixels(kThemeDefaultAvatarTexture)) {
+        builtIn = engine::Sprite::Whole(kThemeDefaultAvatarTexture, pixels->width, pixels->height, {0, 0});
+        return builtIn;
+    }
     if (!engine::TextureSource::Has(kDefaultAvatarTexture))
         engine::TextureSource::Register(kDefaultAvatarTexture, &drawDefaultAvatar);
     if (!builtIn) builtIn = engine::Sprite::Whole(kDefaultAvatarTexture, kDefaultSize, kDefaultSize, {0, 0});

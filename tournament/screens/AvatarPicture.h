@@ -19,12 +19,15 @@ namespace Tolvyn::Tourney::UI {
 /// Texture name of the built-in default avatar.
 inline constexpr const char* kDefaultAvatarTexture = "ui/avatar-default";
 /// Resource path under which a theme may register its own default avatar sprite.
-inline constexpr const char* kDefaultAvatarResource = "avatars/Default";
+inline constexpr const char* kDefaultAvatarResource = "avatars/default";
+/// Texture of the theme's default avatar picture (assets/ui/pictures/avatars/default.png).
+inline constexpr const char* kThemeDefaultAvatarTexture = "ui/pictures/avatars/default";
 
 /// Whether `address` is an http:// or https:// address (scheme in any letter case).
 bool IsPictureAddress(const std::string& address);
 
-/// The theme's default avatar (kDefaultAvatarResource) or the built-in one.
+/// The default avatar: a sprite registered as kDefaultAvatarResource, else the theme's picture,
+/// else one drawn here.
 std::shared_ptr<engine::Sprite> DefaultAvatarSprite();
 
 /// A sprite over the whole of `pixels`, pivot at its lower left corner, under a new texture name.

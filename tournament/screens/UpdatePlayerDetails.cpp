@@ -191,6 +191,11 @@ void UpdatePlayerDetails::ChangeTab(int index) {
     for (auto& b : allTabButtons)
         if (b) b->setInteractable(true);
     if (engine::Button* own = tabButtonOf(entry)) own->setInteractable(false);
+    // A tab's "Selected" underline, where it has one, marks the open group.
+    for (const auto& other : avatarDetails)
+        if (engine::Button* b = tabButtonOf(other))
+            if (engine::Transform* mark = b->transform()->Find("Selected"))
+                engine::detail::objectOf(mark)->SetActive(&other == &entry);
     currenTab = entry.groupId;
     if (lastSelectedImage) {
         if (currenTab == currentAvatarGroup)

@@ -3,6 +3,7 @@
 // while one is open. The pop-up runs inside a lobby against the real reference service, so the
 // store request and the rebuilt screen are the real ones.
 
+#include "ScreenHost.h"
 #include "ServiceFixture.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
@@ -11,20 +12,26 @@
 #include "tournament/connector/ArenaSDKEvent.h"
 #include "tournament/screens/DialoguePanel.h"
 #include "tournament/screens/NoMoneyPopUp.h"
-#include "tournament/screens/ProfileScreens.h"
 #include "tournament/screens/ScreenKit.h"
 #include "tournament/screens/TourneyPanel.h"
 #include "tournament/screens/UIPanelController.h"
 
 using namespace connectortest;
-using Tolvyn::Tourney::UI::BuildDialoguePanel;
-using Tolvyn::Tourney::UI::BuildNoMoneyPopUp;
 using Tolvyn::Tourney::UI::DialoguePanel;
 using Tolvyn::Tourney::UI::NoMoneyPopUp;
 using Tolvyn::Tourney::UI::TourneyPanel;
 using Tolvyn::Tourney::UI::UIPanelController;
 
 namespace {
+
+DialoguePanel* dialogueIn(engine::GameObject* host) {
+    return host ? engine::detail::objectOf(host->transform()->Find("Dialogue"))->GetComponent<DialoguePanel>()
+                : nullptr;
+}
+NoMoneyPopUp* popUpIn(engine::GameObject* host) {
+    return host ? engine::detail::objectOf(host->transform()->Find("NoMoney"))->GetComponent<NoMoneyPopUp>()
+                : nullptr;
+}
 
 bool shown(const engine::Ref<engine::Button>& b) {
     return b && b->gameObject()->activeInHierarchy();
@@ -40,7 +47,8 @@ protected:
     std::vector<std::string> ran;
     void SetUp() override {
         engine::GameObject* root = engine::UI::CreateObject("Screen");
-        d = BuildDialoguePanel(root->transform(), true);
+        d = dialogueIn(screenstest::BuildDialogueHost(root->transform(), true));
+        ASSERT_TRUE(d);
     }
     DialoguePanel::Action note(const std::string& what) {
         return [this, what] { ran.push_back(what); };
@@ -140,7 +148,8 @@ protected:
         ui().ShowPanel(Panels::DialoguePanel, Panels::None, {});
         host = ui().TourneylistLoaded;
         ASSERT_TRUE(host);
-        popup = BuildNoMoneyPopUp(host->transform(), false);
+        popup = popUpIn(screenstest::BuildDialogueHost(host->transform(), false));
+        ASSERT_TRUE(popup);
     }
     UIPanelController& ui() { return UIPanelController::Instance(); }
     void open() { popup->gameObject()->SetActive(true); }
@@ -234,7 +243,8 @@ TEST_F(NoMoneyTest, CloseRebuildsThePreviousScreenAndEachOpeningStartsFromTheDef
 
     // The close button of a fresh pop-up.
     host = ui().TourneylistLoaded;
-    popup = BuildNoMoneyPopUp(host->transform(), true);
+    popup = popUpIn(screenstest::BuildDialogueHost(host->transform(), true));
+    ASSERT_TRUE(popup);
     open();
     popup->SetNotEnoughMoney(50, 10, "Coins", "t-1", Panels::FriendlyPanel);
     ASSERT_TRUE(popup->CloseBtn->Press());

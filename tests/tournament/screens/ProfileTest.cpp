@@ -17,7 +17,7 @@
 #include "platform/ui/UI.h"
 #include "tournament/client/CommonUserData.h"
 #include "tournament/screens/AvatarPicture.h"
-#include "tournament/screens/ProfileScreens.h"
+#include "tournament/screens/UIPanelController.h"
 #include "tournament/screens/UpdatePlayerDetails.h"
 
 using namespace connectortest;
@@ -40,14 +40,17 @@ protected:
 
     void SetUp() override {
         ServiceFixture::SetUp();
-        RegisterProfileScreens();
+        RegisterScreenLayouts(RALLY_UI_DIR);
         controller.UserProfileUpdated.Subscribe([this] { ++profileUpdates; });
         controller.ErrorFromServer.Subscribe(
             [this](const std::string& m, int) { serverErrors.push_back(m); });
     }
     /// Builds the screen and opens it as the lobby does.
     void openScreen(bool landscape = false) {
-        engine::GameObject* go = BuildUpdatePlayer(nullptr, landscape);
+        const engine::Prefab* prefab = engine::Resources::Load(
+            landscape ? UpdatePlayerDetails::kLandscapeResource : UpdatePlayerDetails::kResource);
+        ASSERT_TRUE(prefab);
+        engine::GameObject* go = engine::Instantiate(prefab);
         root = go;
         screen = go->GetComponent<UpdatePlayerDetails>();
         go->SetActive(true);
