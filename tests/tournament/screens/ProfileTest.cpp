@@ -16,6 +16,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
 #include "tournament/client/CommonUserData.h"
+#include "tournament/client/TolvynSDKParams.h"
 #include "tournament/screens/AvatarPicture.h"
 #include "tournament/screens/UIPanelController.h"
 #include "tournament/screens/UpdatePlayerDetails.h"
@@ -221,6 +222,29 @@ TEST_F(ProfileTest, WithoutASessionTheScreenStaysOpen) {
     ASSERT_TRUE(root) << "nothing was sent: the player may try again";
     EXPECT_TRUE(screen->loadingPanel->activeSelf());
     EXPECT_EQ(profileUpdates, 0);
+}
+
+TEST_F(ProfileTest, TheBackgroundIsTheGamesPictureWhenItSetsOne) {
+    openScreen();
+    const std::shared_ptr<engine::Sprite> layoutBackground = screen->BG->sprite();
+    screen->UpdateBG(false);
+    EXPECT_EQ(screen->BG->sprite(), layoutBackground) << "no parameters: the layout's picture stays";
+
+    auto arena = std::make_shared<engine::Sprite>(*testPicture());
+    auto reward = std::make_shared<engine::Sprite>(*testPicture());
+    engine::Resources::RegisterAsset<engine::Sprite>("test/arena-bg", arena);
+    engine::Resources::RegisterAsset<engine::Sprite>("test/reward-bg", reward);
+    engine::GameObject* paramsObject = engine::UI::CreateObject("TolvynSDK");
+    auto* params = paramsObject->AddComponent<Tolvyn::Common::TolvynSDKParams>();
+    params->ArenaParameters.bgSprite = "test/arena-bg";
+    params->RewardParameters.rewardBG = "test/reward-bg";
+    ASSERT_EQ(Tolvyn::Common::TolvynSDKParams::Instance(), params);
+    screen->BG->setColor(engine::Color{0.2f, 0.2f, 0.2f, 1});
+    screen->UpdateBG(false);
+    EXPECT_EQ(screen->BG->sprite(), arena);
+    EXPECT_EQ(screen->BG->color().r, 1.0f) << "in full white";
+    screen->UpdateBG(true);
+    EXPECT_EQ(screen->BG->sprite(), reward);
 }
 
 TEST_F(ProfileTest, ThePlainNameEntryRefusesThePlaceholderTexts) {
