@@ -8,8 +8,10 @@
 #include "TinyPng.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Resources.h"
+#include "platform/core/Screen.h"
 #include "platform/render/TextureSource.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Sprite.h"
@@ -20,6 +22,7 @@
 #include "tournament/screens/AvatarPicture.h"
 #include "tournament/screens/UIPanelController.h"
 #include "tournament/screens/UpdatePlayerDetails.h"
+#include "ui/toolkit/CanvasScaleChange.h"
 
 using namespace connectortest;
 using namespace Tolvyn::Tourney::UI;
@@ -245,6 +248,51 @@ TEST_F(ProfileTest, TheBackgroundIsTheGamesPictureWhenItSetsOne) {
     EXPECT_EQ(screen->BG->color().r, 1.0f) << "in full white";
     screen->UpdateBG(true);
     EXPECT_EQ(screen->BG->sprite(), reward);
+}
+
+TEST_F(ProfileTest, TabletsGetTheTabletViewAndOtherDevicesScaleWithTheScreen) {
+    struct Case {
+        const char* device;
+        int width, height;
+        float dpi;
+        engine::ScreenOrientation orientation;
+        engine::CanvasScaler::ScaleMode mode;
+        float factor;  // for the tablet view
+    };
+    const float tabletDefault = 1.25f;
+    const Case cases[] = {
+        {"tablet landscape", 2048, 1536, 264, engine::ScreenOrientation::LandscapeLeft,
+         engine::CanvasScaler::ScaleMode::ConstantPixelSize, 1.6f},
+        {"tablet landscape-right", 2048, 1536, 264, engine::ScreenOrientation::LandscapeRight,
+         engine::CanvasScaler::ScaleMode::ConstantPixelSize, 1.6f},
+        {"tablet portrait", 1536, 2048, 264, engine::ScreenOrientation::Portrait,
+         engine::CanvasScaler::ScaleMode::ConstantPixelSize, tabletDefault},
+        {"phone", 2400, 1080, 400, engine::ScreenOrientation::LandscapeLeft,
+         engine::CanvasScaler::ScaleMode::ScaleWithScreenSize, 0},
+    };
+    for (const Case& c : cases) {
+        engine::Screen::SetSize(c.width, c.height);
+        engine::Screen::SetDpi(c.dpi);
+        engine::Screen::SetOrientation(c.orientation);
+        engine::GameObject* canvas = engine::UI::CreateCanvas("Canvas", 0);
+        auto* scaler = canvas->GetComponent<engine::CanvasScaler>();
+        ASSERT_TRUE(scaler);
+        scaler->setUiScaleMode(engine::CanvasScaler::ScaleMode::ConstantPhysicalSize);
+        auto* scale = canvas->AddComponent<Tolvyn::UI::CanvasScaleChange>();
+        scale->scaler = scaler;
+        scale->value = tabletDefault;
+        engine::GameObject* go =
+            engine::Instantiate(engine::Resources::Load(UpdatePlayerDetails::kResource), canvas->transform());
+        go->SetActive(true);
+        go->GetComponent<UpdatePlayerDetails>()->TabletCheck();
+        EXPECT_EQ(scaler->uiScaleMode(), c.mode) << c.device;
+        if (c.mode == engine::CanvasScaler::ScaleMode::ConstantPixelSize)
+            EXPECT_FLOAT_EQ(scaler->scaleFactor(), c.factor) << c.device;
+        go->SetActive(false);  // a closed screen gives the canvas back to the screen size
+        EXPECT_EQ(scaler->uiScaleMode(), engine::CanvasScaler::ScaleMode::ScaleWithScreenSize) << c.device;
+        engine::DestroyImmediate(canvas);
+    }
+    engine::Screen::Reset();
 }
 
 TEST_F(ProfileTest, ThePlainNameEntryRefusesThePlaceholderTexts) {
