@@ -10,6 +10,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/render/TextureSource.h"
 
 namespace engine {
 
@@ -102,6 +103,7 @@ struct HttpClient::Impl {
         char error[CURL_ERROR_SIZE] = {};
         long effectiveTimeoutMs = 0;
         bool clientTimeoutRules = false;  // the client's time-out was the shorter one
+        bool tooLarge = false;            // the body passed request.maxBodyBytes
 
         ~Pending() {
             if (easy) curl_easy_cleanup(easy);
@@ -116,6 +118,11 @@ struct HttpClient::Impl {
 
     static size_t onBody(char* data, size_t size, size_t n, void* user) {
         auto* p = static_cast<Pending*>(user);
+        const size_t max = p->request.maxBodyBytes;
+        if (max > 0 && p->response.body.size() + size * n > max) {
+            p->tooLarge = true;
+            return 0;  // ends the transfer
+        }
         p->response.body.append(data, size * n);
         return size * n;
     }
@@ -226,6 +233,8 @@ Task<HttpResponse> HttpClient::send(HttpRequest request) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile_.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
     if (r.decompress) curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    if (r.maxBodyBytes > 0)  // a declared length over the cap ends the request before the body
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes));
 
     if (r.method == "GET" && !r.body) {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -345,9 +354,12 @@ void HttpClient::pump() {
             p.done.SetResult(std::move(p.response));
             continue;
         }
-        const TransportErrorKind kind = kindOf(code);
+        const bool tooLarge = p.tooLarge || code == CURLE_FILESIZE_EXCEEDED;
+        const TransportErrorKind kind = tooLarge ? TransportErrorKind::Other : kindOf(code);
         std::string message;
-        if (kind == TransportErrorKind::TimedOut) {
+        if (tooLarge) {
+            message = "the reply is longer than " + std::to_string(p.request.maxBodyBytes) + " bytes";
+        } else if (kind == TransportErrorKind::TimedOut) {
             message = std::string(p.clientTimeoutRules ? "client time-out" : "request time-out") + " of " +
                       std::to_string(p.effectiveTimeoutMs) + " ms elapsed";
         } else if (kind == TransportErrorKind::Cancelled) {
@@ -375,16 +387,24 @@ bool looksLikePicture(const std::string& b) {
 }
 }  // namespace
 
-Task<std::string> HttpClient::downloadPicture(std::string url, double timeoutSeconds) {
+Task<std::string> HttpClient::downloadPicture(std::string url, double timeoutSeconds, size_t maxBytes) {
+    auto schemeIs = [&url](const char* scheme) {
+        const size_t n = std::strlen(scheme);
+        return url.size() > n && equalsNoCase(url.substr(0, n), scheme);
+    };
+    if (!schemeIs("http://") && !schemeIs("https://"))
+        throw PictureDownloadError(0,
+                                   "picture download from \"" + url + "\" refused: not an http(s) address");
     HttpRequest req;
     req.method = "GET";
     req.url = url;
     req.timeoutSeconds = timeoutSeconds;
+    req.maxBodyBytes = maxBytes;
     HttpResponse reply = co_await send(std::move(req));
     if (reply.status < 200 || reply.status > 299)
         throw PictureDownloadError(
             reply.status, "picture download from " + url + " got HTTP " + std::to_string(reply.status));
-    if (!looksLikePicture(reply.body))
+    if (!looksLikePicture(reply.body) || !DecodeImage(reply.body))
         throw PictureDownloadError(reply.status,
                                    "picture download from " + url + " got bytes that are no picture");
     co_return std::move(reply.body);

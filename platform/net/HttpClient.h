@@ -55,6 +55,8 @@ struct HttpRequest {
     std::optional<std::string> body;  // raw bytes; none: no body
     double timeoutSeconds = 0;        // 0: only the client's time-out applies
     bool decompress = false;          // ask for and undo gzip/deflate reply encoding
+    /// Longest reply body accepted (0: any); a longer one ends the request with a TransportError.
+    size_t maxBodyBytes = 0;
     std::shared_ptr<CancelToken> cancel;
 };
 
@@ -88,8 +90,15 @@ public:
     static HttpClient& Default();
 
     Task<HttpResponse> send(HttpRequest request);
-    /// The bytes of the PNG, JPEG, GIF, BMP or WebP picture at `url` (avatars).
-    Task<std::string> downloadPicture(std::string url, double timeoutSeconds = 30);
+    /// Largest picture downloadPicture accepts by default.
+    static constexpr size_t kMaxPictureBytes = 4u << 20;
+    /// The bytes of the PNG, JPEG, GIF or BMP picture at the http:// or https:// address `url`
+    /// (avatars). Fails with PictureDownloadError (status 0) for any other address and for bytes
+    /// that do not decode as a picture of at most 4096 pixels a side, with PictureDownloadError
+    /// for a reply other than 2xx, and with TransportError for a body over `maxBytes`, a time-out
+    /// or any failure below HTTP.
+    Task<std::string> downloadPicture(std::string url, double timeoutSeconds = 30,
+                                      size_t maxBytes = kMaxPictureBytes);
 
     /// Advances every request without blocking; completes finished ones.
     void pump();

@@ -3,6 +3,7 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <climits>
 #include <filesystem>
 #include <unordered_map>
 
@@ -63,9 +64,9 @@ bool WritePng(const std::string& path, const PixelImage& image) {
            0;
 }
 
-std::optional<PixelImage> ReadImage(const std::string& path) {
-    int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+namespace {
+/// Takes over stb's RGBA pixels (null: nothing).
+std::optional<PixelImage> takePixels(unsigned char* data, int w, int h) {
     if (!data) return std::nullopt;
     PixelImage img;
     img.width = w;
@@ -73,6 +74,23 @@ std::optional<PixelImage> ReadImage(const std::string& path) {
     img.rgba.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     stbi_image_free(data);
     return img;
+}
+}  // namespace
+
+std::optional<PixelImage> ReadImage(const std::string& path) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    return takePixels(data, w, h);
+}
+
+std::optional<PixelImage> DecodeImage(const std::string& bytes, int maxSide) {
+    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX)) return std::nullopt;
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int size = static_cast<int>(bytes.size());
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info_from_memory(data, size, &w, &h, &n) || w <= 0 || h <= 0 || w > maxSide || h > maxSide)
+        return std::nullopt;
+    return takePixels(stbi_load_from_memory(data, size, &w, &h, &n, 4), w, h);
 }
 
 }  // namespace engine

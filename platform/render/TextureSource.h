@@ -44,5 +44,8 @@ public:
 bool WritePng(const std::string& path, const PixelImage& image);
 /// Reads a PNG (or any format stb_image reads) as RGBA.
 std::optional<PixelImage> ReadImage(const std::string& path);
+/// Decodes picture bytes (PNG, JPEG, GIF, BMP, ...) as RGBA; nothing when they do not decode or
+/// a side is longer than `maxSide` pixels (checked before the pixels are unpacked).
+std::optional<PixelImage> DecodeImage(const std::string& bytes, int maxSide = 4096);
 
 }  // namespace engine

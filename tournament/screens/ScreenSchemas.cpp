@@ -22,7 +22,11 @@ void listFields(SchemaOf<L> s) {
 }
 }  // namespace
 
+/// The profile screen, the dialogue, the not-enough-money pop-up and MoneyText (ProfileSchemas.cpp).
+void DeclareProfileSchemas(SchemaRegistry& r);
+
 void DeclareScreenSchemas(SchemaRegistry& r) {
+    DeclareProfileSchemas(r);
     listFields(Declare<TourneyListView>(r, "TourneyListView"));
     listFields(Declare<FriendlyListView>(r, "FriendlyListView"));
     listFields(Declare<LeaderBoardListView>(r, "LeaderBoardListView"));

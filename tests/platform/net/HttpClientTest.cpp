@@ -7,6 +7,7 @@
 
 #include "RecordingServer.h"
 #include "StepUntil.h"
+#include "TinyPng.h"
 #include "platform/core/Engine.h"
 #include "platform/net/HttpClient.h"
 
@@ -262,7 +263,7 @@ TEST_F(HttpClientTest, FiftyRequestsInFlightAllComplete) {
 }
 
 TEST_F(HttpClientTest, PictureDownloadChecksStatusAndBytes) {
-    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    const std::string png = testnet::kTinyPng;
     RecordingServer server([&](const testnet::RecordedRequest& r) {
         Reply reply;
         reply.contentType = "image/png";
@@ -288,6 +289,54 @@ TEST_F(HttpClientTest, PictureDownloadChecksStatusAndBytes) {
         FAIL();
     } catch (const PictureDownloadError& e) {
         EXPECT_EQ(e.status(), 404);
+    }
+}
+
+TEST_F(HttpClientTest, PictureDownloadTakesOnlyHttpAddressesSmallRepliesAndPicturesThatDecode) {
+    RecordingServer server([&](const testnet::RecordedRequest& r) {
+        Reply reply;
+        reply.contentType = "image/png";
+        if (r.path == "/big.png")
+            reply.body = testnet::kTinyPng + std::string(4096, '\0');
+        else if (r.path == "/cut.png")
+            reply.body = testnet::kTinyPng.substr(0, 40);  // the header of a picture, no pixels
+        else if (r.path == "/slow.png") {
+            reply.body = testnet::kTinyPng;
+            reply.delay = std::chrono::milliseconds(3000);
+        } else
+            reply.body = testnet::kTinyPng;
+        return reply;
+    });
+    // Refused before anything is sent.
+    for (const std::string url :
+         {"file:///etc/passwd", "ftp://127.0.0.1/a.png", "avatars/robot_1", "", "http:/x"}) {
+        Task<std::string> t = http.downloadPicture(url);
+        waitFor(t);
+        try {
+            t.result();
+            ADD_FAILURE() << url << " was downloaded";
+        } catch (const PictureDownloadError& e) {
+            EXPECT_EQ(e.status(), 0) << url;
+        }
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    Task<std::string> upper = http.downloadPicture("HTTP://" + server.hostPort() + "/a.png");
+    Task<std::string> big = http.downloadPicture(server.base() + "/big.png", 30, 1024);
+    Task<std::string> bigAllowed = http.downloadPicture(server.base() + "/big.png", 30, 8192);
+    Task<std::string> cut = http.downloadPicture(server.base() + "/cut.png");
+    Task<std::string> slow = http.downloadPicture(server.base() + "/slow.png", 0.3);
+    for (auto* t : {&upper, &big, &bigAllowed, &cut, &slow}) waitFor(*t);
+    ASSERT_FALSE(upper.failed());
+    EXPECT_EQ(upper.result(), testnet::kTinyPng);
+    EXPECT_THROW(big.result(), TransportError) << "over the cap";
+    ASSERT_FALSE(bigAllowed.failed()) << "under a larger cap: a picture with trailing bytes";
+    EXPECT_THROW(cut.result(), PictureDownloadError) << "does not decode";
+    try {
+        slow.result();
+        ADD_FAILURE() << "no time-out";
+    } catch (const TransportError& e) {
+        EXPECT_EQ(e.kind(), TransportErrorKind::TimedOut);
     }
 }
 
