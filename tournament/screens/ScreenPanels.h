@@ -7,6 +7,7 @@
 
 #include "platform/core/Component.h"
 #include "tournament/connector/Panels.h"
+#include "tournament/screens/RewardScreens.h"
 
 namespace Tolvyn::Tourney::UI {
 
@@ -22,9 +23,6 @@ public:
     bool friendlyCompleted = false;
     void SetTourneyId(const std::string& id, Panels prev, bool friendlyCompletedFlag);
 };
-
-/// The completed-tournaments screen.
-class CompletedTourney : public engine::Component {};
 
 /// The stand-alone leaderboard screen (no resource: showing LeaderBoardPanel builds nothing).
 class LeaderBoardPanel : public engine::Component {};
