@@ -6,6 +6,8 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
 #include "tournament/connector/DuelWidget.h"
+#include "tournament/screens/FriendlyScreens.h"
+#include "tournament/screens/RewardScreens.h"
 #include "tournament/screens/ScreenKit.h"
 #include "tournament/screens/UIPanelController.h"
 
@@ -122,9 +124,24 @@ engine::GameObject* buildScore(engine::Transform* parent) {
     display->Attempts = kit::Label("Attempts", result, "", {0, -130}, {900, 48}, 24);
     screen->ScoreDetail = display;
     screen->theList = top(kit::Box("Leaderboard", root, {0, -440 - 300}, {1000, 600}));
-    onClick(kit::PillButton("Back", root, "Back", {0, -480}, {300, 96}, false), [ref] {
+    onClick(kit::PillButton("Back", root, "Back", {200, -480}, {300, 96}, false), [ref] {
         if (ref) ref->OnBackbuttonClick();
     });
+    engine::Button* again = kit::PillButton("PlayAgain", root, "Play Again", {-200, -480}, {300, 96});
+    engine::Text* watch =
+        kit::Label("WatchAd", again->gameObject(), "Watch Ad & Play", {0, 0}, {280, 64}, 24, true);
+    watch->gameObject()->SetActive(false);
+    display->PlayAgainBtn = again;
+    display->PlayText = kit::CaptionOf(again->gameObject())->gameObject();
+    display->watchAdText = watch->gameObject();
+    engine::Ref<ScoreDisplay> shown(display);
+    onClick(again, [shown] {
+        if (shown) shown->PlayAgainClicked();
+    });
+    engine::Text* party = kit::Label("Celebration", result, "NEW BEST!", {380, 130}, {240, 48}, 30, true);
+    party->setColor(kit::Live());
+    party->gameObject()->SetActive(false);
+    screen->celebrations = party->gameObject();
     return root;
 }
 
@@ -191,6 +208,8 @@ void RegisterBuiltInScreens() {
     registerScreen(MatchmakingPanel::kResource, &buildMatchmaking);
     registerScreen(DuelResultPanel::kResource, &buildDuelResult);
     Tolvyn::Tourney::Connector::DuelWidget::RegisterDefaultResource();
+    RegisterRewardScreens();
+    RegisterFriendlyScreens();
 }
 
 }  // namespace Tolvyn::Tourney::UI
