@@ -18,6 +18,7 @@
 #include "tournament/connector/CompletedTourneyDetail.h"
 #include "tournament/connector/Panels.h"
 #include "tournament/connector/TournamnetData.h"
+#include "tournament/screens/CompTourneyItem.h"
 
 namespace engine {
 class Button;
@@ -38,7 +39,7 @@ using Tolvyn::Tourney::Connector::Panels;
 using Tolvyn::Tourney::Connector::RewardDistribution;
 
 /// One row of a reward table.
-class RewardItem : public engine::Component {
+class RewardItem : public RewardListViewItem {
 public:
     static constexpr const char* kResource = "RewardItem";
     engine::Ref<engine::Text> position, reward;
@@ -71,31 +72,6 @@ public:
     void UpdateText(std::int64_t reward, const std::string& currency);
     void OnClosebuttonClick();
     void Start() override;
-};
-
-/// A card of a finished tournament.
-class CompTourneyItem : public engine::Component {
-public:
-    static constexpr const char* kResource = "CompTItem";
-    engine::Ref<engine::Text> TourneyName, TDesc, PlayerPositionDetail, Reward, AttemptsDone, ClaimBtnText,
-        MyScore, EndTime;
-    engine::Ref<engine::Button> ClaimButton;
-    std::shared_ptr<engine::Sprite> normalImage, claimedImage;
-    bool isFriendly = false;
-    /// Where a successful claim is shown (the screen that lists the card); the lobby's own
-    /// dialogue when unset.
-    engine::Ref<ClaimRewardPanel> claimPanel;
-
-    const std::shared_ptr<CompletedTourneyDetail>& CompTourneyDet() const { return _ComptourneyDet; }
-    void CompTourneyDet(std::shared_ptr<CompletedTourneyDetail> det);
-    void UpdateUI();
-    void IsFriendlyCompleted(bool _value) { isFriendly = _value; }
-    void OnClaimBtnClick();
-    void OnMoreButtonClick();
-    void OnClaimSuccess(const Tolvyn::Tourney::Data::IAPIClaimData& dataRcvd);
-
-private:
-    std::shared_ptr<CompletedTourneyDetail> _ComptourneyDet;
 };
 
 /// The stand-alone screen of finished tournaments.

@@ -3,7 +3,7 @@
 // handler, a reported failure to the server-error dialogue, and a request that ends with neither
 // (a reply that does not read: cut off, or a value of the wrong type) also opens the
 // server-error dialogue, so no screen is left waiting behind its loading overlay.
-// The watch runs on the screen controller, so it outlives the screen that started it.
+// The watch outlives the screen that started it.
 
 #include <functional>
 #include <memory>

@@ -16,6 +16,7 @@
 #include "platform/core/Object.h"
 #include "tournament/connector/Panels.h"
 #include "tournament/connector/leaderBoardData.h"
+#include "tournament/screens/ListViews.h"
 
 namespace engine {
 class Button;
@@ -45,7 +46,7 @@ void StartTourneyMatch(const std::string& tourneyId, const Tolvyn::Tourney::Data
 void StartFriendlyMatch(const std::string& tourneyId,
                         const Tolvyn::Tourney::Data::IApiPlayFriendlyTourney& reply);
 
-class TourneyItem : public engine::Component {
+class TourneyItem : public TourneyListViewItem {
 public:
     engine::Ref<engine::Text> TourneyName;
     engine::Ref<engine::Text> Info;

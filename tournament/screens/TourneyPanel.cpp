@@ -1,6 +1,8 @@
 #include "tournament/screens/TourneyPanel.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -9,10 +11,13 @@
 #include "tournament/client/CommonUserData.h"
 #include "tournament/client/Debug.h"
 #include "tournament/client/TolvynController.h"
+#include "tournament/client/TolvynSDKParams.h"
 #include "tournament/client/TourneyRecords.h"
 #include "tournament/connector/ArenaSDKEvent.h"
 #include "tournament/connector/CommunicationController.h"
 #include "tournament/connector/UserDataContainer.h"
+#include "tournament/screens/CompTourneyItem.h"
+#include "tournament/screens/ListViews.h"
 #include "tournament/screens/ScreenKit.h"
 #include "tournament/screens/TourneyItem.h"
 #include "tournament/screens/UIPanelController.h"
@@ -25,7 +30,6 @@ using namespace Tolvyn::Tourney::Connector;
 using namespace Tolvyn::Tourney::Data;
 
 namespace {
-constexpr float kRowHeight = 160;
 
 std::string valueOr(const PanelMetadata& m, const char* key, const std::string& fallback) {
     auto it = m.find(key);
@@ -40,6 +44,8 @@ void showError(int code, std::string message) {
 void TourneyPanel::OnEnable() {
     LoadingDialog(true, false);
     if (DialogueUI) DialogueUI->SetActive(false);
+    if (profilePicture) profilePicture->gameObject()->SetActive(false);
+    CheckForUnclaimedRewardsExclamation();
 }
 
 void TourneyPanel::ShowTourneyItem(Panels prevPanelDet, Panels Currentpanel, const PanelMetadata& meta,
@@ -88,13 +94,25 @@ engine::Routine TourneyPanel::open(Panels, Panels Currentpanel, PanelMetadata me
     }
     const Tolvyn::Common::CommonUserData& me = Tolvyn::Common::CommonUserData::Instance();
     if (playerNameText) playerNameText->setText(me.userName);
+    if (profilePicture) profilePicture->gameObject()->SetActive(true);
+    if (me.userName.empty()) {
+        // A new player chooses a name first; the profile update reloads the lobby on this tab.
+        // A game without the name entry lets the player in as they are.
+        CurrentPanelEnable = Currentpanel;
+        if (openNameEntry()) {
+            LoadingDialog(false, true);
+            co_return;
+        }
+    }
     ShowTourneyItemNew(Currentpanel, meta, friendlyCompleted);
 }
 
 void TourneyPanel::ShowTourneyItemNew(Panels Currentpanel, const PanelMetadata&, bool ShowFriendlyCompleted) {
     LoadingDialog(true, false);
-    if (Currentpanel == Panels::CompletedPanel)
+    if (Currentpanel == Panels::CompletedPanel) {
         CurrentPanelEnable = ShowFriendlyCompleted ? Panels::FriendlyPanel : Panels::TourneyPanel;
+        if (theList) theList->UpdateItem(false, false);
+    }
     engine::Ref<TourneyPanel> self(this);
     CommunicationController& comm = CommunicationController::Instance();
     (void)comm.GetCurrencyData(
@@ -120,6 +138,9 @@ void TourneyPanel::TourneyDataRcvd(Panels current) {
         case Panels::FriendlyPanel:
             FriendlyBtnProcess();
             break;
+        case Panels::CompletedPanel:
+            CompletdListProcess();
+            break;
         default:
             TourneyBtnProcess();
             break;
@@ -133,47 +154,40 @@ void TourneyPanel::TourneyDataRcvd(Panels current) {
                                 valueOr(metaData, "RewardKey", "")},
              {"Btn1Name", UIPanelController::Instance().Message("ClaimMessageButton", "OKAY")},
              {"Claimed", ""}});
+    if (metaData.count("AllRewardsClaimed")) ConfettiAnimation();
+}
+
+void TourneyPanel::markTab(Panels tab) {
+    const struct {
+        Panels tab;
+        engine::Ref<engine::GameObject>& marker;
+        engine::Ref<engine::Text>& text;
+    } tabs[] = {{Panels::TourneyPanel, TourneySelected, tourneyButtonText},
+                {Panels::DuelPanel, DuelSelected, duelsButtonText},
+                {Panels::FriendlyPanel, FriendlySelected, friendlyButtonText}};
+    for (const auto& t : tabs) {
+        if (t.marker) t.marker->SetActive(t.tab == tab);
+        if (t.text) t.text->setColor(t.tab == tab ? TabSelectedColor : TabNotSelectedColor);
+    }
 }
 
 void TourneyPanel::showTab(Panels tab) {
     CurrentPanelEnable = tab;
-    if (TourneySelected) TourneySelected->SetActive(tab == Panels::TourneyPanel);
-    if (DuelSelected) DuelSelected->SetActive(tab == Panels::DuelPanel);
-    if (FriendlySelected) FriendlySelected->SetActive(tab == Panels::FriendlyPanel);
+    InPast = false;
+    markTab(Panels::None);
     if (ComingSoon) ComingSoon->SetActive(false);
+    if (theList) theList->RowCount(0);
     SetScrollViewStatus(true);
     LoadingDialog(false, true);
-    clearRows();
 }
 
-void TourneyPanel::clearRows() {
-    for (auto& r : rows)
-        if (r) engine::Destroy(r->gameObject());
-    rows.clear();
-}
-
-TourneyItem* TourneyPanel::addRow() {
-    if (!TourneyDetail) return nullptr;
-    const size_t i = rows.size();
-    engine::GameObject* row =
-        ScreenKit::Picture("Row" + std::to_string(i), TourneyDetail.get(), ScreenKit::Panel(),
-                           {0, -kRowHeight * (static_cast<float>(i) + 0.5f)}, {960, kRowHeight - 16})
-            ->gameObject();
-    auto* rt = engine::UI::RectOf(row);
-    rt->setAnchors({0.5f, 1}, {0.5f, 1});
-    auto* item = row->AddComponent<TourneyItem>();
-    item->lobby = this;
-    item->TourneyName = ScreenKit::Label("Name", row, "", {-160, 30}, {600, 48}, 40, true);
-    item->Info = ScreenKit::Label("Info", row, "", {-160, -30}, {600, 40}, 24);
-    engine::Button* play = ScreenKit::PillButton("Play", row, "Join", {340, 0}, {220, 96});
-    item->PlayJoinBtn = play;
-    item->JoinBtnText = ScreenKit::CaptionOf(play->gameObject());
-    engine::Ref<TourneyItem> ref(item);
-    play->onClick().Subscribe([ref] {
-        if (ref) ref->OnPlayBtnClick();
-    });
-    rows.emplace_back(item);
-    return item;
+std::vector<TourneyItem*> TourneyPanel::ShownCards() const {
+    std::vector<TourneyItem*> out;
+    if (!theList) return out;
+    for (int r = 0; r < theList->RowCount(); ++r)
+        if (auto* item = dynamic_cast<TourneyItem*>(theList->GetRowItem(r)))
+            if (item->gameObject()->activeSelf()) out.push_back(item);
+    return out;
 }
 
 void TourneyPanel::showEmpty(const std::string& text) {
@@ -181,54 +195,229 @@ void TourneyPanel::showEmpty(const std::string& text) {
     if (ComingSoonBody) ComingSoonBody->setText(text);
 }
 
-void TourneyPanel::TourneyBtnProcess() {
-    showTab(Panels::TourneyPanel);
+void TourneyPanel::fillCards(Panels kind) {
+    if (!theList) return;
+    engine::Ref<TourneyPanel> self(this);
+    theList->ItemCallback = [self, kind](Tolvyn::UI::RecyclingListViewItem* item, int row) {
+        if (!self) return;
+        if (kind == Panels::CompletedPanel) {
+            UserDataContainer& cache = UserDataContainer::Instance();
+            auto* card = dynamic_cast<CompTourneyItem*>(item);
+            if (!card || !cache.CompletedTourney || row >= static_cast<int>(cache.CompletedTourney->size()))
+                return;
+            card->data = (*cache.CompletedTourney)[static_cast<size_t>(row)];
+            card->UpdateUI();
+            card->isFriendly = self->InFriendlyCompleted;
+            return;
+        }
+        self->fillCard(dynamic_cast<TourneyItem*>(item), row);
+    };
+}
+
+void TourneyPanel::fillCard(TourneyItem* card, int row) {
+    if (!card) return;
+    card->lobby = this;
     UserDataContainer& cache = UserDataContainer::Instance();
-    if (cache.UpdatedTourneyData)
-        for (const auto& [id, t] : *cache.UpdatedTourneyData) {
-            TourneyItem* row = addRow();
-            if (!row) break;
-            row->UpdateUI(id);
-            if (id != tourneyId) continue;
+    switch (CurrentPanelEnable) {
+        case Panels::DuelPanel: {
+            if (!cache.MyDuels || row >= static_cast<int>(cache.MyDuels->size())) return;
+            const auto& [id, d] = *std::next(cache.MyDuels->begin(), row);
+            card->FillUIElements(*d);
+            if (id != tourneyId) return;
+            tourneyId.clear();
+            if (actionRequired == ActionRequiredFromUser::AD_PLAY_DUEL)
+                card->OnPlayDuelClicked(false);
+            else
+                card->OnPlayDuelClicked(true);  // back from the store
+            return;
+        }
+        case Panels::FriendlyPanel: {
+            if (!cache.UpdatedFriendlyData || row >= static_cast<int>(cache.UpdatedFriendlyData->size()))
+                return;
+            const std::string id = std::next(cache.UpdatedFriendlyData->begin(), row)->first;
+            card->FillFriendly(id);
+            if (id == tourneyId) tourneyId.clear();
+            return;
+        }
+        default: {
+            if (!cache.UpdatedTourneyData || row >= static_cast<int>(cache.UpdatedTourneyData->size()))
+                return;
+            const std::string id = std::next(cache.UpdatedTourneyData->begin(), row)->first;
+            card->UpdateUI(id);
+            if (id != tourneyId) return;
             // The action the player left the screens for, resumed once.
             tourneyId.clear();
+            if (!cache.UpdatedTourneyData->find(id)) return;
             if (actionRequired == ActionRequiredFromUser::AD_PLAY_TOURNEY)
-                row->OnVideoWatched();
+                card->OnVideoWatched();
             else if (actionRequired == ActionRequiredFromUser::PURCHASE_JOIN_TOURNEY)
-                row->JoinAfterPurchase();
+                card->JoinAfterPurchase();
             else if (actionRequired == ActionRequiredFromUser::AD_JOIN_TOURNEY)
-                row->JoinAfterWatchAd();
+                card->JoinAfterWatchAd();
+            return;
         }
-    if (rows.empty()) showEmpty("Tournaments are not Available Currently. Please Try Duels.");
+    }
+}
+
+void TourneyPanel::TourneyBtnProcess() {
+    try {
+        showTab(Panels::TourneyPanel);
+        if (theList) theList->UpdateItem(true, false);
+        SetDoubleTabTexts("Live", "Past");
+        ToggleNavigationUI(true);
+        UserDataContainer& cache = UserDataContainer::Instance();
+        const int n = cache.UpdatedTourneyData ? static_cast<int>(cache.UpdatedTourneyData->size()) : 0;
+        fillCards(Panels::TourneyPanel);
+        if (theList) theList->RowCount(n);
+        if (n == 0) showEmpty("Tournaments are not Available Currently. Please Try Duels.");
+        markTab(Panels::TourneyPanel);
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string("Processing TourneyBtnProcess has exception >>>> ") + e.what());
+    }
 }
 
 void TourneyPanel::DuelBtnProcess() {
     showTab(Panels::DuelPanel);
+    if (theList) theList->UpdateItem(false, true);
+    SetSingleTabTexts("Duels");
     UserDataContainer& cache = UserDataContainer::Instance();
-    if (cache.MyDuels)
-        for (const auto& [id, d] : *cache.MyDuels) {
-            TourneyItem* row = addRow();
-            if (!row) break;
-            row->FillUIElements(*d);
-            if (id != tourneyId) continue;
-            tourneyId.clear();
-            row->OnPlayDuelClicked(actionRequired != ActionRequiredFromUser::AD_PLAY_DUEL);
-        }
-    if (rows.empty()) showEmpty("Duels are not Available Currently. Please Try Tournamentss.");
+    const int n = cache.MyDuels ? static_cast<int>(cache.MyDuels->size()) : 0;
+    fillCards(Panels::DuelPanel);
+    if (theList) theList->RowCount(n);
+    if (n == 0) showEmpty("Duels are not Available Currently. Please Try Tournamentss.");
+    markTab(Panels::DuelPanel);
 }
 
 void TourneyPanel::FriendlyBtnProcess() {
     showTab(Panels::FriendlyPanel);
+    if (theList) theList->UpdateItem(true, false);
+    SetDoubleTabTexts("Live", "Past");
+    ToggleNavigationUI(true);
+    LoadingDialog(true, false);
     UserDataContainer& cache = UserDataContainer::Instance();
-    if (cache.UpdatedFriendlyData)
-        for (const auto& [id, t] : *cache.UpdatedFriendlyData) {
-            TourneyItem* row = addRow();
-            if (!row) break;
-            row->FillFriendly(id);
-            if (id == tourneyId) tourneyId.clear();
-        }
-    if (rows.empty())
-        showEmpty("You have not joined any Friendly Tournament. Please Try Duels or Tournaments.");
+    const int n = cache.UpdatedFriendlyData ? static_cast<int>(cache.UpdatedFriendlyData->size()) : 0;
+    fillCards(Panels::FriendlyPanel);
+    if (theList) theList->RowCount(n);
+    if (n == 0) showEmpty("You have not joined any Friendly Tournament. Please Try Duels or Tournaments.");
+    LoadingDialog(false, true);
+    markTab(Panels::FriendlyPanel);
+}
+
+void TourneyPanel::OnLeftArrowClicked() {
+    ToggleNavigationUI(true);
+    switch (CurrentPanelEnable) {
+        case Panels::TourneyPanel:
+            TourneyBtnProcess();
+            break;
+        case Panels::DuelPanel:
+            DuelBtnProcess();
+            break;
+        case Panels::FriendlyPanel:
+            FriendlyBtnProcess();
+            break;
+        default:
+            break;
+    }
+}
+
+void TourneyPanel::OnRightArrowClicked() {
+    ToggleNavigationUI(false);
+    CompletdListProcess();
+}
+
+void TourneyPanel::CompletdListProcess() {
+    SetScrollViewStatus(true);
+    if (ComingSoon) ComingSoon->SetActive(false);
+    LoadingDialog(true, false);
+    InPast = true;
+    if (theList) {
+        theList->UpdateItem(false, false);
+        theList->RowCount(0);
+    }
+    ToggleNavigationUI(false);
+    InFriendlyCompleted = CurrentPanelEnable == Panels::FriendlyPanel;
+    markTab(CurrentPanelEnable == Panels::FriendlyPanel || CurrentPanelEnable == Panels::TourneyPanel
+                ? CurrentPanelEnable
+                : Panels::None);
+    const std::string cate = CurrentPanelEnable == Panels::DuelPanel       ? "2"
+                             : CurrentPanelEnable == Panels::FriendlyPanel ? "3"
+                                                                           : "1";
+    engine::Ref<TourneyPanel> self(this);
+    (void)CommunicationController::Instance().GetCompletedTourneyData(
+        cate,
+        [self](std::shared_ptr<IAPICompTourneyList> data) {
+            UserDataContainer& cache = UserDataContainer::Instance();
+            cache.UpdateCompTourneyData(*data);
+            if (!self || !self->InPast) return;
+            self->LoadingDialog(false, true);
+            self->fillCards(Panels::CompletedPanel);
+            const int n = cache.CompletedTourney ? static_cast<int>(cache.CompletedTourney->size()) : 0;
+            if (self->theList) self->theList->RowCount(n);
+            if (n == 0) self->showEmpty("You have not completed any  Tournament. Please complete some.");
+        },
+        showError);
+}
+
+void TourneyPanel::SetDoubleTabTexts(const std::string& menu1, const std::string& menu2) {
+    if (singleTabMenu) singleTabMenu->SetActive(false);
+    if (doubleTabMenu) doubleTabMenu->SetActive(true);
+    for (auto& t : doubleLiveText)
+        if (t) t->setText(menu1);
+    for (auto& t : doublePastText)
+        if (t) t->setText(menu2);
+}
+
+void TourneyPanel::SetSingleTabTexts(const std::string& name) {
+    if (singleTabMenu) singleTabMenu->SetActive(true);
+    if (doubleTabMenu) doubleTabMenu->SetActive(false);
+    if (singleTabText) singleTabText->setText(name);
+}
+
+void TourneyPanel::ToggleNavigationUI(bool inLive) {
+    if (liveButton) liveButton->SetActive(!inLive);
+    if (PastButton) PastButton->SetActive(inLive);
+    if (liveActiveGameobject) liveActiveGameobject->SetActive(inLive);
+    if (PastActiveGameobject) PastActiveGameobject->SetActive(!inLive);
+    if (claimSymbolContainer)
+        claimSymbolContainer->SetActive(inLive && CurrentPanelEnable == Panels::TourneyPanel);
+}
+
+void TourneyPanel::CheckForUnclaimedRewardsExclamation() {
+    if (claimSymbol) claimSymbol->SetActive(UserDataContainer::Instance().unclaimedRewardsCount > 0);
+}
+
+void TourneyPanel::ConfettiAnimation() {
+    if (!celebrations) return;
+    if (celebrations->activeSelf()) celebrations->SetActive(false);
+    celebrations->SetActive(true);
+}
+
+void TourneyPanel::SubtractMoneyAnimation(int amount) {
+    if (!CurrencySubtractAnimText) return;
+    CurrencySubtractAnimText->setText("-" + std::to_string(amount));
+    CurrencySubtractAnimText->gameObject()->SetActive(true);
+}
+
+void TourneyPanel::ShowUpdateDetailsPanel() {
+    openNameEntry();
+}
+
+bool TourneyPanel::openNameEntry() {
+    const std::string resource = UIPanelController::IsLandScape() ? "UpdatePlayer_Landscape" : "UpdatePlayer";
+    const engine::Prefab* prefab = engine::Resources::Load(resource);
+    if (!prefab) {
+        Debug::LogError("The name entry resource \"" + resource + "\" is missing");
+        return false;
+    }
+    engine::Transform* parent = nullptr;
+    if (auto* params = Tolvyn::Common::TolvynSDKParams::Instance()) parent = params->transform();
+    if (ChangeName) engine::Destroy(ChangeName.get());
+    engine::GameObject* go = engine::Instantiate(prefab, parent);
+    if (!go) return false;
+    UIPanelController::SetPanelUI(engine::UI::RectOf(go));
+    go->SetActive(true);
+    ChangeName = go;
+    return true;
 }
 
 void TourneyPanel::OnBackBtnClick() {
@@ -246,6 +435,7 @@ void TourneyPanel::CheckForUnclaimedRewards() {
         [self](std::shared_ptr<IAPIUnclaimedRewards> reply) {
             const int count = static_cast<int>(reply->UnclaimedRewards().size());
             UserDataContainer::Instance().unclaimedRewardsCount = count;
+            if (self) self->CheckForUnclaimedRewardsExclamation();
             if (!self || count == 0) return;
             self->ShowDialogueOnUI(
                 {{"Unclaimed", ""},
@@ -271,6 +461,7 @@ void TourneyPanel::ClaimAllUnclaimedRewards() {
             cache.UpdateUserMoney(reward->Value(), reward->Key(), true);
             cache.unclaimedRewardsCount = 0;
             if (!self) return;
+            self->CheckForUnclaimedRewardsExclamation();
             self->LoadingDialog(false, true);
             self->metaData = {{"AllRewardsClaimed", " "},
                               {"RewardAmount", std::to_string(reward->Value())},
@@ -304,7 +495,11 @@ void TourneyPanel::ShowDialogueOnUI(const PanelMetadata& meta) {
         dialogueButton1->onClick().Subscribe([self, unclaimed, informOnly] {
             if (!self) return;
             self->CloseDialogueUI();
-            if (unclaimed || informOnly) {
+            if (unclaimed) {
+                self->OnRightArrowClicked();  // the Past list, where each reward is claimed
+                return;
+            }
+            if (informOnly) {
                 self->SetScrollViewStatus(true);  // back to the list
                 return;
             }

@@ -6,18 +6,15 @@
 // tournament list into the cache and shows the tab it was opened on. Service errors end in the
 // server-error dialogue.
 //
-// Built-in layout (the stable object names scenarios drive):
-//   TourneyPanel/Lobby/Header/{PlayerName, Balance, Back}
-//   TourneyPanel/Lobby/Tabs/{Tournaments, Duels, Friendly}   (each with a "Selected" marker)
-//   TourneyPanel/Lobby/List/Row0..RowN/{Name, Info, Play}      (see TourneyItem)
-//   TourneyPanel/Lobby/{Empty, Loading}
-//   TourneyPanel/Dialogue/{Header, Body, Button1, Button2, Close}
+// The layout is a screen resource (assets/ui/Theme/*/TourneyPanel.json); its stable object paths
+// are listed in tournament/screens/README.md.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "tournament/connector/Match.h"
 #include "tournament/connector/Panels.h"
@@ -25,6 +22,7 @@
 namespace engine {
 class Button;
 class GameObject;
+class Image;
 class Text;
 }  // namespace engine
 
@@ -35,23 +33,44 @@ using Tolvyn::Tourney::Connector::PanelMetadata;
 using Tolvyn::Tourney::Connector::Panels;
 
 class TourneyItem;
+class TourneyListView;
 
 class TourneyPanel : public engine::Component {
 public:
     static constexpr const char* kResource = "TourneyPanel";
 
     // ---- references, set by the screen resource ------------------------------------------------
+    // Header.
     engine::Ref<engine::Text> playerNameText;
+    engine::Ref<engine::Image> profilePicture;
     engine::Ref<engine::Text> CurrencyText;
+    engine::Ref<engine::Text> CurrencySubtractAnimText;
+    engine::Ref<engine::Image> CoinImage;
+    engine::Ref<engine::Image> BGimage;
+    engine::Ref<engine::GameObject> claimSymbolContainer, claimSymbol;
+    // Tabs.
     engine::Ref<engine::GameObject> TourneySelected, DuelSelected, FriendlySelected;
+    engine::Ref<engine::Text> tourneyButtonText, duelsButtonText, friendlyButtonText;
+    engine::Color TabSelectedColor{1, 1, 1, 1};
+    engine::Color TabNotSelectedColor{0.6f, 0.65f, 0.72f, 1};
+    // Live / Past switch (tabbed layout).
+    engine::Ref<engine::GameObject> singleTabMenu, doubleTabMenu;
+    engine::Ref<engine::Text> singleTabText;
+    std::vector<engine::Ref<engine::Text>> doubleLiveText, doublePastText;
+    engine::Ref<engine::GameObject> liveButton, PastButton, liveActiveGameobject, PastActiveGameobject;
+    // Content.
+    engine::Ref<TourneyListView> theList;
     engine::Ref<engine::GameObject> TourneyDetail;  // the list's container
     engine::Ref<engine::GameObject> ComingSoon;
     engine::Ref<engine::Text> ComingSoonBody;
+    // Pop-ups.
     engine::Ref<engine::GameObject> LoadingDialogue;
     engine::Ref<engine::GameObject> DialogueUI;
     engine::Ref<engine::Text> dialogueHeader, dialogueBody;
     engine::Ref<engine::Button> dialogueButton1, dialogueButton2, dialogueClose;
-    engine::Ref<engine::GameObject> lobbyContent;
+    engine::Ref<engine::GameObject> celebrations;
+    /// The name entry, built at run time for a player without a name.
+    engine::Ref<engine::GameObject> ChangeName;
 
     // ---- state -----------------------------------------------------------------------------
     /// The tab shown: TourneyPanel, DuelPanel or FriendlyPanel (None until a tab is shown).
@@ -65,8 +84,11 @@ public:
     /// The tournament whose pending action must be resumed, and the action.
     std::string tourneyId;
     ActionRequiredFromUser actionRequired = ActionRequiredFromUser::NONE;
-    /// The rows of the list now shown.
-    std::vector<engine::Ref<TourneyItem>> rows;
+    /// Whether the list shows the Past entries of the current tab.
+    bool InPast = false;
+
+    /// The cards the list shows now, in data order (filled rows only).
+    std::vector<TourneyItem*> ShownCards() const;
 
     void ShowTourneyItem(Panels prevPanelDet, Panels Currentpanel, const PanelMetadata& metaData,
                          bool ShowDialogue, bool ShowFriendlyCompleted);
@@ -80,6 +102,21 @@ public:
     void OpenTourneyBtnClick() { TourneyBtnProcess(); }
     void OpenDuelBtnClick() { DuelBtnProcess(); }
     void OpenFriendlyBtnClick() { FriendlyBtnProcess(); }
+    /// Live: back to the live list of the current tab.
+    void OnLeftArrowClicked();
+    /// Past: the completed entries of the current tab.
+    void OnRightArrowClicked();
+    void OpenCompletdList() { OnRightArrowClicked(); }
+    void CompletdListProcess();
+    void OnExitBtnClick() {}
+    /// Opens the name entry (resource "UpdatePlayer", or "UpdatePlayer_Landscape" in landscape).
+    void ShowUpdateDetailsPanel();
+    void SetDoubleTabTexts(const std::string& menu1, const std::string& menu2);
+    void SetSingleTabTexts(const std::string& name);
+    void ToggleNavigationUI(bool inLive);
+    void CheckForUnclaimedRewardsExclamation();
+    void ConfettiAnimation();
+    void SubtractMoneyAnimation(int amount);
     /// Closes the screens and tells the game the player left them.
     void OnBackBtnClick();
     void HomeBtnCLick() { OnBackBtnClick(); }
@@ -102,9 +139,12 @@ private:
                          bool friendlyCompleted);
     void TourneyDataRcvd(Panels CurrentPanel);
     void showTab(Panels tab);
-    void clearRows();
-    TourneyItem* addRow();
+    void markTab(Panels tab);
     void showEmpty(const std::string& text);
+    void fillCards(Panels kind);
+    void fillCard(TourneyItem* card, int row);
+    /// Builds the name entry; false when the game has none.
+    bool openNameEntry();
 };
 
 }  // namespace Tolvyn::Tourney::UI

@@ -1,4 +1,8 @@
+#include <filesystem>
+#include <system_error>
+
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -9,6 +13,7 @@
 #include "tournament/screens/FriendlyScreens.h"
 #include "tournament/screens/RewardScreens.h"
 #include "tournament/screens/ScreenKit.h"
+#include "tournament/screens/ScreenLayout.h"
 #include "tournament/screens/UIPanelController.h"
 
 namespace Tolvyn::Tourney::UI {
@@ -40,74 +45,6 @@ engine::GameObject* top(engine::GameObject* go) {
 template <class F>
 void onClick(engine::Button* b, F f) {
     b->onClick().Subscribe(f);
-}
-
-engine::GameObject* buildLobby(engine::Transform* parent) {
-    engine::GameObject* root = screenRoot("TourneyPanel", parent);
-    auto* lobby = root->AddComponent<TourneyPanel>();
-    engine::Ref<TourneyPanel> ref(lobby);
-    engine::GameObject* content = kit::Fill("Lobby", root);
-    lobby->lobbyContent = content;
-
-    engine::GameObject* header = top(kit::Box("Header", content, {0, -80}, {1600, 128}));
-    lobby->playerNameText = kit::Label("PlayerName", header, "", {-500, 0}, {500, 64}, 40, true);
-    lobby->CurrencyText = kit::Label("Balance", header, "", {300, 0}, {300, 64}, 48, true);
-    lobby->CurrencyText->setColor(kit::Accent());
-    onClick(kit::PillButton("Back", header, "Back", {660, 0}, {220, 96}, false), [ref] {
-        if (ref) ref->OnBackBtnClick();
-    });
-
-    engine::GameObject* tabs = top(kit::Box("Tabs", content, {0, -208}, {1200, 96}));
-    struct Tab {
-        const char* name;
-        const char* caption;
-        float x;
-        engine::Ref<engine::GameObject> TourneyPanel::*marker;
-        void (TourneyPanel::*open)();
-    };
-    const Tab tabList[] = {
-        {"Tournaments", "Tournaments", -400, &TourneyPanel::TourneySelected,
-         &TourneyPanel::OpenTourneyBtnClick},
-        {"Duels", "Duels", 0, &TourneyPanel::DuelSelected, &TourneyPanel::OpenDuelBtnClick},
-        {"Friendly", "Friendly", 400, &TourneyPanel::FriendlySelected, &TourneyPanel::OpenFriendlyBtnClick},
-    };
-    for (const Tab& t : tabList) {
-        engine::Button* b = kit::PillButton(t.name, tabs, t.caption, {t.x, 0}, {360, 96}, false);
-        engine::Image* marker = kit::Picture("Selected", b->gameObject(), kit::Live(), {0, -45}, {300, 6});
-        marker->gameObject()->SetActive(false);
-        lobby->*(t.marker) = marker->gameObject();
-        auto open = t.open;
-        onClick(b, [ref, open] {
-            if (ref) (ref.get()->*open)();
-        });
-    }
-
-    lobby->TourneyDetail = top(kit::Box("List", content, {0, -280 - 480}, {1000, 960}));
-    engine::Text* empty = kit::Label("Empty", content, "", {0, -100}, {1200, 80}, 30);
-    empty->setColor(kit::Muted());
-    empty->gameObject()->SetActive(false);
-    lobby->ComingSoon = empty->gameObject();
-    lobby->ComingSoonBody = empty;
-    engine::GameObject* loading = kit::Fill("Loading", content);
-    loading->AddComponent<engine::Image>()->setColor(engine::Color{0, 0, 0, 0.5f});
-    kit::Label("Text", loading, "Loading", {0, 0}, {400, 64}, 40, true);
-    lobby->LoadingDialogue = loading;
-
-    engine::GameObject* dialogue = kit::Fill("Dialogue", root);
-    dialogue->AddComponent<engine::Image>()->setColor(engine::Color{0, 0, 0, 0.6f});
-    engine::GameObject* box = kit::Picture("Box", dialogue, kit::Panel(), {0, 0}, {900, 560})->gameObject();
-    lobby->dialogueHeader = kit::Label("Header", box, "", {0, 200}, {800, 64}, 40, true);
-    lobby->dialogueBody = kit::Label("Body", box, "", {0, 40}, {800, 220}, 30);
-    lobby->dialogueButton1 = kit::PillButton("Button1", box, "", {-200, -190}, {340, 96});
-    lobby->dialogueButton2 = kit::PillButton("Button2", box, "", {200, -190}, {340, 96}, false);
-    engine::Button* close = kit::PillButton("Close", box, "X", {400, 230}, {96, 96}, false);
-    onClick(close, [ref] {
-        if (ref) ref->CloseDialogueUI();
-    });
-    lobby->dialogueClose = close;
-    dialogue->SetActive(false);
-    lobby->DialogueUI = dialogue;
-    return root;
 }
 
 engine::GameObject* buildScore(engine::Transform* parent) {
@@ -196,13 +133,44 @@ void registerScreen(const std::string& resource, Builder build) {
 
 }  // namespace
 
+std::string ScreenLayoutDir() {
+    // An installed game keeps its data in share/rallydrift beside bin/; a build reads the sources.
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed = exe.parent_path() / ".." / "share" / "rallydrift" / "ui";
+        if (std::filesystem::is_directory(installed, ec)) return installed.lexically_normal().string();
+    }
+    return RALLY_UI_DIR_DEFAULT;
+}
+
+void RegisterScreenLayouts(const std::string& dir) {
+    std::vector<Layout::LayoutProblem> problems;
+    auto lib = Layout::RegisterLayoutFolder(dir.empty() ? ScreenLayoutDir() : dir, &problems);
+    for (const auto& p : problems) engine::Log::Error("screen layout: " + p.text());
+    // A custom theme only adds files: every screen it leaves out is the built-in one of the
+    // orientation in use.
+    const std::string portrait = "Theme/Portrait/";
+    for (const auto& [resource, doc] : lib->documents()) {
+        if (resource.rfind(portrait, 0) != 0) continue;
+        const std::string name = resource.substr(portrait.size());
+        if (lib->document("TolvynArenaUI/" + name)) continue;
+        engine::Resources::RegisterPrefab("TolvynArenaUI/" + name, [name](engine::Transform* parent) {
+            const engine::Prefab* builtIn = engine::Resources::Load(
+                (UIPanelController::IsLandScape() ? "Theme/Landscape/" : "Theme/Portrait/") + name);
+            if (!builtIn) builtIn = engine::Resources::Load("Theme/Portrait/" + name);
+            return builtIn ? builtIn->build(parent) : nullptr;
+        });
+    }
+}
+
 void InstallTourneyScreens() {
     Tolvyn::Tourney::Connector::PanelNavigation::Install([] { return &UIPanelController::Instance(); });
+    RegisterScreenLayouts();
     RegisterBuiltInScreens();
 }
 
 void RegisterBuiltInScreens() {
-    registerScreen(TourneyPanel::kResource, &buildLobby);
     registerScreen(SubmitScore::kResource, &buildScore);
     registerScreen(DetailsPanelScript::kResource, &buildDetails);
     registerScreen(MatchmakingPanel::kResource, &buildMatchmaking);

@@ -16,6 +16,7 @@
 #include "tournament/client/TolvynException.h"
 #include "tournament/client/TolvynSDKParams.h"
 #include "tournament/connector/ArenaSDKEvent.h"
+#include "ui/toolkit/SafeAreaFit.h"
 
 namespace Tolvyn::Tourney::UI {
 
@@ -140,6 +141,8 @@ engine::GameObject* UIPanelController::build(const std::string& resource) {
     engine::RectTransform* rect = engine::UI::RectOf(go);
     if (ParentPanel) go->transform()->SetParent(ParentPanel->transform(), false);
     SetPanelUI(rect);
+    // A screen that keeps to the safe area takes it again over the stretch.
+    if (auto* fit = go->GetComponent<Tolvyn::UI::SafeAreaFit>()) fit->ApplySafeArea();
     go->SetActive(true);
     return go;
 }

@@ -37,7 +37,7 @@ protected:
         return p ? engine::Instantiate(p)->GetComponent<FriendlyPanel>() : nullptr;
     }
     std::string friendlyCard() {
-        return lobby() && !lobby()->rows.empty() ? lobby()->rows[0]->TourneyName->text() : "";
+        return lobby() && !lobby()->ShownCards().empty() ? lobby()->ShownCards()[0]->TourneyName->text() : "";
     }
 };
 
@@ -72,7 +72,7 @@ TEST_F(FriendlyScreensTest, CreateFormChecksTheNameAndNamesTheDurations) {
 TEST_F(FriendlyScreensTest, CreatedByOnePlayerJoinedByCodeByAnotherAndPlayedByBoth) {
     signIn("host", "Hana");
     ASSERT_NO_FATAL_FAILURE(open(Panels::FriendlyPanel));
-    EXPECT_TRUE(lobby()->rows.empty());
+    EXPECT_TRUE(lobby()->ShownCards().empty());
 
     panel->OnCreateBtnClicked();
     CreateFriendly* create = panel->createPanel.get();
@@ -105,7 +105,7 @@ TEST_F(FriendlyScreensTest, CreatedByOnePlayerJoinedByCodeByAnotherAndPlayedByBo
     EXPECT_EQ(invite->codeText->text(), code);
 
     // The host plays.
-    ASSERT_TRUE(lobby()->rows[0]->PlayJoinBtn->Press());
+    ASSERT_TRUE(lobby()->ShownCards()[0]->PlayJoinBtn->Press());
     ASSERT_TRUE(stepUntil([&] { return played.size() == 1; }));
     EXPECT_EQ(played[0].matchType, EMatchType::EMatchTypeFriendly);
     facade.SubmitScore(300, 0, "300");
@@ -114,7 +114,7 @@ TEST_F(FriendlyScreensTest, CreatedByOnePlayerJoinedByCodeByAnotherAndPlayedByBo
     // A second player types the code in lower case with spaces around it.
     signIn("guest", "Gus");
     ASSERT_NO_FATAL_FAILURE(open(Panels::FriendlyPanel));
-    EXPECT_TRUE(lobby()->rows.empty());
+    EXPECT_TRUE(lobby()->ShownCards().empty());
     panel = make();
     panel->OnJoinBtnClicked();
     JoinFriendly* join = panel->joinPanel.get();
@@ -128,7 +128,7 @@ TEST_F(FriendlyScreensTest, CreatedByOnePlayerJoinedByCodeByAnotherAndPlayedByBo
     join->OnJoinBtnClicked();
     ASSERT_TRUE(stepUntil([&] { return friendlyCard() == "Sunday Cup"; }));
     EXPECT_EQ(dialogue(), "");
-    ASSERT_TRUE(lobby()->rows[0]->PlayJoinBtn->Press());
+    ASSERT_TRUE(lobby()->ShownCards()[0]->PlayJoinBtn->Press());
     ASSERT_TRUE(stepUntil([&] { return played.size() == 2; }));
     facade.SubmitScore(500, 0, "500");
     ASSERT_TRUE(stepUntil([&] {
@@ -148,8 +148,8 @@ TEST_F(FriendlyScreensTest, AUsedUpFriendlyCardSendsNothing) {
         ok<IAPICreateFriendly>([&](auto s, auto e) { return comm.CreateFriendly("Cup", 1, 3, s, e); });
     ASSERT_TRUE(created);
     ASSERT_NO_FATAL_FAILURE(open(Panels::FriendlyPanel));
-    ASSERT_EQ(lobby()->rows.size(), 1u);
-    TourneyItem* c = lobby()->rows[0].get();
+    ASSERT_EQ(lobby()->ShownCards().size(), 1u);
+    TourneyItem* c = lobby()->ShownCards()[0];
     ASSERT_TRUE(c->PlayJoinBtn->interactable());
     // Meanwhile the cache counts the only attempt.
     (*cache.UpdatedFriendlyData->find(created->Tourneyid()))->_joinedTourneyData->CurrentAttempt = 1;

@@ -44,18 +44,18 @@ protected:
     void open() {
         const CurrencyMap money{{"key_gems", coins}};
         facade.OpenArenaUI(&money, "", Panels::TourneyPanel);
-        ASSERT_TRUE(stepUntil([&] { return lobby() && !lobby()->rows.empty(); })) << "no list";
+        ASSERT_TRUE(stepUntil([&] { return lobby() && !lobby()->ShownCards().empty(); })) << "no list";
         ASSERT_TRUE(stepUntil([&] { return lobby()->CurrencyText->text() != ""; })) << "no balance";
     }
     TourneyItem* row(const std::string& name) {
-        for (auto& r : lobby()->rows)
-            if (r && r->TourneyName->text() == name) return r.get();
+        for (TourneyItem* r : lobby()->ShownCards())
+            if (r && r->TourneyName->text() == name) return r;
         ADD_FAILURE() << "no row " << name;
         return nullptr;
     }
     std::vector<std::string> rowNames() {
         std::vector<std::string> out;
-        for (auto& r : lobby()->rows) out.push_back(r->TourneyName->text());
+        for (TourneyItem* r : lobby()->ShownCards()) out.push_back(r->TourneyName->text());
         return out;
     }
 };
@@ -84,7 +84,7 @@ TEST_F(LobbyTest, OpensWithTheBalanceAndTheLiveTournaments) {
     EXPECT_TRUE(lobby()->DuelSelected->activeSelf());
     EXPECT_FALSE(lobby()->TourneySelected->activeSelf());
     lobby()->OpenFriendlyBtnClick();
-    EXPECT_TRUE(lobby()->rows.empty());
+    EXPECT_TRUE(lobby()->ShownCards().empty());
     EXPECT_TRUE(lobby()->ComingSoon->activeSelf());
     EXPECT_EQ(lobby()->ComingSoonBody->text(),
               "You have not joined any Friendly Tournament. Please Try Duels or Tournaments.");
@@ -203,7 +203,7 @@ TEST_F(LobbyTest, WithoutNetworkTheLobbySaysSo) {
         lobby()->dialogueBody->text(),
         "You don't have active internet connection. Please check your internet connection and try again.");
     EXPECT_FALSE(lobby()->LoadingDialogue->activeSelf());
-    EXPECT_TRUE(lobby()->rows.empty());
+    EXPECT_TRUE(lobby()->ShownCards().empty());
 }
 
 TEST_F(LobbyTest, AnExpiredSessionIsRefreshedAndTheLobbyLoadsTheSameTab) {
@@ -212,7 +212,7 @@ TEST_F(LobbyTest, AnExpiredSessionIsRefreshedAndTheLobbyLoadsTheSameTab) {
     const CurrencyMap money{{"key_gems", coins}};
     facade.FireOnWatchAD("", Panels::DuelPanel, ActionRequiredFromUser::NONE);
     facade.OpenArenaUI(&money, "", Panels::TourneyPanel);
-    ASSERT_TRUE(stepUntil([&] { return lobby() && !lobby()->rows.empty(); }));
+    ASSERT_TRUE(stepUntil([&] { return lobby() && !lobby()->ShownCards().empty(); }));
     EXPECT_EQ(lobby()->CurrentPanelEnable, Panels::DuelPanel);
     EXPECT_TRUE(Tolvyn::Common::TolvynController::ChechkForSession());
 }

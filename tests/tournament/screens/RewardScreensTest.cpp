@@ -85,8 +85,8 @@ TEST_F(RewardScreensTest, CompletedCardWithoutPrizeHasNoClaimButton) {
     det->RewardCurrency = "key_gems";
     det->EndTime = "2026-03-10T09:30:00Z";  // 2 h 30 min before the test clock
     item->CompTourneyDet(det);
-    EXPECT_EQ(item->TDesc->text(), "My Rank : 30\nMy Score : 12");
-    EXPECT_EQ(item->PlayerPositionDetail->text(), "30/40");
+    EXPECT_EQ(item->Rank->text(), "#30 of 40");
+    EXPECT_EQ(item->Score->text(), "12");
     EXPECT_EQ(item->Reward->text(), "0 Coins");
     EXPECT_EQ(item->EndTime->text(), "ENDED : 2H 30M ago");
     EXPECT_FALSE(item->ClaimButton->gameObject()->activeSelf());
@@ -123,9 +123,10 @@ TEST_F(RewardScreensTest, AFinishedTournamentsRewardIsClaimedOnceAndTheBalanceRi
     for (auto& r : screen->rows)
         if (r->TourneyName->text() == "Daily Drift Masters") done = r.get();
     ASSERT_TRUE(done);
-    EXPECT_EQ(done->PlayerPositionDetail->text(), "1/1");
+    EXPECT_EQ(done->Rank->text(), "#1 of 1");
     EXPECT_EQ(done->Reward->text(), "500 Coins");
-    EXPECT_EQ(done->TDesc->text(), "My Rank : 1\nMy Score : 900");
+    EXPECT_EQ(done->Score->text(), "900");
+    EXPECT_EQ(done->Status->text(), "Unclaimed");
     EXPECT_EQ(done->ClaimBtnText->text(), "Claim");
 
     ASSERT_TRUE(done->ClaimButton->Press());
@@ -138,6 +139,7 @@ TEST_F(RewardScreensTest, AFinishedTournamentsRewardIsClaimedOnceAndTheBalanceRi
     EXPECT_EQ(screen->RewardPanel->HeaderText->text(), "ALERT");
     EXPECT_EQ(screen->RewardPanel->ButtonText->text(), "OKAY");
     EXPECT_EQ(done->ClaimBtnText->text(), "Claimed");
+    EXPECT_EQ(done->Status->text(), "Claimed");
     EXPECT_TRUE(done->CompTourneyDet()->IsClaimed);
     EXPECT_EQ(cache.unclaimedRewardsCount, 0);
 

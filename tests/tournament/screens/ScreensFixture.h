@@ -51,8 +51,8 @@ protected:
     }
     TourneyItem* card(const std::string& name) {
         if (lobby())
-            for (auto& r : lobby()->rows)
-                if (r && r->TourneyName->text() == name) return r.get();
+            for (TourneyItem* r : lobby()->ShownCards())
+                if (r && r->TourneyName->text() == name) return r;
         ADD_FAILURE() << "no card " << name;
         return nullptr;
     }
