@@ -10,6 +10,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
 #include "tournament/connector/DuelWidget.h"
+#include "tournament/connector/RealtimeLeaderboard.h"
 #include "tournament/screens/FriendlyScreens.h"
 #include "tournament/screens/RewardScreens.h"
 #include "tournament/screens/ScreenKit.h"
@@ -176,6 +177,7 @@ void RegisterBuiltInScreens() {
     registerScreen(MatchmakingPanel::kResource, &buildMatchmaking);
     registerScreen(DuelResultPanel::kResource, &buildDuelResult);
     Tolvyn::Tourney::Connector::DuelWidget::RegisterDefaultResource();
+    Tolvyn::Tourney::Connector::RealtimeLeaderboard::RegisterDefaultResources();
     RegisterRewardScreens();
     RegisterFriendlyScreens();
 }
