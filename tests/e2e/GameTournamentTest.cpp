@@ -110,8 +110,8 @@ protected:
         ASSERT_TRUE(ui().TourneylistLoaded) << "no lobby";
     }
     UI::TourneyItem* row(const std::string& name) {
-        for (auto& r : ui().TourneylistLoaded->rows)
-            if (r && r->TourneyName->text() == name) return r.get();
+        for (UI::TourneyItem* r : ui().TourneylistLoaded->ShownCards())
+            if (r && r->TourneyName->text() == name) return r;
         ADD_FAILURE() << "no row " << name;
         return nullptr;
     }
@@ -245,7 +245,7 @@ TEST_F(GameTournamentTest, TheLobbyLoadsAfterTheTokenWasDropped) {
     Tolvyn::Common::TolvynController::Instance().setAuthToken("");
     openTournaments();
     EXPECT_TRUE(Tolvyn::Common::TolvynController::ChechkForSession()) << "authenticated again";
-    EXPECT_FALSE(ui().TourneylistLoaded->rows.empty());
+    EXPECT_FALSE(ui().TourneylistLoaded->ShownCards().empty());
     EXPECT_EQ(ui().TourneylistLoaded->CurrencyText->text(), "250");
 }
 
@@ -254,7 +254,7 @@ TEST_F(GameTournamentTest, WithoutNetworkTheLobbySaysSoAndNoCoinsMove) {
     openTournaments();
     EXPECT_TRUE(ui().TourneylistLoaded->DialogueUI->activeSelf());
     EXPECT_EQ(ui().TourneylistLoaded->dialogueHeader->text(), "Server Error");
-    EXPECT_TRUE(ui().TourneylistLoaded->rows.empty());
+    EXPECT_TRUE(ui().TourneylistLoaded->ShownCards().empty());
     ASSERT_TRUE(ui().TourneylistLoaded->dialogueButton1->Press());  // "Home"
     play(0.2);
     EXPECT_EQ(scene(), "garage");

@@ -247,15 +247,18 @@ void SubmitScore::OnLeaderBoardRcvd(const std::shared_ptr<IApiLeaderRecordList>&
     }
 }
 
-void SubmitScore::showRows() {
-    if (!theList) return;
-    for (engine::Transform* t : theList->transform()->children())
-        engine::Destroy(engine::detail::objectOf(t));
+void ShowLeaderboardRows(engine::GameObject* list, const std::vector<leaderBoardData>& records) {
+    if (!list) return;
+    for (engine::Transform* t : list->transform()->children()) {
+        engine::GameObject* go = engine::detail::objectOf(t);
+        go->SetActive(false);
+        engine::Destroy(go);
+    }
     const std::string me = Tolvyn::Common::TolvynController::Instance().getMyuserId().value_or("");
-    for (size_t i = 0; i < leaderBoardList.size(); ++i) {
-        const leaderBoardData& r = leaderBoardList[i];
+    for (size_t i = 0; i < records.size(); ++i) {
+        const leaderBoardData& r = records[i];
         const bool mine = !me.empty() && r.PlayerId == me;
-        engine::GameObject* row = ScreenKit::Picture("Row" + std::to_string(i), theList.get(),
+        engine::GameObject* row = ScreenKit::Picture("Row" + std::to_string(i), list,
                                                      mine ? ScreenKit::PanelRaised() : ScreenKit::Panel(),
                                                      {0, -96.0f * (static_cast<float>(i) + 0.5f)}, {900, 88})
                                       ->gameObject();
@@ -266,8 +269,12 @@ void SubmitScore::showRows() {
                          {330, 0}, {200, 60}, 30, true);
         ScreenKit::Picture("Divider", row, ScreenKit::Muted(), {0, -47}, {860, 2})
             ->gameObject()
-            ->SetActive(i + 1 < leaderBoardList.size());
+            ->SetActive(i + 1 < records.size());
     }
+}
+
+void SubmitScore::showRows() {
+    ShowLeaderboardRows(theList.get(), leaderBoardList);
 }
 
 void SubmitScore::RefreshLeaderBoard() {

@@ -65,6 +65,10 @@ private:
     engine::Routine playAfterAnimation(std::string attemptType);
 };
 
+/// Leaderboard rows Row<i>/{Rank, Name, Score, Divider} under `list` (its old rows go): the
+/// player's row reads "You" on the raised colour, the last row has no divider.
+void ShowLeaderboardRows(engine::GameObject* list, const std::vector<leaderBoardData>& records);
+
 class SubmitScore : public engine::Component {
 public:
     static constexpr const char* kResource = "SubmitScore";

@@ -119,12 +119,6 @@ engine::GameObject* buildDuelResult(engine::Transform* parent) {
     return root;
 }
 
-engine::GameObject* buildDetails(engine::Transform* parent) {
-    engine::GameObject* root = screenRoot("DetailsScreen", parent);
-    root->AddComponent<DetailsPanelScript>();
-    return root;
-}
-
 void registerScreen(const std::string& resource, Builder build) {
     for (const char* theme : {"Theme/Portrait/", "Theme/Landscape/", "TolvynArenaUI/"}) {
         const std::string path = theme + resource;
@@ -173,7 +167,7 @@ void InstallTourneyScreens() {
 
 void RegisterBuiltInScreens() {
     registerScreen(SubmitScore::kResource, &buildScore);
-    registerScreen(DetailsPanelScript::kResource, &buildDetails);
+    RegisterDetailsScreen();
     registerScreen(MatchmakingPanel::kResource, &buildMatchmaking);
     registerScreen(DuelResultPanel::kResource, &buildDuelResult);
     Tolvyn::Tourney::Connector::DuelWidget::RegisterDefaultResource();
