@@ -27,6 +27,8 @@ std::string GameUsage() {
            "  --screenshot FILE.png  render --frames N frames in a window and write the last one\n"
            "  --scene NAME   start at this scene (\"garage\", \"Sezon_1_RallyMap\", ...)\n"
            "  --size WxH     window size in pixels (default 1280x720)\n"
+           "  --tournament-screen NAME  open a tournament screen at start: lobby, duels, friendly, past,\n"
+           "                 nomoney, error or unclaimed\n"
            "  --timeline FILE  drive the player's car by a JSON list of timed states\n"
            "  --benchmark    fixed-step frames without waiting for the display\n"
            "  --print-render at exit, print draw calls, triangles and GL errors as JSON\n"
@@ -72,6 +74,8 @@ GameOptions ParseGameOptions(const std::vector<std::string>& args) {
             o.screenshot = value(i, a);
         else if (a == "--scene")
             o.scene = value(i, a);
+        else if (a == "--tournament-screen")
+            o.tournamentScreen = value(i, a);
         else if (a == "--timeline")
             o.timeline = value(i, a);
         else if (a == "--benchmark")

@@ -19,9 +19,10 @@ struct GameOptions {
     unsigned seed = 1;
     int car = 0;
     // Window mode.
-    std::string screenshot;  // write the last frame here as a PNG (needs --frames)
-    std::string scene;       // start at this scene instead of build index 0
-    std::string timeline;    // JSON timeline driving the player's scripted car
+    std::string screenshot;        // write the last frame here as a PNG (needs --frames)
+    std::string scene;             // start at this scene instead of build index 0
+    std::string tournamentScreen;  // open this tournament screen at start (lobby, duels, ...)
+    std::string timeline;          // JSON timeline driving the player's scripted car
     int width = 1280, height = 720;
     bool benchmark = false;    // fixed-step frames as fast as they render (frame-time runs)
     bool printRender = false;  // at exit, print the renderer's counts as JSON on stderr

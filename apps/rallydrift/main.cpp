@@ -14,6 +14,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/PlayerPrefs.h"
+#include "tournament/screens/ScreenShowcase.h"
 #include "tournament/screens/TournamentRoot.h"
 #include "tourney/Config.h"
 #ifdef RALLY_HAVE_CONTENT
@@ -173,6 +174,10 @@ int main(int argc, char** argv) {
         engine::Engine engine;
         registerContent(engine);
         Tolvyn::Tourney::UI::CreateTournamentRoot(tournament.settings);
+        if (!opts.tournamentScreen.empty() && !Tolvyn::Tourney::UI::OpenShowcase(opts.tournamentScreen)) {
+            std::cerr << "rallydrift: unknown tournament screen '" << opts.tournamentScreen << "'\n";
+            return 2;
+        }
         try {
             engine.loadScene(0);
         } catch (const std::exception& e) {

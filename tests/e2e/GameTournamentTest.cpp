@@ -38,6 +38,7 @@
 #include "tournament/connector/UserDataContainer.h"
 #include "tournament/screens/TournamentRoot.h"
 #include "tournament/screens/TourneyItem.h"
+#include "tournament/screens/TourneyPanel.h"
 #include "tournament/screens/UIPanelController.h"
 #include "tourney/Config.h"
 

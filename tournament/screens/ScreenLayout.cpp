@@ -188,7 +188,15 @@ void applyRect(engine::RectTransform* rt, const Json& rect) {
         rt->setOffsetMin({it->at(0).get<float>(), it->at(1).get<float>()});
         rt->setOffsetMax({-it->at(2).get<float>(), -it->at(3).get<float>()});
     }
-    if (auto it = rect.find("size"); it != rect.end()) rt->setSizeDelta(vec2(*it));
+    if (auto it = rect.find("size"); it != rect.end()) {
+        rt->setSizeDelta(vec2(*it));
+    } else if (!rect.contains("offsets")) {
+        // A stretched axis without a size fills its parent exactly.
+        engine::Vector2 sd = rt->sizeDelta();
+        if (rt->anchorMin().x != rt->anchorMax().x) sd.x = 0;
+        if (rt->anchorMin().y != rt->anchorMax().y) sd.y = 0;
+        rt->setSizeDelta(sd);
+    }
     if (auto it = rect.find("pos"); it != rect.end()) rt->setAnchoredPosition(vec2(*it));
     if (auto it = rect.find("scale"); it != rect.end()) {
         const engine::Vector2 s =

@@ -5,6 +5,7 @@
 #include "platform/ui/UI.h"
 #include "tournament/client/TolvynSDKParams.h"
 #include "tournament/screens/UIPanelController.h"
+#include "ui/toolkit/CanvasScaleChange.h"
 
 namespace Tolvyn::Tourney::UI {
 
@@ -17,6 +18,8 @@ engine::GameObject* CreateTournamentRoot(const Tolvyn::Common::TolvynSettings& s
         scaler->setReferenceResolution({1920, 1080});
         scaler->setMatchWidthOrHeight(0.5f);
     }
+    // The tablet view of the screens (the lobby asks for it in landscape on a tablet).
+    root->AddComponent<Tolvyn::UI::CanvasScaleChange>()->value = 1.6f;
     root->AddComponent<Tolvyn::Common::TolvynSDKParams>()->Apply(settings);
     engine::DontDestroyOnLoad(root);
     return root;

@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
 #include "tournament/client/CommonUserData.h"
@@ -21,6 +22,8 @@
 #include "tournament/screens/ScreenKit.h"
 #include "tournament/screens/TourneyItem.h"
 #include "tournament/screens/UIPanelController.h"
+#include "ui/toolkit/CanvasScaleChange.h"
+#include "ui/toolkit/TabletDetect.h"
 
 namespace Tolvyn::Tourney::UI {
 
@@ -46,6 +49,21 @@ void TourneyPanel::OnEnable() {
     if (DialogueUI) DialogueUI->SetActive(false);
     if (profilePicture) profilePicture->gameObject()->SetActive(false);
     CheckForUnclaimedRewardsExclamation();
+}
+
+void TourneyPanel::Start() {
+    UIPanelController& ui = UIPanelController::Instance();
+    if (BGimage && ui.bgSprite) BGimage->setSprite(ui.bgSprite);
+    if (auto* scale = GetComponentInParent<Tolvyn::UI::CanvasScaleChange>()) {
+        if (Tolvyn::UI::TabletDetect::IsTablet() && UIPanelController::IsLandScape())
+            scale->SetToTabletView(1.6f);
+        else
+            scale->SetToDefault();
+    }
+    if (auto* params = Tolvyn::Common::TolvynSDKParams::Instance(); params && CoinImage)
+        if (!params->ArenaParameters.CoinBG.empty())
+            if (auto coin = engine::Resources::Load<engine::Sprite>(params->ArenaParameters.CoinBG))
+                CoinImage->setSprite(coin);
 }
 
 void TourneyPanel::ShowTourneyItem(Panels prevPanelDet, Panels Currentpanel, const PanelMetadata& meta,

@@ -133,6 +133,8 @@ public:
     void SetScrollViewStatus(bool status);
 
     void OnEnable() override;
+    /// The background and coin pictures of the game's settings, and the tablet view in landscape.
+    void Start() override;
 
 private:
     engine::Routine open(Panels prevPanelDet, Panels Currentpanel, PanelMetadata metaData,

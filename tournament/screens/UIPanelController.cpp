@@ -96,6 +96,14 @@ void UIPanelController::UpdateMoneyOnTourneyPanel() {
     if (TourneylistLoaded) TourneylistLoaded->UpdateCurrency(false);
 }
 
+void UIPanelController::SubtractMoneyAnimation(int amount) {
+    if (TourneylistLoaded) TourneylistLoaded->SubtractMoneyAnimation(amount);
+}
+
+void UIPanelController::CheckForUnclaimedExclamation() {
+    if (TourneylistLoaded) TourneylistLoaded->CheckForUnclaimedRewardsExclamation();
+}
+
 void UIPanelController::LoadingDialogue(bool isShow, bool stillInteractable) {
     if (TourneyPanel* lobby = activeLobby(TourneylistLoaded)) lobby->LoadingDialog(isShow, stillInteractable);
 }
@@ -149,8 +157,10 @@ engine::GameObject* UIPanelController::build(const std::string& resource) {
 
 void UIPanelController::ShowPanel(Panels panelName, Panels prevPanel, const PanelMetadata& metaData,
                                   bool checkUnclaimed, bool friendlyCompleted) {
-    if (!ParentPanel)
-        if (TolvynSDKParams* params = TolvynSDKParams::Instance()) ParentPanel = params->gameObject();
+    TolvynSDKParams* params = TolvynSDKParams::Instance();
+    if (!ParentPanel && params) ParentPanel = params->gameObject();
+    if (!bgSprite && params && !params->ArenaParameters.bgSprite.empty())
+        bgSprite = engine::Resources::Load<engine::Sprite>(params->ArenaParameters.bgSprite);
     DestroyAll();
     switch (panelName) {
         case Panels::TourneyPanel:

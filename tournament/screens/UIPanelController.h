@@ -81,6 +81,10 @@ public:
     /// The balance on the lobby (alive and enabled).
     void UpdateMoneyOnUI(bool _showConfetti);
     void UpdateMoneyOnTourneyPanel();
+    /// The amount just spent, shown under the lobby's balance.
+    void SubtractMoneyAnimation(int _amnt);
+    /// The lobby's unclaimed-rewards mark.
+    void CheckForUnclaimedExclamation();
     /// The lobby's loading overlay (alive and active).
     void LoadingDialogue(bool isShow, bool stillInteractable);
     /// Shows or hides the lobby's list (alive and active).

@@ -145,7 +145,9 @@ TEST_F(LayoutBuild, BuildsTheTreeWithRectsSettingsReferencesAndCalls) {
            {"name": "Balance", "rect": {"anchor": "right", "pos": [-40, 0], "size": [300, 64]},
             "components": {"Text": {"text": "0", "fontSize": 48, "style": "Bold", "colour": "accent",
                                     "alignment": "MiddleRight"}}},
-           {"name": "Coin", "components": {"Image": {"sprite": "coin", "colour": "white/0.5"}}}]},
+           {"name": "Coin", "components": {"Image": {"sprite": "coin", "colour": "white/0.5"}}},
+           {"name": "Fill", "rect": {"anchor": "stretch-middle", "size": [0, 40]}, "children": [
+             {"name": "Inner", "rect": {"anchor": "stretch"}}]}]},
         {"name": "Switch", "components": {"Button": {"onClick": [{"target": "Box", "call": "Toggle.SetIsOn", "arg": true}]}}},
         {"use": "Kit/Check", "with": {"name": "Box"}, "active": false},
         {"use": "Kit/Pill", "with": {"name": "Go", "caption": "Play now"}, "rect": {"pos": [0, -200]}}
@@ -164,6 +166,12 @@ TEST_F(LayoutBuild, BuildsTheTreeWithRectsSettingsReferencesAndCalls) {
     EXPECT_EQ(hr->anchorMax(), (engine::Vector2{1, 1}));
     EXPECT_EQ(hr->sizeDelta(), (engine::Vector2{-64, 128}));
     EXPECT_EQ(hr->anchoredPosition(), (engine::Vector2{0, -16}));
+
+    // A stretched axis without a size fills the parent; the other keeps its size.
+    auto* fill = engine::UI::RectOf(root->transform()->Find("Header/Fill")->gameObject());
+    EXPECT_EQ(fill->sizeDelta(), (engine::Vector2{0, 40}));
+    EXPECT_EQ(engine::UI::RectOf(root->transform()->Find("Header/Fill/Inner")->gameObject())->sizeDelta(),
+              (engine::Vector2{0, 0}));
 
     auto* balance = root->transform()->Find("Header/Balance")->gameObject()->GetComponent<engine::Text>();
     ASSERT_NE(balance, nullptr);

@@ -2,19 +2,28 @@
 // lists, the tabs, joining and playing from a card, not enough coins, unclaimed rewards collected
 // all at once, leaving, no network and an expired session.
 
+#include <cmath>
 #include "RecordingServer.h"
 #include "ServiceFixture.h"
+
+#include "platform/core/Resources.h"
+#include "platform/core/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UI.h"
 #include "tournament/client/TourneyRecords.h"
 #include "tournament/connector/ArenaSDKEvent.h"
 #include "tournament/connector/UserDataContainer.h"
+#include "tournament/screens/CompTourneyItem.h"
+#include "tournament/screens/ListViews.h"
 #include "tournament/screens/TourneyItem.h"
+#include "tournament/screens/TourneyPanel.h"
 #include "tournament/screens/UIPanelController.h"
 
 using namespace connectortest;
 using namespace Tolvyn::Tourney::Data;
 using Tolvyn::Tourney::UI::TourneyItem;
+using Tolvyn::Tourney::UI::TourneyListView;
 using Tolvyn::Tourney::UI::TourneyPanel;
 using Tolvyn::Tourney::UI::UIPanelController;
 
@@ -179,6 +188,88 @@ TEST_F(LobbyTest, UnclaimedRewardsAreCollectedAllAtOnce) {
     EXPECT_EQ(UserDataContainer::Instance().unclaimedRewardsCount, 0);
     engine.step(30, kDt);
     EXPECT_EQ(coins, before + 500) << "paid once";
+}
+
+TEST_F(LobbyTest, PastListShowsFinishedTournamentsAndTheClaimMark) {
+    signIn("user-a", "Ana");
+    open();
+    EXPECT_TRUE(lobby()->liveActiveGameobject->activeSelf());
+    EXPECT_FALSE(lobby()->liveButton->activeSelf());
+    EXPECT_TRUE(lobby()->PastButton->activeSelf());
+    ASSERT_TRUE(row("Daily Drift Masters")->PlayJoinBtn->Press());
+    ASSERT_TRUE(stepUntil([&] { return !played.empty(); }));
+    ASSERT_TRUE(ok<IApiSubmitScore>(
+        [&](auto s, auto e) { return comm.SubmitScore(played[0].matchID, 900, "900", s, e); }));
+    advance(13 * 3600);
+    open();
+    ASSERT_TRUE(stepUntil([&] { return lobby()->DialogueUI->activeSelf(); }));
+    EXPECT_TRUE(lobby()->claimSymbol->activeSelf()) << "one reward waits";
+    // "Claim" opens the Past list, where the finished tournament shows what it won.
+    ASSERT_TRUE(lobby()->dialogueButton1->Press());
+    ASSERT_TRUE(stepUntil([&] { return lobby()->theList->RowCount() > 0; }));
+    EXPECT_TRUE(lobby()->InPast);
+    EXPECT_TRUE(lobby()->PastActiveGameobject->activeSelf());
+    EXPECT_FALSE(lobby()->liveActiveGameobject->activeSelf());
+    EXPECT_EQ(lobby()->theList->Template(), "CompTItem");
+    auto* card = dynamic_cast<Tolvyn::Tourney::UI::CompTourneyItem*>(lobby()->theList->GetRowItem(0));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->TourneyName->text(), "Daily Drift Masters");
+    EXPECT_EQ(card->Rank->text(), "#1 of 1");
+    EXPECT_EQ(card->Reward->text(), "500 Coins");
+    EXPECT_EQ(card->Status->text(), "Unclaimed");
+    EXPECT_FALSE(lobby()->ComingSoon->activeSelf());
+    // Live again: the live cards, the tournament cards' template.
+    lobby()->OnLeftArrowClicked();
+    EXPECT_FALSE(lobby()->InPast);
+    EXPECT_EQ(lobby()->theList->Template(), "TourneyItem");
+    EXPECT_TRUE(lobby()->liveActiveGameobject->activeSelf());
+    EXPECT_FALSE(rowNames().empty());
+}
+
+TEST_F(LobbyTest, TabTextsAndTheDuelTitleFollowTheTab) {
+    signIn("user-a", "Ana");
+    open();
+    auto colourIs = [](engine::Text* t, const engine::Color& c) {
+        return std::abs(t->color().r - c.r) < 1e-4 && std::abs(t->color().b - c.b) < 1e-4;
+    };
+    TourneyPanel* l = lobby();
+    EXPECT_TRUE(colourIs(l->tourneyButtonText.get(), l->TabSelectedColor));
+    EXPECT_TRUE(colourIs(l->duelsButtonText.get(), l->TabNotSelectedColor));
+    EXPECT_TRUE(l->doubleTabMenu->activeSelf());
+    l->OpenDuelBtnClick();
+    EXPECT_TRUE(colourIs(l->duelsButtonText.get(), l->TabSelectedColor));
+    EXPECT_TRUE(colourIs(l->tourneyButtonText.get(), l->TabNotSelectedColor));
+    EXPECT_TRUE(l->singleTabMenu->activeSelf());
+    EXPECT_FALSE(l->doubleTabMenu->activeSelf());
+    EXPECT_EQ(l->singleTabText->text(), "Duels");
+    EXPECT_EQ(l->theList->Template(), "DuelTourneyItem");
+}
+
+TEST_F(LobbyTest, ANewPlayerGetsTheNameEntryInsteadOfTheLists) {
+    signIn("user-new", "");
+    // The game's name entry, as a resource under the tournament root.
+    for (const char* path : {"UpdatePlayer", "UpdatePlayer_Landscape"})
+        engine::Resources::RegisterPrefab(
+            path, [path](engine::Transform* parent) { return engine::UI::CreateObject(path, parent); });
+    engine::Screen::SetOrientation(engine::ScreenOrientation::Portrait);
+    const CurrencyMap money{{"key_gems", coins}};
+    facade.OpenArenaUI(&money, "", Panels::DuelPanel);
+    const bool built = stepUntil([&] { return lobby() && lobby()->ChangeName; });
+    engine::Screen::Reset();
+    ASSERT_TRUE(built);
+    EXPECT_EQ(lobby()->ChangeName->name(), "UpdatePlayer") << "portrait";
+    EXPECT_TRUE(lobby()->ChangeName->activeSelf());
+    EXPECT_EQ(lobby()->CurrentPanelEnable, Panels::DuelPanel) << "the tab to load after the name";
+    EXPECT_FALSE(lobby()->LoadingDialogue->activeSelf());
+    engine.step(30, kDt);
+    EXPECT_EQ(lobby()->theList->RowCount(), 0) << "no list before the name";
+}
+
+TEST_F(LobbyTest, WithoutANameEntryANewPlayerStillGetsTheLists) {
+    signIn("user-new", "");
+    open();
+    EXPECT_FALSE(rowNames().empty());
+    EXPECT_TRUE(loggedContaining("UpdatePlayer"));
 }
 
 TEST_F(LobbyTest, BackClosesTheScreensAndTellsTheGame) {

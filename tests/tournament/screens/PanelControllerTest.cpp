@@ -15,9 +15,12 @@
 #include "platform/core/DeviceServices.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Resources.h"
 #include "platform/core/Screen.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
 #include "tournament/client/Debug.h"
@@ -26,7 +29,9 @@
 #include "tournament/connector/ArenaSDKEvent.h"
 #include "tournament/connector/CommunicationController.h"
 #include "tournament/connector/UserDataContainer.h"
+#include "tournament/screens/ListViews.h"
 #include "tournament/screens/ScreenKit.h"
+#include "tournament/screens/TourneyPanel.h"
 #include "tournament/screens/UIPanelController.h"
 
 using namespace Tolvyn::Tourney::UI;
@@ -317,3 +322,33 @@ TEST_F(PanelControllerTest, FacadeOpensTheLobbyAndTheNoNetworkDialogueThroughThe
 }
 
 }  // namespace
+
+TEST_F(PanelControllerTest, ACustomThemeWithoutItsOwnFilesShowsTheBuiltInScreenOfTheOrientation) {
+    params->ActiveTheme = Tolvyn::Common::ThemeType::CustomTheme;
+    for (auto [orientation, listLandscape] : {std::pair{engine::ScreenOrientation::LandscapeLeft, true},
+                                              {engine::ScreenOrientation::Portrait, false}}) {
+        engine::Screen::SetOrientation(orientation);
+        ui().ShowPanel(Panels::TourneyPanel, Panels::None, {});
+        ASSERT_TRUE(ui().TourneylistLoaded);
+        TourneyPanel* lobby = ui().TourneylistLoaded.get();
+        ASSERT_TRUE(lobby->theList);
+        EXPECT_EQ(lobby->theList->IsLandscape, listLandscape);
+        EXPECT_EQ(lobby->theList->itemLoaderPath, "TolvynArenaUI/TourneyItem");
+        ASSERT_NE(engine::Resources::Load("TolvynArenaUI/TourneyItem"), nullptr);
+    }
+    engine::Screen::Reset();
+}
+
+TEST_F(PanelControllerTest, TheGamesBackgroundPictureIsTheLobbysBackground) {
+    auto picture = engine::Sprite::Whole("art/tourney-bg", 64, 64);
+    engine::Resources::RegisterAsset<engine::Sprite>("Art/TourneyBackground", picture);
+    params->ArenaParameters.bgSprite = "Art/TourneyBackground";
+    ui().bgSprite.reset();
+    // The lobby in dialogue mode asks the service nothing, so it stays the one shown.
+    ui().ShowPanel(Panels::DialoguePanel, Panels::None, {{"Header", "Hello"}});
+    ASSERT_TRUE(ui().TourneylistLoaded);
+    engine.step(2);
+    ASSERT_TRUE(ui().TourneylistLoaded->BGimage);
+    EXPECT_EQ(ui().TourneylistLoaded->BGimage->sprite(), picture);
+    ui().bgSprite.reset();
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Opens a tournament screen by name when the game starts, for screenshots and manual checks:
+//   lobby, duels, friendly, past   the lobby on that tab (or its Past list) once it has loaded
+//   nomoney                        the not-enough-money pop-up
+//   error                          the server-error dialogue
+//   unclaimed                      the lobby with the unclaimed-rewards prompt (when there are any)
+
+#include <string>
+#include <vector>
+
+namespace Tolvyn::Tourney::UI {
+
+const std::vector<std::string>& ShowcaseNames();
+/// Schedules the screen `what` (one of ShowcaseNames()); false for an unknown name.
+bool OpenShowcase(const std::string& what, long coins = 250);
+
+}  // namespace Tolvyn::Tourney::UI
