@@ -410,39 +410,57 @@ void DetailsPanelScript::OnBackbuttonClick() {
 
 namespace {
 
-engine::GameObject* buildDetails(engine::Transform* parent) {
+/// Anchors an object to the top centre (y counts down from the top edge) or, with
+/// `bottom`, to the bottom centre.
+template <class T>
+T* at(T* c, float x, float y, bool bottom = false) {
+    auto* rt = engine::UI::RectOf(c->gameObject());
+    rt->setAnchors({0.5f, bottom ? 0.0f : 1.0f}, {0.5f, bottom ? 0.0f : 1.0f});
+    rt->setAnchoredPosition({x, y});
+    return c;
+}
+engine::GameObject* at(engine::GameObject* go, float x, float y, bool bottom = false) {
+    auto* rt = engine::UI::RectOf(go);
+    rt->setAnchors({0.5f, bottom ? 0.0f : 1.0f}, {0.5f, bottom ? 0.0f : 1.0f});
+    rt->setAnchoredPosition({x, y});
+    return go;
+}
+
+/// Portrait: one column. Landscape: facts and rewards on the left, the leaderboard on the right.
+engine::GameObject* buildDetails(engine::Transform* parent, bool landscape) {
     engine::GameObject* root = engine::UI::CreateObject("DetailsScreen", parent);
     engine::UI::RectOf(root)->setAnchors({0, 0}, {1, 1});
     engine::UI::RectOf(root)->setSizeDelta({0, 0});
     root->AddComponent<engine::Image>()->setColor(kit::Background());
     auto* s = root->AddComponent<DetailsPanelScript>();
     engine::Ref<DetailsPanelScript> ref(s);
-    s->HeaderText = kit::Label("Header", root, "", {0, 860}, {1000, 72}, 56, true);
-    s->DescText = kit::Label("Desc", root, "", {0, 780}, {1000, 64}, 28);
+    const float left = landscape ? -460 : 0;   // the facts' column
+    const float right = landscape ? 460 : 0;   // the leaderboard's column
+    const float half = landscape ? 960 : 540;  // half the reference width
+    s->HeaderText = at(kit::Label("Header", root, "", {0, 0}, {1200, 72}, 56, true), 0, -70);
+    s->DescText = at(kit::Label("Desc", root, "", {0, 0}, {1000, 48}, 28), 0, -130);
     s->DescText->setColor(kit::Muted());
-    s->UserMoney = kit::Label("Balance", root, "", {380, 940}, {260, 56}, 36, true);
+    s->UserMoney = at(kit::Label("Balance", root, "", {0, 0}, {260, 56}, 36, true), half - 170, -60);
     s->UserMoney->setColor(kit::Accent());
-    s->subtractMoneyText = kit::Label("Minus", root, "", {380, 890}, {260, 48}, 30, true);
+    s->subtractMoneyText = at(kit::Label("Minus", root, "", {0, 0}, {260, 48}, 30, true), half - 170, -110);
     s->subtractMoneyText->setColor(kit::Live());
     s->subtractMoneyText->gameObject()->SetActive(false);
-    s->EndTimeText = kit::Label("EndTime", root, "", {-300, 700}, {440, 48}, 28);
-    s->BestScore = kit::Label("BestScore", root, "", {300, 700}, {440, 48}, 28, true);
-    auto group = [&](const char* name, const char* caption, float x, engine::Ref<engine::Text>& value) {
-        engine::GameObject* g = kit::Picture(name, root, kit::Panel(), {x, 590}, {300, 130})->gameObject();
-        kit::Label("Caption", g, caption, {0, 34}, {280, 40}, 24)->setColor(kit::Muted());
-        value = kit::Label(name == std::string("Position")   ? "Rank"
-                           : name == std::string("Attempts") ? "Count"
-                                                             : "Amount",
-                           g, "", {0, -20}, {280, 56}, 40, true);
+    s->EndTimeText = at(kit::Label("EndTime", root, "", {0, 0}, {440, 48}, 28), left - 220, -200);
+    s->BestScore = at(kit::Label("BestScore", root, "", {0, 0}, {440, 48}, 28, true), left + 220, -200);
+    auto group = [&](const char* name, const char* part, const char* caption, float x,
+                     engine::Ref<engine::Text>& value) {
+        engine::GameObject* g =
+            at(kit::Picture(name, root, kit::Panel(), {0, 0}, {280, 130})->gameObject(), x, -310);
+        kit::Label("Caption", g, caption, {0, 34}, {260, 40}, 24)->setColor(kit::Muted());
+        value = kit::Label(part, g, "", {0, -20}, {260, 56}, 40, true);
         return g;
     };
-    s->Position = group("Position", "RANK", -340, s->RankDisplay);
-    s->EntryFee = group("EntryFee", "ENTRY", -340, s->EntryAmount);
-    s->Attempts = group("Attempts", "ATTEMPTS", 0, s->AttemptCount);
-    s->Rewards = group("Rewards", "REWARD", 340, s->RewardAmount);
-    engine::GameObject* table = kit::Box("RewardTable", root, {0, 300}, {900, 380});
+    s->Position = group("Position", "Rank", "RANK", left - 310, s->RankDisplay);
+    s->EntryFee = group("EntryFee", "Amount", "ENTRY", left - 310, s->EntryAmount);
+    s->Attempts = group("Attempts", "Count", "ATTEMPTS", left, s->AttemptCount);
+    s->Rewards = group("Rewards", "Amount", "REWARD", left + 310, s->RewardAmount);
+    engine::GameObject* table = at(kit::Box("RewardTable", root, {0, 0}, {900, 300}), left, -400);
     engine::UI::RectOf(table)->setPivot({0.5f, 1});
-    engine::UI::RectOf(table)->setAnchoredPosition({0, 500});
     auto* rewards = table->AddComponent<RewarDetail>();
     rewards->theList = table;
     s->rewardDetail = rewards;
@@ -459,17 +477,23 @@ engine::GameObject* buildDetails(engine::Transform* parent) {
         friendly->SetActive(false);
         engine::Destroy(friendly);
     }
-    s->theList = kit::Box("Leaderboard", root, {0, 80}, {1000, 560});
+    const float lbTop = landscape ? -270 : -760;
+    kit::Label("LeaderboardTitle",
+               at(kit::Box("LeaderboardHead", root, {0, 0}, {900, 64}), right, lbTop + 50), "LEADERBOARD",
+               {-250, 0}, {400, 56}, 30, true);
+    s->theList = at(kit::Box("Leaderboard", root, {0, 0}, {900, 600}), right, lbTop - 20);
     engine::UI::RectOf(s->theList.get())->setPivot({0.5f, 1});
     engine::Text* none =
-        kit::Label("NoLeaderboard", root, "Join to see the leaderboard", {0, -60}, {900, 56}, 30);
+        at(kit::Label("NoLeaderboard", root, "Join to see the leaderboard", {0, 0}, {900, 56}, 30), right,
+           lbTop - 120);
     none->setColor(kit::Muted());
     s->NoLBText = none;
-    engine::GameObject* lbLoading = kit::Box("LbLoading", root, {0, -60}, {900, 56});
+    engine::GameObject* lbLoading = at(kit::Box("LbLoading", root, {0, 0}, {900, 56}), right, lbTop - 120);
     kit::Label("Text", lbLoading, "Loading", {0, 0}, {300, 56}, 30);
     lbLoading->SetActive(false);
     s->LbLoadingPanel = lbLoading;
-    engine::Button* refresh = kit::PillButton("Refresh", root, "Refresh", {380, 130}, {220, 72}, false);
+    engine::Button* refresh =
+        at(kit::PillButton("Refresh", root, "Refresh", {0, 0}, {220, 72}, false), right + 340, lbTop + 50);
     kit::Label("Spinner", refresh->gameObject(), "...", {0, 0}, {200, 60}, 30, true)
         ->gameObject()
         ->SetActive(false);
@@ -479,7 +503,7 @@ engine::GameObject* buildDetails(engine::Transform* parent) {
     refresh->onClick().Subscribe([ref] {
         if (ref) ref->RefreshLeaderboard();
     });
-    engine::Button* main = kit::PillButton("Main", root, "Join", {200, -860}, {420, 110});
+    engine::Button* main = at(kit::PillButton("Main", root, "Join", {0, 0}, {420, 110}), 200, 100, true);
     s->PlayJoinWatch = main;
     s->ButtonName = kit::CaptionOf(main->gameObject());
     engine::Image* ad = kit::Picture("WatchAd", main->gameObject(), kit::Live(), {-170, 0}, {48, 48});
@@ -488,9 +512,11 @@ engine::GameObject* buildDetails(engine::Transform* parent) {
     main->onClick().Subscribe([ref] {
         if (ref) ref->OnPlayJoinClaimBtnCLick();
     });
-    kit::PillButton("Back", root, "Back", {-260, -860}, {300, 110}, false)->onClick().Subscribe([ref] {
-        if (ref) ref->OnBackbuttonClick();
-    });
+    at(kit::PillButton("Back", root, "Back", {0, 0}, {300, 110}, false), -260, 100, true)
+        ->onClick()
+        .Subscribe([ref] {
+            if (ref) ref->OnBackbuttonClick();
+        });
     engine::Text* party = kit::Label("Celebration", root, "REWARD CLAIMED!", {0, 0}, {900, 96}, 56, true);
     party->setColor(kit::Live());
     party->gameObject()->SetActive(false);
@@ -512,7 +538,14 @@ engine::GameObject* buildDetails(engine::Transform* parent) {
 }  // namespace
 
 void RegisterDetailsScreen() {
-    RegisterForEveryTheme(DetailsPanelScript::kResource, &buildDetails);
+    const std::string name = DetailsPanelScript::kResource;
+    for (const char* theme : {"Theme/Portrait/", "TolvynArenaUI/"})
+        if (!engine::Resources::Load(theme + name))
+            engine::Resources::RegisterPrefab(theme + name,
+                                              [](engine::Transform* p) { return buildDetails(p, false); });
+    if (!engine::Resources::Load("Theme/Landscape/" + name))
+        engine::Resources::RegisterPrefab("Theme/Landscape/" + name,
+                                          [](engine::Transform* p) { return buildDetails(p, true); });
 }
 
 }  // namespace Tolvyn::Tourney::UI
