@@ -8,6 +8,7 @@
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/CanvasScaler.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -235,6 +236,11 @@ engine::GameObject* buildOverlay(engine::Transform* parent, bool landscape) {
     engine::GameObject* root =
         engine::UI::CreateCanvas(landscape ? "TolvynInGameCanvas_Landscape" : "TolvynInGameCanvas", 15);
     if (parent) root->transform()->SetParent(parent, false);
+    if (auto* scaler = root->GetComponent<engine::CanvasScaler>()) {
+        scaler->setUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+        scaler->setReferenceResolution(landscape ? engine::Vector2{1920, 1080} : engine::Vector2{1080, 1920});
+        scaler->setMatchWidthOrHeight(0.5f);
+    }
     engine::GameObject* board = engine::UI::CreateObject("Board", engine::UI::RectOf(root));
     engine::UI::RectOf(board)->setAnchors({0, 0}, {1, 1});
     engine::UI::RectOf(board)->setSizeDelta({0, 0});
