@@ -89,6 +89,7 @@ void DeclareScreenSchemas(SchemaRegistry& r) {
         .field("Info", &TourneyItem::Info)
         .field("PlayJoinBtn", &TourneyItem::PlayJoinBtn)
         .field("JoinBtnText", &TourneyItem::JoinBtnText)
+        .field("EndTimeText", &TourneyItem::EndTimeText)
         .method("OnPlayBtnClick", &TourneyItem::OnPlayBtnClick);
     Declare<CompTourneyItem>(r, "CompTourneyItem")
         .field("TourneyName", &CompTourneyItem::TourneyName)

@@ -11,6 +11,7 @@
 #include "tournament/connector/CommunicationController.h"
 #include "tournament/connector/UserDataContainer.h"
 #include "tournament/screens/ScreenRequest.h"
+#include "tournament/screens/ScreenText.h"
 #include "tournament/screens/TourneyPanel.h"
 #include "tournament/screens/UIPanelController.h"
 
@@ -100,6 +101,7 @@ void TourneyItem::UpdateUI(const std::string& id) {
     setText(Info, "Entry " + std::to_string(d.EntryFee) + " " + currency + "   Prize " + prizeText(d) +
                       "   Attempts : 0 / " + std::to_string(d.MaxEntry));
     setText(JoinBtnText, "Join");
+    setText(EndTimeText, "ENDS IN : " + EndTimeInFormat(SecondsUntil(d.EndTime)));
     if (PlayJoinBtn) PlayJoinBtn->setInteractable(true);
     showJoinedStatus(*t);
 }
@@ -142,6 +144,7 @@ void TourneyItem::FillFriendly(const std::string& id) {
     setText(Info, "Code " + code + "   Attempts : " + std::to_string(used) + " / " +
                       std::to_string(t->_tournament->MaxEntry));
     setText(JoinBtnText, "Play");
+    setText(EndTimeText, "ENDS IN : " + EndTimeInFormat(SecondsUntil(t->_tournament->EndTime)));
     if (PlayJoinBtn) PlayJoinBtn->setInteractable(used < t->_tournament->MaxEntry);
 }
 

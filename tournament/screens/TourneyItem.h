@@ -52,6 +52,8 @@ public:
     engine::Ref<engine::Text> Info;
     engine::Ref<engine::Button> PlayJoinBtn;
     engine::Ref<engine::Text> JoinBtnText;
+    /// "ENDS IN : " + the time left, written when the card is filled.
+    engine::Ref<engine::Text> EndTimeText;
     engine::Ref<TourneyPanel> lobby;
 
     std::string UniqueTID;

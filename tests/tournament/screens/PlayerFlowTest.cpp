@@ -36,6 +36,8 @@ TEST_F(PlayerFlowTest, JoinPaysTheFeeAndTheScoreScreenShowsTheServicesRank) {
     ASSERT_NO_FATAL_FAILURE(open());
     TourneyItem* c = card("Daily Drift Masters");
     ASSERT_TRUE(c);
+    ASSERT_TRUE(c->EndTimeText);
+    EXPECT_EQ(c->EndTimeText->text(), "ENDS IN : 12H ") << "noon of a tournament that ends at midnight";
     ASSERT_TRUE(c->PlayJoinBtn->Press());
     ASSERT_TRUE(stepUntil([&] { return !played.empty(); }));
     EXPECT_EQ(coins, 200) << "exactly the entry fee";
