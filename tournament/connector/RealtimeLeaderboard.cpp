@@ -6,6 +6,13 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Screen.h"
+#include "platform/core/Time.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/CanvasScaler.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UI.h"
 #include "tournament/client/CommonUserData.h"
 #include "tournament/client/Debug.h"
 #include "tournament/client/TolvynController.h"
@@ -30,6 +37,7 @@ void RealtimeLeaderboard::InitializeRealtimeLeaderboard(const std::vector<leader
         o == engine::ScreenOrientation::LandscapeLeft ? "TolvynInGameCanvas_Landscape" : "TolvynInGameCanvas";
     if (const engine::Prefab* prefab = engine::Resources::Load(resource))
         InGameTolvynCanvas = engine::Instantiate(prefab);
+    takeOverlay();
 
     const std::string me = Tolvyn::Common::TolvynController::Instance().getMyuserId().value_or("");
     leaderboardDataList.clear();
@@ -42,6 +50,8 @@ void RealtimeLeaderboard::InitializeRealtimeLeaderboard(const std::vector<leader
         leaderboardDataList[i].Rank = static_cast<int>(i) + 1;
     initialized_ = true;
     showRank();
+    playerRowOffset = 0;
+    fillRows();
 }
 
 void RealtimeLeaderboard::sortEntries() {
@@ -76,8 +86,223 @@ void RealtimeLeaderboard::UpdatePlayerScore(long long score) {
     if (myPlayerIndex != old) {
         const int lo = std::min(old, myPlayerIndex), hi = std::max(old, myPlayerIndex);
         for (int i = lo; i <= hi; ++i) leaderboardDataList[i].Rank = i + 1;
+        if (disapperaingLB) startShownPhase();
+        // The player's row slides in from the row it left.
+        playerRowOffset = myPlayerIndex < old ? -rowHeight : rowHeight;
     }
     showRank();
+    if (fullLeaderboard) fillRows();
+}
+
+int RealtimeLeaderboard::FirstShownRow(int index, int count, int shown) {
+    if (shown <= 0) return 0;
+    if (index < 0) index = count - 1;
+    const int above = shown % 2 == 1 ? (shown - 1) / 2 : shown / 2 - 1;
+    const int first = (count - 1 - index) + above < shown - 1 ? count - shown : index - above;
+    return std::max(first, 0);
+}
+
+void RealtimeLeaderboard::takeOverlay() {
+    lbObject.reset();
+    lbRect.reset();
+    fullLb.reset();
+    onlyTextLb.reset();
+    onlyTexttext.reset();
+    rows.clear();
+    engine::GameObject* root = InGameTolvynCanvas.get();
+    auto child = [](engine::GameObject* go, int i) -> engine::GameObject* {
+        if (!go || go->transform()->childCount() <= i) return nullptr;
+        return engine::detail::objectOf(go->transform()->children()[static_cast<size_t>(i)]);
+    };
+    engine::GameObject* panel = child(child(root, 0), 0);
+    if (!panel) return;
+    lbObject = panel->GetComponent<engine::CanvasGroup>();
+    if (!lbObject) lbObject = panel->AddComponent<engine::CanvasGroup>();
+    lbRect = engine::UI::RectOf(panel);
+    fullLb = child(panel, 0);
+    onlyTextLb = child(panel, 1);
+    if (engine::GameObject* text = child(onlyTextLb.get(), 0))
+        onlyTexttext = text->GetComponent<engine::Text>();
+    if (fullLb)
+        for (engine::Transform* t : fullLb->transform()->children())
+            if (auto* row = engine::detail::objectOf(t)->GetComponent<RealtimeLBitem>())
+                rows.emplace_back(row);
+    if (fullLb) fullLb->SetActive(fullLeaderboard);
+    if (onlyTextLb) onlyTextLb->SetActive(!fullLeaderboard);
+    orgPos = lbRect->anchoredPosition();
+    hidePos = {orgPos.x + xOffset, orgPos.y};
+    targetPos = orgPos;
+    targetAlpha = 1;
+    lbObject->setAlpha(1);
+    IsLeaderboardShown = true;
+    if (disapperaingLB) {
+        lbRect->setAnchoredPosition(hidePos);
+        startShownPhase();
+    }
+}
+
+void RealtimeLeaderboard::fillRows() {
+    const int count = static_cast<int>(leaderboardDataList.size());
+    const int shown =
+        std::min<int>(static_cast<int>(rows.size()),
+                      NoOfRecordsToShow > 0 ? NoOfRecordsToShow : static_cast<int>(rows.size()));
+    firstShownRow = FirstShownRow(myPlayerIndex, count, shown);
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        RealtimeLBitem* row = rows[static_cast<size_t>(i)].get();
+        if (!row) continue;
+        const int entry = firstShownRow + i;
+        const bool on = i < shown && entry < count;
+        row->gameObject()->SetActive(on);
+        if (!on) continue;
+        const leaderBoardData& e = leaderboardDataList[static_cast<size_t>(entry)];
+        row->SetDetails(e.PlayerId, e.Rank, e.Username, e.Score);
+    }
+    if (onlyTexttext) onlyTexttext->setText(onlyTextLbText);
+    placeRows();
+}
+
+void RealtimeLeaderboard::placeRows() {
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        RealtimeLBitem* row = rows[static_cast<size_t>(i)].get();
+        if (!row) continue;
+        const bool mine = firstShownRow + i == myPlayerIndex;
+        engine::UI::RectOf(row->gameObject())
+            ->setAnchoredPosition({0, -rowHeight * static_cast<float>(i) + (mine ? playerRowOffset : 0.0f)});
+    }
+}
+
+void RealtimeLeaderboard::startShownPhase() {
+    targetPos = orgPos;
+    targetAlpha = 1;
+    timer = lbShowTime;
+    IsLeaderboardShown = true;
+}
+
+void RealtimeLeaderboard::ShowRealtimeLB(bool value) {
+    if (value) {
+        startShownPhase();
+        return;
+    }
+    targetPos = hidePos;
+    targetAlpha = 0;
+    IsLeaderboardShown = false;
+}
+
+void RealtimeLeaderboard::Update() {
+    if (!InGameTolvynCanvas) return;
+    const float dt = engine::Time::deltaTime();
+    if (playerRowOffset != 0) {
+        const float step = rankChangeAnimRate * dt;
+        playerRowOffset =
+            std::abs(playerRowOffset) <= step ? 0 : playerRowOffset - (playerRowOffset > 0 ? step : -step);
+        placeRows();
+    }
+    if (!disapperaingLB || !lbRect || !lbObject) return;
+    if (IsLeaderboardShown) {
+        if (timer <= 0) {
+            targetAlpha = 0;
+            targetPos = hidePos;
+            IsLeaderboardShown = false;
+        } else {
+            timer -= dt;
+        }
+    }
+    const float a = lbObject->alpha();
+    if (a != targetAlpha) lbObject->setAlpha(a + (targetAlpha - a) * std::clamp(fadeSpeed * dt, 0.0f, 1.0f));
+    const engine::Vector2 p = lbRect->anchoredPosition();
+    if (p.x != targetPos.x || p.y != targetPos.y) {
+        const float k = std::clamp(tweenSpeed * dt, 0.0f, 1.0f);
+        lbRect->setAnchoredPosition({p.x + (targetPos.x - p.x) * k, p.y + (targetPos.y - p.y) * k});
+    }
+}
+
+void RealtimeLBitem::SetDetails(const std::string& id, int r, const std::string& name, std::int64_t s) {
+    playerId = id;
+    score = s;
+    SetRank(r);
+    if (username) username->setText(name);
+    if (scoreText) scoreText->setText(std::to_string(s));
+    const std::string me = Tolvyn::Common::TolvynController::Instance().getMyuserId().value_or("");
+    if (background) background->setColor(!me.empty() && id == me ? myPlayerBG : normalBG);
+}
+
+void RealtimeLBitem::SetRank(int r) {
+    rank = r;
+    if (rankText) rankText->setText(std::to_string(r));
+}
+
+namespace {
+engine::GameObject* buildOverlay(engine::Transform* parent, bool landscape) {
+    engine::GameObject* root =
+        engine::UI::CreateCanvas(landscape ? "TolvynInGameCanvas_Landscape" : "TolvynInGameCanvas", 15);
+    if (parent) root->transform()->SetParent(parent, false);
+    if (auto* scaler = root->GetComponent<engine::CanvasScaler>()) {
+        scaler->setUiScaleMode(engine::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+        scaler->setReferenceResolution(landscape ? engine::Vector2{1920, 1080} : engine::Vector2{1080, 1920});
+        scaler->setMatchWidthOrHeight(0.5f);
+    }
+    engine::GameObject* board = engine::UI::CreateObject("Board", engine::UI::RectOf(root));
+    engine::UI::RectOf(board)->setAnchors({0, 0}, {1, 1});
+    engine::UI::RectOf(board)->setSizeDelta({0, 0});
+    engine::GameObject* panel = engine::UI::CreateObject("Panel", engine::UI::RectOf(board));
+    auto* prt = engine::UI::RectOf(panel);
+    // Top left, under the race timer; wider in landscape.
+    prt->setAnchors({0, 1}, {0, 1});
+    prt->setPivot({0, 1});
+    const float width = landscape ? 520 : 460;
+    prt->setAnchoredPosition({32, landscape ? -160.0f : -260.0f});
+    prt->setSizeDelta({width, 4 * 76});
+    panel->AddComponent<engine::CanvasGroup>();
+    auto text = [](engine::GameObject* parent, const char* name, const engine::Vector2& pos,
+                   const engine::Vector2& size, int fontSize, engine::TextAnchor align) {
+        engine::GameObject* go = engine::UI::CreateObject(name, engine::UI::RectOf(parent));
+        auto* rt = engine::UI::RectOf(go);
+        rt->setAnchoredPosition(pos);
+        rt->setSizeDelta(size);
+        auto* t = go->AddComponent<engine::Text>();
+        t->setFontSize(fontSize);
+        t->setAlignment(align);
+        t->setColor(engine::Color{0.96f, 0.97f, 1, 1});
+        return t;
+    };
+    engine::GameObject* full = engine::UI::CreateObject("Full", prt);
+    engine::UI::RectOf(full)->setAnchors({0, 1}, {1, 1});
+    engine::UI::RectOf(full)->setPivot({0.5f, 1});
+    engine::UI::RectOf(full)->setSizeDelta({0, 4 * 76});
+    for (int i = 0; i < 4; ++i) {
+        engine::GameObject* row =
+            engine::UI::CreateObject("Row" + std::to_string(i), engine::UI::RectOf(full));
+        auto* rt = engine::UI::RectOf(row);
+        rt->setAnchors({0, 1}, {1, 1});
+        rt->setPivot({0.5f, 1});
+        rt->setSizeDelta({0, 64});
+        auto* item = row->AddComponent<RealtimeLBitem>();
+        item->background = row->AddComponent<engine::Image>();
+        item->background->setColor(item->normalBG);
+        item->rankText =
+            text(row, "Rank", {-width / 2 + 44, 0}, {64, 56}, 30, engine::TextAnchor::MiddleCenter);
+        item->username = text(row, "Name", {-20, 0}, {width - 240, 56}, 26, engine::TextAnchor::MiddleLeft);
+        item->scoreText =
+            text(row, "Score", {width / 2 - 70, 0}, {120, 56}, 28, engine::TextAnchor::MiddleRight);
+    }
+    engine::GameObject* one = engine::UI::CreateObject("OneLine", prt);
+    engine::UI::RectOf(one)->setAnchors({0, 1}, {1, 1});
+    engine::UI::RectOf(one)->setPivot({0.5f, 1});
+    engine::UI::RectOf(one)->setSizeDelta({0, 64});
+    one->AddComponent<engine::Image>()->setColor(engine::Color{0.11f, 0.13f, 0.2f, 0.85f});
+    text(one, "Text", {0, 0}, {width - 32, 56}, 28, engine::TextAnchor::MiddleCenter);
+    return root;
+}
+}  // namespace
+
+void RealtimeLeaderboard::RegisterDefaultResources() {
+    if (!engine::Resources::Load("TolvynInGameCanvas"))
+        engine::Resources::RegisterPrefab(
+            "TolvynInGameCanvas", [](engine::Transform* parent) { return buildOverlay(parent, false); });
+    if (!engine::Resources::Load("TolvynInGameCanvas_Landscape"))
+        engine::Resources::RegisterPrefab("TolvynInGameCanvas_Landscape", [](engine::Transform* parent) {
+            return buildOverlay(parent, true);
+        });
 }
 
 void RealtimeLeaderboard::DisableRealtimeLbGameobject() {

@@ -7,24 +7,13 @@
 
 #include "platform/core/Component.h"
 #include "tournament/connector/Panels.h"
+#include "tournament/screens/DetailsPanelScript.h"
+#include "tournament/screens/RewardScreens.h"
 
 namespace Tolvyn::Tourney::UI {
 
 using Tolvyn::Tourney::Connector::PanelMetadata;
 using Tolvyn::Tourney::Connector::Panels;
-
-/// The tournament details screen (resource "DetailsScreen").
-class DetailsPanelScript : public engine::Component {
-public:
-    static constexpr const char* kResource = "DetailsScreen";
-    std::string TourneyId;
-    Panels prevPanel = Panels::None;
-    bool friendlyCompleted = false;
-    void SetTourneyId(const std::string& id, Panels prev, bool friendlyCompletedFlag);
-};
-
-/// The completed-tournaments screen.
-class CompletedTourney : public engine::Component {};
 
 /// The stand-alone leaderboard screen (no resource: showing LeaderBoardPanel builds nothing).
 class LeaderBoardPanel : public engine::Component {};

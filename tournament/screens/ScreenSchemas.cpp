@@ -93,13 +93,21 @@ void DeclareScreenSchemas(SchemaRegistry& r) {
         .field("Info", &TourneyItem::Info)
         .field("PlayJoinBtn", &TourneyItem::PlayJoinBtn)
         .field("JoinBtnText", &TourneyItem::JoinBtnText)
+        .field("EndTimeText", &TourneyItem::EndTimeText)
         .method("OnPlayBtnClick", &TourneyItem::OnPlayBtnClick);
     Declare<CompTourneyItem>(r, "CompTourneyItem")
         .field("TourneyName", &CompTourneyItem::TourneyName)
         .field("Rank", &CompTourneyItem::Rank)
         .field("Score", &CompTourneyItem::Score)
         .field("Reward", &CompTourneyItem::Reward)
-        .field("Status", &CompTourneyItem::Status);
+        .field("Status", &CompTourneyItem::Status)
+        .field("TDesc", &CompTourneyItem::TDesc)
+        .field("PlayerPositionDetail", &CompTourneyItem::PlayerPositionDetail)
+        .field("EndTime", &CompTourneyItem::EndTime)
+        .field("ClaimButton", &CompTourneyItem::ClaimButton)
+        .field("ClaimBtnText", &CompTourneyItem::ClaimBtnText)
+        .method("OnClaimBtnClick", &CompTourneyItem::OnClaimBtnClick)
+        .method("OnMoreButtonClick", &CompTourneyItem::OnMoreButtonClick);
 }
 
 }  // namespace Tolvyn::Tourney::UI::Layout

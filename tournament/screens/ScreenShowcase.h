@@ -4,6 +4,10 @@
 //   nomoney                        the not-enough-money pop-up
 //   error                          the server-error dialogue
 //   unclaimed                      the lobby with the unclaimed-rewards prompt (when there are any)
+//   details                        the details screen of the last live tournament
+//   create, join, invite           the friendly panels over the lobby
+//   completed                      the screen of finished tournaments
+//   live                           a tournament run with its live leaderboard
 
 #include <string>
 #include <vector>

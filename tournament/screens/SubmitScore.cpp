@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Engine.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -14,6 +15,9 @@
 #include "tournament/connector/RealtimeLeaderboard.h"
 #include "tournament/connector/UserDataContainer.h"
 #include "tournament/screens/ScreenKit.h"
+#include "tournament/screens/ScreenRequest.h"
+#include "tournament/screens/ScreenText.h"
+#include "tournament/screens/TourneyItem.h"
 #include "tournament/screens/UIPanelController.h"
 
 namespace Tolvyn::Tourney::UI {
@@ -24,19 +28,15 @@ using Tolvyn::Tourney::Connector::UserDataContainer;
 using namespace Tolvyn::Tourney::Data;
 
 namespace {
-/// The error callback of the screens: the server-error dialogue.
-void showError(int code, std::string message) {
-    UIPanelController::Instance().ErrorFromServerRcvd(code, message);
-}
-
 void setText(const engine::Ref<engine::Text>& t, const std::string& s) {
     if (t) t->setText(s);
 }
 }  // namespace
 
-void ScoreDisplay::ShowResult(const IApiSubmitScore& data, const std::string& TourneyId, Panels prevPanel,
+void ScoreDisplay::ShowResult(const IApiSubmitScore& data, const std::string& tourneyId, Panels prevPanel,
                               const std::function<void(bool)>& ShowConfetti) {
     PreviousPanel = prevPanel;
+    TourneyId = tourneyId;
     UserDataContainer& cache = UserDataContainer::Instance();
     auto& entries = prevPanel == Panels::FriendlyPanel ? cache.UpdatedFriendlyData : cache.UpdatedTourneyData;
     std::shared_ptr<Tolvyn::Tourney::Connector::TourneyDetail> entry;
@@ -53,7 +53,111 @@ void ScoreDisplay::ShowResult(const IApiSubmitScore& data, const std::string& To
     if (entry && entry->_joinedTourneyData)
         setText(Attempts, std::to_string(entry->_joinedTourneyData->CurrentAttempt) + " / " +
                               std::to_string(entry->_tournament->MaxEntry));
+    showPlayAgain();
     if (ShowConfetti) ShowConfetti(data.CurrentScore() >= data.BestScore());
+}
+
+std::shared_ptr<Tolvyn::Tourney::Connector::TourneyDetail> ScoreDisplay::entry() const {
+    UserDataContainer& cache = UserDataContainer::Instance();
+    auto& entries =
+        PreviousPanel == Panels::FriendlyPanel ? cache.UpdatedFriendlyData : cache.UpdatedTourneyData;
+    if (!entries) return nullptr;
+    auto* e = entries->find(TourneyId);
+    return e ? *e : nullptr;
+}
+
+namespace {
+bool advertTournament(const Tolvyn::Tourney::Connector::TournamnetData& d) {
+    return d.JoinWithVideoAD && d.PlayWithVideoAD;
+}
+bool attemptsLeft(const Tolvyn::Tourney::Connector::TourneyDetail& t) {
+    const int used = t._joinedTourneyData ? t._joinedTourneyData->CurrentAttempt : 0;
+    return used < t._tournament->MaxEntry;
+}
+void setActive(const engine::Ref<engine::GameObject>& go, bool on) {
+    if (go) go->SetActive(on);
+}
+}  // namespace
+
+void ScoreDisplay::showPlayAgain() {
+    std::shared_ptr<Tolvyn::Tourney::Connector::TourneyDetail> t = entry();
+    if (!PlayAgainBtn) return;
+    bool advert = false, shown = true;
+    if (t && t->_tournament) {
+        advert = advertTournament(*t->_tournament);
+        if (!advert && !attemptsLeft(*t)) {
+            advert = t->_tournament->PlayWithVideoAD;
+            shown = advert;
+        }
+    }
+    setActive(PlayText, !advert);
+    setActive(watchAdText, advert);
+    PlayAgainBtn->gameObject()->SetActive(shown);
+    PlayAgainBtn->setInteractable(true);
+}
+
+void ScoreDisplay::PlayAgainClicked() {
+    std::shared_ptr<Tolvyn::Tourney::Connector::TourneyDetail> t = entry();
+    if (!t || !t->_tournament) return;
+    if (PlayAgainBtn) PlayAgainBtn->setInteractable(false);
+    UIPanelController& ui = UIPanelController::Instance();
+    const Tolvyn::Tourney::Connector::TournamnetData& d = *t->_tournament;
+    if (advertTournament(d)) {
+        ui.OnWatchVideo(TourneyId, Panels::TourneyPanel,
+                        Tolvyn::Tourney::Connector::ActionRequiredFromUser::AD_PLAY_TOURNEY);
+    } else if (attemptsLeft(*t)) {
+        StartCoroutine(playAfterAnimation("free"));
+    } else if (!d.PlayWithVideoAD) {
+        ui.SetTourneyNoMoneyDialogue("YOU HAVE EXHAUSTED THE ATTEMPTS. PLEASE PLAY ANOTHER TOURNAMENT",
+                                     "OKAY", "OUT OF ATTEMPTS", false);
+    } else if (PlayAgainBtn) {
+        // Attempts used up and a further play by advert: shown as a play after an advert.
+        PlayAgainBtn->setInteractable(true);
+    }
+}
+
+void ScoreDisplay::OnVideoWatched() {
+    StartCoroutine(playAfterAnimation("adv"));
+}
+
+engine::Routine ScoreDisplay::playAfterAnimation(std::string attemptType) {
+    std::shared_ptr<Tolvyn::Tourney::Connector::TourneyDetail> t = entry();
+    if (!t || !t->_tournament) co_return;
+    const int used = t->_joinedTourneyData ? t->_joinedTourneyData->CurrentAttempt : 0;
+    co_await AttemptAnimation(Attempts,
+                              std::to_string(used + 1) + " / " + std::to_string(t->_tournament->MaxEntry),
+                              attemptChangeTime, attemptsChangeScale);
+    engine::Ref<ScoreDisplay> self(this);
+    const std::string id = TourneyId;
+    const bool friendly = PreviousPanel == Panels::FriendlyPanel;
+    if (friendly) {
+        ScreenRequest<IApiPlayFriendlyTourney>(
+            [&](auto ok, auto err) {
+                return CommunicationController::Instance().PlayFriendlyTourney(id, ok, err);
+            },
+            [self, id](std::shared_ptr<IApiPlayFriendlyTourney> reply) {
+                if (self) self->PlayedFriendly(*reply);
+            });
+        co_return;
+    }
+    ScreenRequest<IApiPlayTourney>(
+        [&](auto ok, auto err) {
+            return CommunicationController::Instance().PlayTourney(id, attemptType, ok, err);
+        },
+        [self](std::shared_ptr<IApiPlayTourney> reply) {
+            if (self) self->PlayedSuccess(*reply);
+        });
+}
+
+void ScoreDisplay::PlayedSuccess(const IApiPlayTourney& reply) {
+    UIPanelController::Instance().LoadingDialogue(false, true);
+    if (PlayAgainBtn) PlayAgainBtn->setInteractable(true);
+    StartTourneyMatch(TourneyId, reply, PreviousPanel);
+}
+
+void ScoreDisplay::PlayedFriendly(const IApiPlayFriendlyTourney& reply) {
+    if (PlayAgainBtn) PlayAgainBtn->setInteractable(true);
+    StartFriendlyMatch(TourneyId, reply);
 }
 
 void ScoreDisplay::UpdateRankOnLBrefresh(int rank, int players) {
@@ -84,12 +188,14 @@ void SubmitScore::SubmitButtonClick(Panels prev) {
         live->DisableRealtimeLbGameobject();
     leaderboardBusy = true;
     engine::Ref<SubmitScore> self(this);
-    (void)CommunicationController::Instance().SubmitScore(
-        LeaderBoardID, Score, displayScore,
+    ScreenRequest<IApiSubmitScore>(
+        [&](auto ok, auto err) {
+            return CommunicationController::Instance().SubmitScore(LeaderBoardID, Score, displayScore, ok,
+                                                                   err);
+        },
         [self, prev](std::shared_ptr<IApiSubmitScore> reply) {
             if (self) self->ScoreSubmitted(reply, prev);
-        },
-        showError);
+        });
 }
 
 void SubmitScore::ScoreSubmitted(const std::shared_ptr<IApiSubmitScore>& reply, Panels prev) {
@@ -112,12 +218,11 @@ void SubmitScore::ScoreSubmitted(const std::shared_ptr<IApiSubmitScore>& reply, 
 void SubmitScore::requestLeaderboard(const std::string& id) {
     leaderboardBusy = true;
     engine::Ref<SubmitScore> self(this);
-    (void)CommunicationController::Instance().GetLeaderBoard(
-        id,
+    ScreenRequest<IApiLeaderRecordList>(
+        [&](auto ok, auto err) { return CommunicationController::Instance().GetLeaderBoard(id, ok, err); },
         [self](std::shared_ptr<IApiLeaderRecordList> reply) {
             if (self) self->OnLeaderBoardRcvd(reply);
-        },
-        showError);
+        });
 }
 
 void SubmitScore::OnLeaderBoardRcvd(const std::shared_ptr<IApiLeaderRecordList>& reply) {
@@ -134,17 +239,26 @@ void SubmitScore::OnLeaderBoardRcvd(const std::shared_ptr<IApiLeaderRecordList>&
     if (myLeaderboardRank > 0 && ScoreDetail)
         ScoreDetail->UpdateRankOnLBrefresh(myLeaderboardRank, static_cast<int>(leaderBoardList.size()));
     showRows();
+    // The celebration plays once: a new best within the rewarded ranks.
+    if (myLeaderboardRank > 0 && showConfetti &&
+        myLeaderboardRank <= UserDataContainer::Instance().tempRewardsCount) {
+        if (celebrations) celebrations->SetActive(true);
+        showConfetti = false;
+    }
 }
 
-void SubmitScore::showRows() {
-    if (!theList) return;
-    for (engine::Transform* t : theList->transform()->children())
-        engine::Destroy(engine::detail::objectOf(t));
+void ShowLeaderboardRows(engine::GameObject* list, const std::vector<leaderBoardData>& records) {
+    if (!list) return;
+    for (engine::Transform* t : list->transform()->children()) {
+        engine::GameObject* go = engine::detail::objectOf(t);
+        go->SetActive(false);
+        engine::Destroy(go);
+    }
     const std::string me = Tolvyn::Common::TolvynController::Instance().getMyuserId().value_or("");
-    for (size_t i = 0; i < leaderBoardList.size(); ++i) {
-        const leaderBoardData& r = leaderBoardList[i];
+    for (size_t i = 0; i < records.size(); ++i) {
+        const leaderBoardData& r = records[i];
         const bool mine = !me.empty() && r.PlayerId == me;
-        engine::GameObject* row = ScreenKit::Picture("Row" + std::to_string(i), theList.get(),
+        engine::GameObject* row = ScreenKit::Picture("Row" + std::to_string(i), list,
                                                      mine ? ScreenKit::PanelRaised() : ScreenKit::Panel(),
                                                      {0, -96.0f * (static_cast<float>(i) + 0.5f)}, {900, 88})
                                       ->gameObject();
@@ -153,7 +267,14 @@ void SubmitScore::showRows() {
         ScreenKit::Label("Name", row, mine ? "You" : r.Username, {-60, 0}, {500, 60}, 30);
         ScreenKit::Label("Score", row, r.DisplayScore.empty() ? std::to_string(r.Score) : r.DisplayScore,
                          {330, 0}, {200, 60}, 30, true);
+        ScreenKit::Picture("Divider", row, ScreenKit::Muted(), {0, -47}, {860, 2})
+            ->gameObject()
+            ->SetActive(i + 1 < records.size());
     }
+}
+
+void SubmitScore::showRows() {
+    ShowLeaderboardRows(theList.get(), leaderBoardList);
 }
 
 void SubmitScore::RefreshLeaderBoard() {

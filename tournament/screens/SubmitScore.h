@@ -12,14 +12,21 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "platform/core/Routine.h"
 #include "tournament/connector/Panels.h"
 #include "tournament/connector/leaderBoardData.h"
 
 namespace engine {
+class Button;
 class GameObject;
 class Text;
 }  // namespace engine
+namespace Tolvyn::Tourney::Connector {
+class TourneyDetail;
+}
 namespace Tolvyn::Tourney::Data {
+class IApiPlayTourney;
+class IApiPlayFriendlyTourney;
 class IApiSubmitScore;
 class IApiLeaderRecordList;
 }  // namespace Tolvyn::Tourney::Data
@@ -33,13 +40,34 @@ using Tolvyn::Tourney::Connector::Panels;
 class ScoreDisplay : public engine::Component {
 public:
     engine::Ref<engine::Text> Rank, BestScore, CurrentScore, Attempts, tourneyName, Desc;
+    /// Play again, with its two captions: a free play or a play after an advert.
+    engine::Ref<engine::Button> PlayAgainBtn;
+    engine::Ref<engine::GameObject> PlayText, watchAdText;
+    float attemptChangeTime = 0.1f;
+    float attemptsChangeScale = 0.35f;
     Panels PreviousPanel = Panels::None;
+    std::string TourneyId;
 
     /// Shows the submit reply; `ShowConfetti` hears whether this run matched or beat the best.
     void ShowResult(const Tolvyn::Tourney::Data::IApiSubmitScore& data, const std::string& TourneyId,
                     Panels prevPanel, const std::function<void(bool)>& ShowConfetti);
     void UpdateRankOnLBrefresh(int _rank, int _player);
+    /// Plays the tournament again under the card's rules: an advert first, a free attempt, or
+    /// the out-of-attempts notice.
+    void PlayAgainClicked();
+    void OnVideoWatched();
+    void PlayedSuccess(const Tolvyn::Tourney::Data::IApiPlayTourney& reply);
+    void PlayedFriendly(const Tolvyn::Tourney::Data::IApiPlayFriendlyTourney& reply);
+
+private:
+    std::shared_ptr<Tolvyn::Tourney::Connector::TourneyDetail> entry() const;
+    void showPlayAgain();
+    engine::Routine playAfterAnimation(std::string attemptType);
 };
+
+/// Leaderboard rows Row<i>/{Rank, Name, Score, Divider} under `list` (its old rows go): the
+/// player's row reads "You" on the raised colour, the last row has no divider.
+void ShowLeaderboardRows(engine::GameObject* list, const std::vector<leaderBoardData>& records);
 
 class SubmitScore : public engine::Component {
 public:
@@ -61,7 +89,10 @@ public:
 
     // References set by the screen resource (any may be absent).
     engine::Ref<ScoreDisplay> ScoreDetail;
-    /// Where the leaderboard rows go: Row<i>/{Rank, Name, Score}.
+    /// Shown when the player finished within the rewarded ranks with a new best.
+    engine::Ref<engine::GameObject> celebrations;
+    /// Where the leaderboard rows go: Row<i>/{Rank, Name, Score, Divider}; the player's row reads
+    /// "You" on the raised colour, and the last row has no divider.
     engine::Ref<engine::GameObject> theList;
 
     /// Takes the waiting run and sends it.

@@ -10,6 +10,8 @@
 #include "tournament/connector/ArenaSDKEvent.h"
 #include "tournament/connector/CommunicationController.h"
 #include "tournament/connector/UserDataContainer.h"
+#include "tournament/screens/ScreenRequest.h"
+#include "tournament/screens/ScreenText.h"
 #include "tournament/screens/TourneyPanel.h"
 #include "tournament/screens/UIPanelController.h"
 
@@ -20,10 +22,6 @@ using namespace Tolvyn::Tourney::Connector;
 using namespace Tolvyn::Tourney::Data;
 
 namespace {
-void showError(int code, std::string message) {
-    UIPanelController::Instance().ErrorFromServerRcvd(code, message);
-}
-
 std::string balanceOf(const std::string& currency, std::int64_t& out) {
     const std::int64_t* b = UserDataContainer::Instance().userMoney.find(currency);
     out = b ? *b : 0;
@@ -50,6 +48,38 @@ void setText(const engine::Ref<engine::Text>& t, const std::string& s) {
 }
 }  // namespace
 
+void StartMatch(const TournamnetData& t, const std::string& matchId, std::vector<leaderBoardData> board,
+                Panels from) {
+    Match match = matchOf(t, matchId, std::move(board));
+    UIPanelController::Instance().ShowPanel(Panels::None, Panels::None, {});
+    ArenaSDKEvent::Instance().FireOnPlayClick(from, std::move(match));
+}
+
+void StartTourneyMatch(const std::string& id, const IApiPlayTourney& reply, Panels from) {
+    std::vector<leaderBoardData> board;
+    for (const auto& r : reply.LeaderRecords()) board.emplace_back(*r);
+    UserDataContainer& cache = UserDataContainer::Instance();
+    cache.UpdateTourneyDataOnPlay(id, reply);
+    if (!cache.UpdatedTourneyData) return;
+    auto* e = cache.UpdatedTourneyData->find(id);
+    if (!e || !*e || !(*e)->_tournament) return;
+    StartMatch(*(*e)->_tournament, reply.LeaderBoardID(), std::move(board), from);
+}
+
+void StartFriendlyMatch(const std::string& id, const IApiPlayFriendlyTourney& reply) {
+    UIPanelController::Instance().LoadingDialogue(false, true);
+    if (!reply.Error().empty()) return;
+    UserDataContainer& cache = UserDataContainer::Instance();
+    if (!cache.UpdatedFriendlyData) return;
+    auto* e = cache.UpdatedFriendlyData->find(id);
+    if (!e || !*e || !(*e)->_tournament) return;
+    if ((*e)->_joinedTourneyData) {
+        (*e)->_joinedTourneyData->CurrentAttempt += 1;
+        (*e)->_joinedTourneyData->LeaderBoardID = reply.LeaderBoardID();
+    }
+    StartMatch(*(*e)->_tournament, reply.LeaderBoardID(), {}, Panels::FriendlyPanel);
+}
+
 std::shared_ptr<TourneyDetail> TourneyItem::entry() const {
     UserDataContainer& cache = UserDataContainer::Instance();
     auto& map = previousPanel == Panels::FriendlyPanel ? cache.UpdatedFriendlyData : cache.UpdatedTourneyData;
@@ -71,6 +101,7 @@ void TourneyItem::UpdateUI(const std::string& id) {
     setText(Info, "Entry " + std::to_string(d.EntryFee) + " " + currency + "   Prize " + prizeText(d) +
                       "   Attempts : 0 / " + std::to_string(d.MaxEntry));
     setText(JoinBtnText, "Join");
+    setText(EndTimeText, "ENDS IN : " + EndTimeInFormat(SecondsUntil(d.EndTime)));
     if (PlayJoinBtn) PlayJoinBtn->setInteractable(true);
     showJoinedStatus(*t);
 }
@@ -113,6 +144,7 @@ void TourneyItem::FillFriendly(const std::string& id) {
     setText(Info, "Code " + code + "   Attempts : " + std::to_string(used) + " / " +
                       std::to_string(t->_tournament->MaxEntry));
     setText(JoinBtnText, "Play");
+    setText(EndTimeText, "ENDS IN : " + EndTimeInFormat(SecondsUntil(t->_tournament->EndTime)));
     if (PlayJoinBtn) PlayJoinBtn->setInteractable(used < t->_tournament->MaxEntry);
 }
 
@@ -126,6 +158,10 @@ void TourneyItem::OnPlayBtnClick() {
     const TournamnetData& d = *t->_tournament;
     if (PlayJoinBtn) PlayJoinBtn->setInteractable(false);
     if (previousPanel == Panels::FriendlyPanel) {
+        // The cache may have counted the last attempt since the card was filled.
+        const int used = t->_joinedTourneyData ? t->_joinedTourneyData->CurrentAttempt : 0;
+        if (used >= d.MaxEntry) return;
+        if (lobby) lobby->LoadingDialog(true, false);
         play("free");
         return;
     }
@@ -164,8 +200,8 @@ void TourneyItem::OnPlayBtnClick() {
 void TourneyItem::join(bool usingAd) {
     engine::Ref<TourneyItem> self(this);
     const std::string id = UniqueTID;
-    (void)CommunicationController::Instance().JoinTourney(
-        id,
+    ScreenRequest<IAPIJoinTourney>(
+        [&](auto ok, auto err) { return CommunicationController::Instance().JoinTourney(id, ok, err); },
         [self, id, usingAd](std::shared_ptr<IAPIJoinTourney> reply) {
             UserDataContainer& cache = UserDataContainer::Instance();
             // The fee is the player's whether or not the card is still shown.
@@ -174,8 +210,7 @@ void TourneyItem::join(bool usingAd) {
                     cache.UpdateUserMoney((*e)->_tournament->EntryFee, (*e)->_tournament->Currency, false);
             cache.UpdateTourneyDataOnJoin(id, *reply);
             if (self) self->JoinedSucess(usingAd);
-        },
-        showError);
+        });
 }
 
 void TourneyItem::JoinedSucess(bool usingAd) {
@@ -194,43 +229,30 @@ void TourneyItem::JoinedSucess(bool usingAd) {
 void TourneyItem::play(const std::string& attemptType) {
     engine::Ref<TourneyItem> self(this);
     if (previousPanel == Panels::FriendlyPanel) {
-        (void)CommunicationController::Instance().PlayFriendlyTourney(
-            UniqueTID,
-            [self](std::shared_ptr<IApiPlayFriendlyTourney> reply) {
-                if (!self) return;
-                std::shared_ptr<TourneyDetail> t = self->entry();
-                if (!t) return;
-                if (t->_joinedTourneyData) {
-                    t->_joinedTourneyData->CurrentAttempt += 1;
-                    t->_joinedTourneyData->LeaderBoardID = reply->LeaderBoardID();
-                }
-                Match match = matchOf(*t->_tournament, reply->LeaderBoardID(), {});
-                UIPanelController::Instance().ShowPanel(Panels::None, Panels::None, {});
-                ArenaSDKEvent::Instance().FireOnPlayClick(Panels::FriendlyPanel, std::move(match));
+        ScreenRequest<IApiPlayFriendlyTourney>(
+            [&](auto ok, auto err) {
+                return CommunicationController::Instance().PlayFriendlyTourney(UniqueTID, ok, err);
             },
-            showError);
+            [self, id = UniqueTID](std::shared_ptr<IApiPlayFriendlyTourney> reply) {
+                if (self && self->PlayJoinBtn) self->PlayJoinBtn->setInteractable(true);
+                StartFriendlyMatch(id, *reply);
+            });
         return;
     }
-    (void)CommunicationController::Instance().PlayTourney(
-        UniqueTID, attemptType,
+    ScreenRequest<IApiPlayTourney>(
+        [&](auto ok, auto err) {
+            return CommunicationController::Instance().PlayTourney(UniqueTID, attemptType, ok, err);
+        },
         [self](std::shared_ptr<IApiPlayTourney> reply) {
             if (self) self->PlayedSuccess(*reply);
-        },
-        showError);
+        });
 }
 
 void TourneyItem::PlayedSuccess(const IApiPlayTourney& reply) {
     if (lobby) lobby->LoadingDialog(false, true);
     if (PlayJoinBtn) PlayJoinBtn->setInteractable(true);
     if (!reply.Error().empty()) return;
-    std::vector<leaderBoardData> board;
-    for (const auto& r : reply.LeaderRecords()) board.emplace_back(*r);
-    UserDataContainer::Instance().UpdateTourneyDataOnPlay(UniqueTID, reply);
-    std::shared_ptr<TourneyDetail> t = entry();
-    if (!t) return;
-    Match match = matchOf(*t->_tournament, reply.LeaderBoardID(), std::move(board));
-    UIPanelController::Instance().ShowPanel(Panels::None, Panels::None, {});
-    ArenaSDKEvent::Instance().FireOnPlayClick(Panels::TourneyPanel, std::move(match));
+    StartTourneyMatch(UniqueTID, reply, Panels::TourneyPanel);
 }
 
 void TourneyItem::OnPlayDuelClicked(bool isPostPurchase) {

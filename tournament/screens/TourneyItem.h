@@ -10,10 +10,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "tournament/connector/Panels.h"
+#include "tournament/connector/leaderBoardData.h"
 #include "tournament/screens/ListViews.h"
 
 namespace engine {
@@ -34,12 +36,24 @@ namespace Tolvyn::Tourney::UI {
 using Tolvyn::Tourney::Connector::Panels;
 class TourneyPanel;
 
+/// Closes the tournament screens and hands the match of a play reply to the game.
+void StartMatch(const Tolvyn::Tourney::Connector::TournamnetData& t, const std::string& matchId,
+                std::vector<Tolvyn::Tourney::Connector::leaderBoardData> board, Panels from);
+/// The same for a tournament's play reply, counted on the cached entry first.
+void StartTourneyMatch(const std::string& tourneyId, const Tolvyn::Tourney::Data::IApiPlayTourney& reply,
+                       Panels from);
+/// The same for a friendly play: counts the attempt on the cached entry first.
+void StartFriendlyMatch(const std::string& tourneyId,
+                        const Tolvyn::Tourney::Data::IApiPlayFriendlyTourney& reply);
+
 class TourneyItem : public TourneyListViewItem {
 public:
     engine::Ref<engine::Text> TourneyName;
     engine::Ref<engine::Text> Info;
     engine::Ref<engine::Button> PlayJoinBtn;
     engine::Ref<engine::Text> JoinBtnText;
+    /// "ENDS IN : " + the time left, written when the card is filled.
+    engine::Ref<engine::Text> EndTimeText;
     engine::Ref<TourneyPanel> lobby;
 
     std::string UniqueTID;

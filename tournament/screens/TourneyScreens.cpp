@@ -11,6 +11,9 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UI.h"
 #include "tournament/connector/DuelWidget.h"
+#include "tournament/connector/RealtimeLeaderboard.h"
+#include "tournament/screens/FriendlyScreens.h"
+#include "tournament/screens/RewardScreens.h"
 #include "tournament/screens/ScreenKit.h"
 #include "tournament/screens/ScreenLayout.h"
 #include "tournament/screens/UIPanelController.h"
@@ -61,9 +64,24 @@ engine::GameObject* buildScore(engine::Transform* parent) {
     display->Attempts = kit::Label("Attempts", result, "", {0, -130}, {900, 48}, 24);
     screen->ScoreDetail = display;
     screen->theList = top(kit::Box("Leaderboard", root, {0, -440 - 300}, {1000, 600}));
-    onClick(kit::PillButton("Back", root, "Back", {0, -480}, {300, 96}, false), [ref] {
+    onClick(kit::PillButton("Back", root, "Back", {200, -480}, {300, 96}, false), [ref] {
         if (ref) ref->OnBackbuttonClick();
     });
+    engine::Button* again = kit::PillButton("PlayAgain", root, "Play Again", {-200, -480}, {300, 96});
+    engine::Text* watch =
+        kit::Label("WatchAd", again->gameObject(), "Watch Ad & Play", {0, 0}, {280, 64}, 24, true);
+    watch->gameObject()->SetActive(false);
+    display->PlayAgainBtn = again;
+    display->PlayText = kit::CaptionOf(again->gameObject())->gameObject();
+    display->watchAdText = watch->gameObject();
+    engine::Ref<ScoreDisplay> shown(display);
+    onClick(again, [shown] {
+        if (shown) shown->PlayAgainClicked();
+    });
+    engine::Text* party = kit::Label("Celebration", result, "NEW BEST!", {380, 130}, {240, 48}, 30, true);
+    party->setColor(kit::Live());
+    party->gameObject()->SetActive(false);
+    screen->celebrations = party->gameObject();
     return root;
 }
 
@@ -100,12 +118,6 @@ engine::GameObject* buildDuelResult(engine::Transform* parent) {
     onClick(kit::PillButton("Back", root, "Back", {200, -300}, {340, 96}, false), [ref] {
         if (ref) ref->BackButtonClick();
     });
-    return root;
-}
-
-engine::GameObject* buildDetails(engine::Transform* parent) {
-    engine::GameObject* root = screenRoot("DetailsScreen", parent);
-    root->AddComponent<DetailsPanelScript>();
     return root;
 }
 
@@ -163,10 +175,13 @@ void InstallTourneyScreens() {
 
 void RegisterBuiltInScreens() {
     registerScreen(SubmitScore::kResource, &buildScore);
-    registerScreen(DetailsPanelScript::kResource, &buildDetails);
+    RegisterDetailsScreen();
     registerScreen(MatchmakingPanel::kResource, &buildMatchmaking);
     registerScreen(DuelResultPanel::kResource, &buildDuelResult);
     Tolvyn::Tourney::Connector::DuelWidget::RegisterDefaultResource();
+    Tolvyn::Tourney::Connector::RealtimeLeaderboard::RegisterDefaultResources();
+    RegisterRewardScreens();
+    RegisterFriendlyScreens();
 }
 
 }  // namespace Tolvyn::Tourney::UI
