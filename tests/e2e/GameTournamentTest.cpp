@@ -26,6 +26,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/ScriptedCar.h"
 #include "platform/vehicle/TimelineDriver.h"
@@ -40,6 +41,7 @@
 #include "tournament/screens/TourneyItem.h"
 #include "tournament/screens/TourneyPanel.h"
 #include "tournament/screens/UIPanelController.h"
+#include "tournament/screens/UpdatePlayerDetails.h"
 #include "tourney/Config.h"
 
 namespace {
@@ -104,11 +106,20 @@ protected:
     std::string scene() const { return engine::SceneManager::GetActiveScene().name; }
 
     /// The garage's tournament button; the lobby loads.
+    /// A player without a name enters one first, as the lobby asks.
     void openTournaments() {
         ASSERT_TRUE(game::carSelectButton::instance);
         ASSERT_TRUE(game::carSelectButton::instance->OpenTolvyn->Press());
         play(0.1);
         ASSERT_TRUE(ui().TourneylistLoaded) << "no lobby";
+        if (engine::GameObject* entry = ui().TourneylistLoaded->ChangeName.get()) {
+            auto* details = entry->GetComponent<UI::UpdatePlayerDetails>();
+            ASSERT_NE(details, nullptr);
+            details->nameInput->setText("Racer " + engine::SystemInfo::deviceUniqueIdentifier());
+            ASSERT_TRUE(details->updateButton->Press());
+            play(0.2);
+            ASSERT_FALSE(ui().TourneylistLoaded->ChangeName) << "the name entry stays";
+        }
     }
     UI::TourneyItem* row(const std::string& name) {
         for (UI::TourneyItem* r : ui().TourneylistLoaded->ShownCards())

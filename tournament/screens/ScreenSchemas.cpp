@@ -5,6 +5,7 @@
 #include "platform/ui/Text.h"
 #include "tournament/screens/CompTourneyItem.h"
 #include "tournament/screens/ListViews.h"
+#include "tournament/screens/NoMoneyPopUp.h"
 #include "tournament/screens/ScreenSchema.h"
 #include "tournament/screens/TourneyItem.h"
 #include "tournament/screens/TourneyPanel.h"
@@ -69,6 +70,7 @@ void DeclareScreenSchemas(SchemaRegistry& r) {
         .field("ComingSoonBody", &TourneyPanel::ComingSoonBody)
         .field("LoadingDialogue", &TourneyPanel::LoadingDialogue)
         .field("DialogueUI", &TourneyPanel::DialogueUI)
+        .field("NoMoneyDialogue", &TourneyPanel::NoMoneyDialogue)
         .field("dialogueHeader", &TourneyPanel::dialogueHeader)
         .field("dialogueBody", &TourneyPanel::dialogueBody)
         .field("dialogueButton1", &TourneyPanel::dialogueButton1)

@@ -178,23 +178,20 @@ void TourneyItem::OnPlayBtnClick() {
             play("free");
         } else if (!d.PlayWithVideoAD) {
             if (lobby) {
-                lobby->SetScrollViewStatus(false);
-                lobby->SetNoMoneyDialogue("OUT OF ATTEMPTS",
-                                          "YOU HAVE EXHAUSTED THE ATTEMPTS. PLEASE PLAY ANOTHER TOURNAMENT",
-                                          "OKAY");
+                lobby->ShowOutOfAttempts(Panels::TourneyPanel);
             }
         }
         return;
     }
     std::int64_t balance = 0;
-    balanceOf(d.Currency, balance);
+    const std::string currencyName = balanceOf(d.Currency, balance);
     if (balance >= d.EntryFee) {
         if (lobby) lobby->LoadingDialog(true, false);
         join(d.JoinWithVideoAD);
         return;
     }
     if (PlayJoinBtn) PlayJoinBtn->setInteractable(true);
-    if (lobby) lobby->ShowOutOfCurrency();
+    if (lobby) lobby->ShowNotEnoughMoney(d.EntryFee, balance, currencyName, UniqueTID, Panels::TourneyPanel);
 }
 
 void TourneyItem::join(bool usingAd) {
@@ -262,13 +259,14 @@ void TourneyItem::OnPlayDuelClicked(bool isPostPurchase) {
     if (!duel || !*duel) return;
     const TournamnetData& d = **duel;
     std::int64_t balance = 0;
-    balanceOf(d.Currency, balance);
+    const std::string currencyName = balanceOf(d.Currency, balance);
     if (d.JoinWithVideoAD) {
         if (lobby) lobby->SetScrollViewStatus(false);
         UIPanelController::Instance().OnWatchVideo(UniqueTID, Panels::DuelPanel,
                                                    ActionRequiredFromUser::AD_PLAY_DUEL);
     } else if (balance < d.EntryFee) {
-        if (!isPostPurchase && lobby) lobby->ShowOutOfCurrency();
+        if (!isPostPurchase && lobby)
+            lobby->ShowNotEnoughMoney(d.EntryFee, balance, currencyName, UniqueTID, Panels::DuelPanel);
     } else {
         UIPanelController::Instance().ShowPanel(Panels::MatchMakingPanel, Panels::DuelPanel,
                                                 {{"tourneyid", UniqueTID}});

@@ -19,9 +19,11 @@
 #include "tournament/connector/UserDataContainer.h"
 #include "tournament/screens/CompTourneyItem.h"
 #include "tournament/screens/ListViews.h"
+#include "tournament/screens/NoMoneyPopUp.h"
 #include "tournament/screens/ScreenKit.h"
 #include "tournament/screens/TourneyItem.h"
 #include "tournament/screens/UIPanelController.h"
+#include "tournament/screens/UpdatePlayerDetails.h"
 #include "ui/toolkit/CanvasScaleChange.h"
 #include "ui/toolkit/TabletDetect.h"
 #include "ui/toolkit/UIAnimations.h"
@@ -503,10 +505,18 @@ bool TourneyPanel::openNameEntry() {
     if (auto* params = Tolvyn::Common::TolvynSDKParams::Instance()) parent = params->transform();
     if (ChangeName) engine::Destroy(ChangeName.get());
     engine::GameObject* go = engine::Instantiate(prefab, parent);
-    if (!go) return false;
+    if (!go) {
+        Debug::LogError("The name entry resource \"" + resource + "\" could not be built");
+        return false;
+    }
     UIPanelController::SetPanelUI(engine::UI::RectOf(go));
     go->SetActive(true);
     ChangeName = go;
+    if (auto* details = go->GetComponent<UpdatePlayerDetails>()) {
+        details->UpdateBG(false);
+        std::shared_ptr<engine::Sprite> picture = profilePicture ? profilePicture->sprite() : nullptr;
+        details->SetMetaData(Tolvyn::Common::CommonUserData::Instance().userName, picture);
+    }
     return true;
 }
 
@@ -622,12 +632,40 @@ void TourneyPanel::SetNoMoneyDialogue(const std::string& header, const std::stri
 void TourneyPanel::ShowOutOfCurrency() {
     const UIPanelController& ui = UIPanelController::Instance();
     SetScrollViewStatus(false);
+    if (NoMoneyDialogue) {
+        // Asked for without a fee at hand: the store opens without a missing amount.
+        NoMoneyDialogue->gameObject()->SetActive(true);
+        NoMoneyDialogue->SetNotEnoughMoney(0, 0, "", "", dialogueMode ? prevPanel : CurrentPanelEnable);
+        return;
+    }
     SetNoMoneyDialogue(
         ui.Message("OutOfCurrencyTitle", "OUT OF CHIPS"),
         ui.Message("OutOfCurrencyMessage",
                    "YOU DO NOT HAVE SUFFICIENT CHIPS TO PLAY THIS TOURNAMENT.PURCHASE SOME FROM OUR STORE "
                    "AND ENJOY THE GAME"),
         ui.Message("OutOfCurrencyButton", "PURCHASE"));
+}
+
+void TourneyPanel::ShowNotEnoughMoney(std::int64_t fee, std::int64_t balance, const std::string& currencyName,
+                                      const std::string& tourneyId, Panels prev) {
+    if (!NoMoneyDialogue) {
+        ShowOutOfCurrency();
+        return;
+    }
+    SetScrollViewStatus(false);
+    NoMoneyDialogue->gameObject()->SetActive(true);
+    NoMoneyDialogue->SetNotEnoughMoney(fee, balance, currencyName, tourneyId, prev);
+}
+
+void TourneyPanel::ShowOutOfAttempts(Panels prev) {
+    SetScrollViewStatus(false);
+    if (!NoMoneyDialogue) {
+        SetNoMoneyDialogue(NoMoneyPopUp::kOutOfAttemptsTitle, NoMoneyPopUp::kOutOfAttemptsMessage,
+                           NoMoneyPopUp::kOutOfAttemptsButton);
+        return;
+    }
+    NoMoneyDialogue->gameObject()->SetActive(true);
+    NoMoneyDialogue->SetOutOfAttempts(prev);
 }
 
 void TourneyPanel::CloseDialogueUI() {

@@ -9,6 +9,7 @@
 // The layout is a screen resource (assets/ui/Theme/*/TourneyPanel.json); its stable object paths
 // are listed in tournament/screens/README.md.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ using Tolvyn::Tourney::Connector::ActionRequiredFromUser;
 using Tolvyn::Tourney::Connector::PanelMetadata;
 using Tolvyn::Tourney::Connector::Panels;
 
+class NoMoneyPopUp;
 class TourneyItem;
 class TourneyListView;
 
@@ -67,6 +69,7 @@ public:
     // Pop-ups.
     engine::Ref<engine::GameObject> LoadingDialogue;
     engine::Ref<engine::GameObject> DialogueUI;
+    engine::Ref<NoMoneyPopUp> NoMoneyDialogue;
     engine::Ref<engine::Text> dialogueHeader, dialogueBody;
     engine::Ref<engine::Button> dialogueButton1, dialogueButton2, dialogueClose;
     engine::Ref<engine::GameObject> celebrations;
@@ -129,6 +132,12 @@ public:
     void SetNoMoneyDialogue(const std::string& header, const std::string& body, const std::string& button);
     /// The not-enough-money notice with the message overrides or the built-in texts; hides the list.
     void ShowOutOfCurrency();
+    /// The not-enough-money pop-up for a fee above the balance: its buy button asks the game's store
+    /// for the missing amount. Falls back to the lobby's dialogue when the layout has no pop-up.
+    void ShowNotEnoughMoney(std::int64_t fee, std::int64_t balance, const std::string& currencyName,
+                            const std::string& tourneyId, Panels prev);
+    /// Every attempt is used: the pop-up with one "OKAY" button back to `prev`.
+    void ShowOutOfAttempts(Panels prev);
     void LoadingDialog(bool isShow, bool stillInteractable);
     void UpdateCurrency(bool rewardClaimed);
     void SetScrollViewStatus(bool status);

@@ -214,8 +214,9 @@ TEST_F(NoMoneyTest, OutOfAttemptsRebuildsThePreviousScreenInsteadOfTheStore) {
     TourneyPanel* rebuilt = ui().TourneylistLoaded.get();
     ASSERT_TRUE(rebuilt);
     EXPECT_NE(rebuilt, host.get()) << "a fresh lobby";
-    ASSERT_TRUE(stepUntil([&] { return ui().TourneylistLoaded && !ui().TourneylistLoaded->rows.empty(); }))
-        << "the previous screen loads with fresh data";
+    ASSERT_TRUE(stepUntil([&] {
+        return ui().TourneylistLoaded && !ui().TourneylistLoaded->ShownCards().empty();
+    })) << "the previous screen loads with fresh data";
     EXPECT_EQ(ui().TourneylistLoaded->CurrentPanelEnable, Panels::TourneyPanel);
 }
 

@@ -18,6 +18,7 @@
 #include "tournament/connector/UserDataContainer.h"
 #include "tournament/screens/CompTourneyItem.h"
 #include "tournament/screens/ListViews.h"
+#include "tournament/screens/NoMoneyPopUp.h"
 #include "tournament/screens/TourneyItem.h"
 #include "tournament/screens/TourneyPanel.h"
 #include "tournament/screens/UIPanelController.h"
@@ -138,20 +139,26 @@ TEST_F(LobbyTest, NotEnoughCoinsShowsTheNoticeAndJoinsNothing) {
     TourneyItem* card = row("Daily Drift Masters");
     ASSERT_TRUE(card->PlayJoinBtn->Press());
     engine.step(30, kDt);
-    ASSERT_TRUE(lobby()->DialogueUI->activeSelf());
-    EXPECT_EQ(lobby()->dialogueHeader->text(), "OUT OF CHIPS");
+    auto* popup = lobby()->NoMoneyDialogue.get();
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(popup->gameObject()->activeSelf());
+    EXPECT_EQ(popup->HeaderText->text(), "OUT OF CHIPS");
+    EXPECT_EQ(popup->StoreMoney, 40) << "50 to join, 10 in hand";
+    EXPECT_FALSE(lobby()->TourneyDetail->activeSelf()) << "the list waits behind the pop-up";
     EXPECT_EQ(coins, 10);
     EXPECT_TRUE(played.empty());
     EXPECT_FALSE((*UserDataContainer::Instance().UpdatedTourneyData->find(card->UniqueTID))->isJoined);
 
-    // A duel the same way.
-    ASSERT_TRUE(lobby()->dialogueButton1->Press());
-    EXPECT_FALSE(lobby()->DialogueUI->activeSelf());
-    EXPECT_TRUE(lobby()->TourneyDetail->activeSelf()) << "the list is back";
+    // Closed, the lobby comes back with its list; a duel asks the same way.
+    ASSERT_TRUE(popup->CloseBtn->Press());
+    ASSERT_TRUE(stepUntil([&] { return lobby() && !lobby()->ShownCards().empty(); }));
     lobby()->OpenDuelBtnClick();
+    ASSERT_TRUE(stepUntil([&] { return lobby() && !lobby()->ShownCards().empty(); }));
     ASSERT_TRUE(row("Rally Duel")->PlayJoinBtn->Press());
     EXPECT_FALSE(ui().MatchMakingLoaded);
-    EXPECT_TRUE(lobby()->DialogueUI->activeSelf());
+    ASSERT_TRUE(lobby()->NoMoneyDialogue->gameObject()->activeSelf());
+    EXPECT_EQ(lobby()->NoMoneyDialogue->StoreMoney, 40);
+    EXPECT_EQ(lobby()->NoMoneyDialogue->PreviousPanel, Panels::DuelPanel);
 }
 
 TEST_F(LobbyTest, DuelCardOpensTheMatchmakingScreen) {
@@ -289,6 +296,9 @@ TEST_F(LobbyTest, TheChosenNameAndAvatarReloadTheLobbyOnTheRememberedTab) {
 }
 
 TEST_F(LobbyTest, WithoutANameEntryANewPlayerStillGetsTheLists) {
+    // A game whose name entry cannot be built.
+    engine::Resources::RegisterPrefab("UpdatePlayer", nullptr);
+    engine::Resources::RegisterPrefab("UpdatePlayer_Landscape", nullptr);
     signIn("user-new", "");
     open();
     EXPECT_FALSE(rowNames().empty());

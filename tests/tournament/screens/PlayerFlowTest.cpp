@@ -113,8 +113,7 @@ TEST_F(PlayerFlowTest, PlayAgainUntilTheAttemptsAreUsedUpThenTheNotice) {
     display->PlayAgainClicked();
     ASSERT_TRUE(stepUntil([&] { return dialogue() != ""; }));
     EXPECT_EQ(dialogue(), "OUT OF ATTEMPTS");
-    EXPECT_EQ(lobby()->dialogueBody->text(),
-              "YOU HAVE EXHAUSTED THE ATTEMPTS. PLEASE PLAY ANOTHER TOURNAMENT");
+    EXPECT_EQ(dialogueBody(), "YOU HAVE EXHAUSTED THE ATTEMPTS. PLEASE PLAY ANOTHER TOURNAMENT");
     EXPECT_EQ(played.size(), 3u);
 
     // The card says the same.
@@ -125,8 +124,39 @@ TEST_F(PlayerFlowTest, PlayAgainUntilTheAttemptsAreUsedUpThenTheNotice) {
     c->OnPlayBtnClick();
     engine.step(10, kDt);
     EXPECT_EQ(dialogue(), "OUT OF ATTEMPTS");
+    EXPECT_EQ(dialogueBody(), "YOU HAVE EXHAUSTED THE ATTEMPTS. PLEASE PLAY ANOTHER TOURNAMENT");
+    ASSERT_TRUE(lobby()->NoMoneyDialogue);
+    EXPECT_EQ(lobby()->NoMoneyDialogue->BuyText->text(), "OKAY");
     EXPECT_EQ(played.size(), 3u);
     EXPECT_EQ(coins, 250);
+}
+
+TEST_F(PlayerFlowTest, AFeeAboveTheBalanceAsksTheStoreForTheMissingAmountAndJoinsNothing) {
+    std::vector<std::pair<int, std::string>> purchases;
+    facade.OnPurchaseRequired.Subscribe(
+        [&](int amount, const std::string& currency) { purchases.emplace_back(amount, currency); });
+    coins = 30;
+    signIn("user-a", "Ana");
+    ASSERT_NO_FATAL_FAILURE(open());
+    TourneyItem* c = card("Daily Drift Masters");  // 50 coins to join
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->PlayJoinBtn->Press());
+    engine.step(10, kDt);
+    EXPECT_EQ(dialogue(), "OUT OF CHIPS");
+    auto* popup = lobby()->NoMoneyDialogue.get();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->BuyText->text(), "PURCHASE");
+    EXPECT_EQ(popup->StoreMoney, 20);
+    EXPECT_TRUE(played.empty());
+    EXPECT_EQ(moneyEvents, 0);
+
+    ASSERT_TRUE(popup->BuyBtn->Press());
+    ASSERT_EQ(purchases.size(), 1u);
+    EXPECT_EQ(purchases[0].first, 20) << "the store is asked for what is missing";
+    EXPECT_EQ(facade.actionRequired, ActionRequiredFromUser::PURCHASE_JOIN_TOURNEY);
+    EXPECT_FALSE(ui().TourneylistLoaded) << "the screens close for the store";
+    EXPECT_EQ(coins, 30);
+    EXPECT_TRUE(played.empty());
 }
 
 }  // namespace

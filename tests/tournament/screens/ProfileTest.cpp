@@ -286,8 +286,9 @@ TEST_F(ProfileTest, TabletsGetTheTabletViewAndOtherDevicesScaleWithTheScreen) {
         go->SetActive(true);
         go->GetComponent<UpdatePlayerDetails>()->TabletCheck();
         EXPECT_EQ(scaler->uiScaleMode(), c.mode) << c.device;
-        if (c.mode == engine::CanvasScaler::ScaleMode::ConstantPixelSize)
+        if (c.mode == engine::CanvasScaler::ScaleMode::ConstantPixelSize) {
             EXPECT_FLOAT_EQ(scaler->scaleFactor(), c.factor) << c.device;
+        }
         go->SetActive(false);  // a closed screen gives the canvas back to the screen size
         EXPECT_EQ(scaler->uiScaleMode(), engine::CanvasScaler::ScaleMode::ScaleWithScreenSize) << c.device;
         engine::DestroyImmediate(canvas);

@@ -9,6 +9,7 @@
 #include "tournament/client/TourneyRecords.h"
 #include "tournament/connector/ArenaSDKEvent.h"
 #include "tournament/connector/UserDataContainer.h"
+#include "tournament/screens/NoMoneyPopUp.h"
 #include "tournament/screens/TourneyItem.h"
 #include "tournament/screens/UIPanelController.h"
 
@@ -64,10 +65,20 @@ protected:
                    !ui().ResultPanelLoaded->leaderboardBusy;
         })) << "no score screen";
     }
-    /// The header of the lobby's dialogue when one is up, else empty.
+    /// The header of the lobby's dialogue or of its not-enough-money pop-up when one is up, else
+    /// empty.
     std::string dialogue() {
         TourneyPanel* l = lobby();
+        if (l && l->NoMoneyDialogue && l->NoMoneyDialogue->gameObject()->activeSelf())
+            return l->NoMoneyDialogue->HeaderText->text();
         return l && l->DialogueUI && l->DialogueUI->activeSelf() ? l->dialogueHeader->text() : "";
+    }
+    /// The body of the dialogue that is up (as `dialogue()`).
+    std::string dialogueBody() {
+        TourneyPanel* l = lobby();
+        if (l && l->NoMoneyDialogue && l->NoMoneyDialogue->gameObject()->activeSelf())
+            return l->NoMoneyDialogue->NoMoneyText->text();
+        return l && l->DialogueUI && l->DialogueUI->activeSelf() ? l->dialogueBody->text() : "";
     }
     /// A service player with a score on a live tournament (joined and played through the API).
     void otherPlayerScores(const std::string& userId, const std::string& name, const std::string& tourney,
