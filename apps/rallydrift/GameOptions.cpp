@@ -28,7 +28,7 @@ std::string GameUsage() {
            "  --scene NAME   start at this scene (\"garage\", \"Sezon_1_RallyMap\", ...)\n"
            "  --size WxH     window size in pixels (default 1280x720)\n"
            "  --tournament-screen NAME  open a tournament screen at start: lobby, duels, friendly, past,\n"
-           "                 nomoney, error or unclaimed\n"
+           "                 nomoney, error, unclaimed, details, create, join, invite, completed or live\n"
            "  --timeline FILE  drive the player's car by a JSON list of timed states\n"
            "  --benchmark    fixed-step frames without waiting for the display\n"
            "  --print-render at exit, print draw calls, triangles and GL errors as JSON\n"
