@@ -14,6 +14,7 @@
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -126,6 +127,14 @@ void ShowOnRaceResult::Awake() {
 
 void ShowOnRaceResult::OnDestroy() {
     RaceEvents::Finished().Unsubscribe(token_);
+}
+
+void HideAfterStart::Update() {
+    engine::vehicle::ICarController* c = car.get();
+    engine::CanvasGroup* g = group.get();
+    if (!c || !g) return;
+    racing_ = c->gameStarted ? racing_ + engine::Time::unscaledDeltaTime() : 0.0f;
+    g->setAlpha(std::clamp(1.0f - (racing_ - afterSeconds) / std::max(0.01f, fadeSeconds), 0.0f, 1.0f));
 }
 
 void CoinBalance::Update() {

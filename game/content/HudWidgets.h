@@ -8,6 +8,7 @@
 #include "platform/core/Math.h"
 
 namespace engine {
+class CanvasGroup;
 class Graphic;
 class Image;
 class Text;
@@ -121,6 +122,20 @@ public:
 
 private:
     uint64_t token_ = 0;
+};
+
+/// Fades its canvas group out over `fadeSeconds` once the car has been racing for
+/// `afterSeconds` (the countdown's lights), and back in when the car waits for a start again.
+class HideAfterStart : public engine::Component {
+public:
+    engine::Ref<engine::vehicle::ICarController> car;
+    engine::Ref<engine::CanvasGroup> group;
+    float afterSeconds = 1.5f;
+    float fadeSeconds = 0.5f;
+    void Update() override;
+
+private:
+    float racing_ = 0;
 };
 
 /// Shows the stored coin balance.

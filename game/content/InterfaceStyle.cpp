@@ -290,7 +290,7 @@ engine::Button* styleButton(engine::Button* b, ButtonKind kind, int textSize) {
             if (label) style(label, textSize, kText, true);
             break;
     }
-    if (label) stretch(label->gameObject(), {0, 0}, {1, 1}, {24, 4}, {24, 4});
+    if (label) stretch(label->gameObject(), {0, 0}, {1, 1}, {16, 4}, {16, 4});
     return b;
 }
 

@@ -198,7 +198,7 @@ void buildResultTable(CarRig& rig, Transform* h, engine::Camera* mainCam, engine
     hudText("TimeColumn", f, "TIME", {290, 196}, {300, 36}, look::kCaption, look::kMuted, false,
             engine::TextAnchor::MiddleRight);
     for (int i = 0; i < 6; ++i) {
-        const float y = 140.0f - 76.0f * static_cast<float>(i);
+        const float y = 150.0f - 74.0f * static_cast<float>(i);
         GameObject* row = kit::rect("Row" + std::to_string(i), f, {.pos = {0, y}, .size = {920, 68}});
         auto cell = [&](const char* back, const char* text, float x, float w, engine::TextAnchor align) {
             engine::Image* img = hudPanel(back, row->transform(), {x, 0}, {w, 68}, Color(0, 0, 0, 0.5f));
@@ -241,7 +241,7 @@ void buildResultTable(CarRig& rig, Transform* h, engine::Camera* mainCam, engine
                                    .onClick = onRace([](RallyProgress& r) { r.Garage_Btn(); })}),
                       look::ButtonKind::Secondary);
     engine::Button* skip = look::styleButton(
-        kit::button("SkipLevelButton", f, "SKIP LEVEL", {.pos = {-300, -292}, .size = {260, 72}}),
+        kit::button("SkipLevelButton", f, "SKIP LEVEL", {.pos = {-300, -300}, .size = {260, 60}}),
         look::ButtonKind::Quiet, look::kCaption);
     skip->gameObject()->AddComponent<SkipLvlBtn>();
     auto* skipAd = skip->gameObject()->AddComponent<SkipLvlAd>();
@@ -249,9 +249,9 @@ void buildResultTable(CarRig& rig, Transform* h, engine::Camera* mainCam, engine
     skip->onClick().Subscribe([adRef] {
         if (SkipLvlAd* a = adRef.get()) a->SkipLvl();
     });
-    p.nextLevelText2 = hudText("NextLevelText2", f, "", {180, -292}, {200, 48}, look::kCaption, look::kMuted,
+    p.nextLevelText2 = hudText("NextLevelText2", f, "", {180, -300}, {200, 48}, look::kCaption, look::kMuted,
                                false, engine::TextAnchor::MiddleRight);
-    p.nextLevelText = hudText("NextLevelText", f, "", {360, -292}, {160, 64}, look::kValue, look::kAccent,
+    p.nextLevelText = hudText("NextLevelText", f, "", {360, -300}, {160, 60}, look::kValue, look::kAccent,
                               true, engine::TextAnchor::MiddleLeft);
 
     // End-of-race skin offer, inside the table (hidden by the offer when there is none).
@@ -328,13 +328,13 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
     look::rounded(speedUi->AddComponent<engine::Image>(), look::kPanel);
     d.kmRpmUi = speedUi;
     d.kmText =
-        look::style(kit::text("KmText", speedUi->transform(), "0", {.pos = {-40, 20}, .size = {220, 96}}), 88,
+        look::style(kit::text("KmText", speedUi->transform(), "0", {.pos = {-30, 20}, .size = {180, 96}}), 88,
                     look::kText, true, engine::TextAnchor::MiddleRight);
-    hudText("KmUnit", speedUi->transform(), "km/h", {110, 0}, {120, 40}, look::kCaption, look::kMuted, false,
+    hudText("KmUnit", speedUi->transform(), "km/h", {150, 0}, {100, 40}, look::kCaption, look::kMuted, false,
             engine::TextAnchor::LowerLeft);
-    engine::Image* gearBack = hudPanel("GearBack", speedUi->transform(), {-160, 20}, {96, 96}, look::kRaised);
+    engine::Image* gearBack = hudPanel("GearBack", speedUi->transform(), {-170, 20}, {96, 96}, look::kRaised);
     d.gearText =
-        hudText("GearText", speedUi->transform(), "1", {-160, 20}, {96, 96}, look::kValue, look::kText);
+        hudText("GearText", speedUi->transform(), "1", {-170, 20}, {96, 96}, look::kValue, look::kText);
     gearBack->setRaycastTarget(false);
     engine::Image* revBack =
         kit::image("RevBack", speedUi->transform(), look::kRaised, {.pos = {0, -56}, .size = {376, 20}});
@@ -377,15 +377,20 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
                 ->gameObject();
         mgr->startLights[static_cast<size_t>(i)]->SetActive(i == 3);
     }
+    // Mirrored for the countdown only: they leave the screen soon after the start.
+    auto* lightsGroup = lights->AddComponent<engine::CanvasGroup>();
+    auto* fade = lights->AddComponent<HideAfterStart>();
+    fade->car = rig.car;
+    fade->group = lightsGroup;
 
     // Drift score and multiplier under the clock, in the accent colour.
     GameObject* driftUi = kit::rect("DriftDisplay", h);
     look::place(driftUi, {0.5f, 1}, {0, -160}, {520, 180});
     kit::animator(driftUi);
     driftUi->AddComponent<engine::CanvasGroup>()->setAlpha(0);
-    d.driftText = hudText("DriftText", driftUi->transform(), "000", {-50, 40}, {300, 80}, 72, look::kAccent,
+    d.driftText = hudText("DriftText", driftUi->transform(), "000", {-70, 40}, {300, 80}, 72, look::kAccent,
                           true, engine::TextAnchor::MiddleRight);
-    d.driftXText = hudText("DriftXText", driftUi->transform(), "X1", {170, 40}, {140, 80}, look::kValue,
+    d.driftXText = hudText("DriftXText", driftUi->transform(), "X1", {180, 40}, {140, 80}, look::kValue,
                            look::kAccent, true, engine::TextAnchor::MiddleLeft);
     d.driftSlider = kit::slider("DriftSlider", driftUi->transform(), {.pos = {0, -30}, .size = {440, 20}});
     d.driftSlider->setMaxValue(140);
@@ -463,7 +468,7 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
     auto roundButton = [&](const char* name, const char* label, float y) {
         engine::Button* b =
             look::styleButton(kit::button(name, h, label), look::ButtonKind::Quiet, look::kCaption);
-        look::place(b->gameObject(), {1, 1}, {-look::kEdge, y}, {160, 88});
+        look::place(b->gameObject(), {1, 1}, {-look::kEdge, y}, {220, 88});
         return b->gameObject();
     };
     mgr->pauseBttn = roundButton("PauseButton", "II", -look::kEdge);

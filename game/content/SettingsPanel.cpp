@@ -106,7 +106,8 @@ gameSettings* buildPanel() {
     GameObject* panel = kit::rect("SettingPanel", canvas->transform(), {.size = {kPanelWidth, 960}});
     // Created first on the panel, so its Start runs before the rows' groups start.
     auto* settings = panel->AddComponent<gameSettings>();
-    look::rounded(panel->AddComponent<engine::Image>(), kPanel);
+    look::rounded(panel->AddComponent<engine::Image>(),
+                  Color(look::kBackground.r, look::kBackground.g, look::kBackground.b, 0.97f));
     Transform* p = panel->transform();
     look::style(kit::text("Title", p, "SETTINGS", {.pos = {0, 420}, .size = {600, 72}}), look::kScreenTitle,
                 look::kText, true);
@@ -130,7 +131,11 @@ gameSettings* buildPanel() {
     float y = -kRowHeight / 2;
     for (const RowSpec& spec : rowSpecs()) {
         GameObject* row = kit::rect(std::string(spec.name) + "Row", content->transform(),
-                                    {.pos = {0, y}, .size = {kRowWidth, kRowHeight}});
+                                    {.size = {kRowWidth, kRowHeight}});
+        // Rows hang from the top of the content, one under the other.
+        auto* rowRect = row->GetComponent<engine::RectTransform>();
+        rowRect->setAnchors({0.5f, 1}, {0.5f, 1});
+        rowRect->setAnchoredPosition({0, y});
         auto* group = row->AddComponent<engine::ToggleGroup>();
         look::style(kit::text("Title", row->transform(), spec.title, {.pos = {-326, 0}, .size = {280, 72}}),
                     look::kCaption, kMuted, true, engine::TextAnchor::MiddleLeft);

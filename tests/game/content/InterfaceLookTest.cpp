@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/TextureSource.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -110,6 +113,39 @@ protected:
         set("first open", 1);
         set("car0skin0", 2);
         eng->loadSceneNow("Sezon_1_RallyMap");
+    }
+
+    /// Keeps a frame as a PNG in $RALLY_SHOTS_DIR when it is set (to look at the screens).
+    static void keep(const std::string& name, const engine::PixelImage& img) {
+        if (const char* dir = std::getenv("RALLY_SHOTS_DIR"))
+            engine::WritePng(std::string(dir) + "/" + name + ".png", img);
+    }
+    /// Whether `inner` lies inside `outer` (one pixel of rounding allowed).
+    static bool inside(const engine::Rect& inner, const engine::Rect& outer) {
+        return inner.xMin() >= outer.xMin() - 1 && inner.yMin() >= outer.yMin() - 1 &&
+               inner.xMax() <= outer.xMax() + 1 && inner.yMax() <= outer.yMax() + 1;
+    }
+    /// Every text under `go` that is shown is shown whole: no line dropped, none wider than its box.
+    static void expectWholeTexts(engine::GameObject* go) {
+        for (engine::Text* t : go->GetComponentsInChildren<engine::Text>()) {
+            const float scale = t->canvas()->rootCanvas()->scaleFactor();  // screen pixels
+            const engine::TextLayout layout = t->Layout(scale);
+            std::string shown;
+            for (const auto& line : layout.lines) {
+                shown += line.text;
+                EXPECT_LE(line.width, t->GetComponent<engine::RectTransform>()->rect().width * scale + 1)
+                    << t->gameObject()->name() << " \"" << t->text() << "\"";
+            }
+            std::string want = t->shownText();
+            // Lines break between words, never inside one.
+            const size_t words =
+                want.empty() ? 0 : 1 + static_cast<size_t>(std::count(want.begin(), want.end(), ' '));
+            EXPECT_LE(layout.lines.size(), std::max<size_t>(1, words))
+                << t->gameObject()->name() << " \"" << want << "\"";
+            want.erase(std::remove(want.begin(), want.end(), ' '), want.end());
+            shown.erase(std::remove(shown.begin(), shown.end(), ' '), shown.end());
+            EXPECT_EQ(shown, want) << t->gameObject()->name() << " is cut";
+        }
     }
 
     engine::window::WindowStack stack;
@@ -208,19 +244,7 @@ TEST_F(InterfaceLookTest, TheGaragesMainControlsAreWholeOnScreen) {
             EXPECT_GT(r.width, 20.0f);
             EXPECT_GT(r.height, 20.0f);
             // A label is shown whole: nothing cut, every line inside the button.
-            if (auto* b = go->GetComponent<engine::Button>())
-                for (engine::Text* t : go->GetComponentsInChildren<engine::Text>()) {
-                    const float scale = t->canvas()->rootCanvas()->scaleFactor();  // screen pixels
-                    const engine::TextLayout layout = t->Layout(scale);
-                    std::string shown;
-                    for (const auto& line : layout.lines) {
-                        shown += line.text;
-                        EXPECT_LE(line.width,
-                                  t->GetComponent<engine::RectTransform>()->rect().width * scale + 1);
-                    }
-                    EXPECT_EQ(shown, t->shownText()) << "the label is cut";
-                    (void)b;
-                }
+            if (go->GetComponent<engine::Button>()) expectWholeTexts(go);
             rects.push_back(r);
         }
         // The top bar's controls, the list and the level area do not overlap one another.
@@ -240,6 +264,85 @@ TEST_F(InterfaceLookTest, TheGaragesMainControlsAreWholeOnScreen) {
         EXPECT_GT(c.r, 220);
         EXPECT_GT(c.g, 140);
         EXPECT_LT(c.b, 60);
+        keep("garage_" + std::to_string(s.w) + "x" + std::to_string(s.h), img);
+    }
+}
+
+TEST_F(InterfaceLookTest, TheSettingsPanelOpensWholeWithItsTenRows) {
+    struct Size {
+        int w, h;
+    };
+    for (const Size s : {Size{1280, 720}, Size{720, 1280}}) {
+        SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h);
+        restart();
+        eng->loadSceneNow("garage");
+        openWindow(s.w, s.h);
+        frames(2);
+        engine::GameObject* panel = find("SettingsCanvas/SettingPanel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FALSE(panel->activeInHierarchy());
+        engine::GameObject* open = find("GarageCanvas/GaragePanel/SettingsButton");
+        ASSERT_NE(open, nullptr);
+        EXPECT_TRUE(open->GetComponent<engine::Button>()->Press());
+        const engine::PixelImage img = frames(2);
+        ASSERT_TRUE(panel->activeInHierarchy());
+        const engine::Rect p = screenRect(panel);
+        EXPECT_TRUE(inside(p, engine::Rect(0, 0, static_cast<float>(s.w), static_cast<float>(s.h))));
+        engine::GameObject* content = find("SettingsCanvas/SettingPanel/SettingsScroll/Content");
+        ASSERT_NE(content, nullptr);
+        ASSERT_EQ(content->transform()->childCount(), 10);
+        for (engine::Transform* row : content->transform()->children())
+            for (engine::Transform* part : row->children()) {
+                const engine::Rect r = screenRect(part->gameObject());
+                EXPECT_GE(r.xMin(), p.xMin())
+                    << row->gameObject()->name() << "/" << part->gameObject()->name();
+                EXPECT_LE(r.xMax(), p.xMax())
+                    << row->gameObject()->name() << "/" << part->gameObject()->name();
+            }
+        expectWholeTexts(panel);
+        keep("settings_" + std::to_string(s.w) + "x" + std::to_string(s.h), img);
+    }
+}
+
+TEST_F(InterfaceLookTest, TheResultTableAfterAWinAndAfterALoss) {
+    for (const bool won : {true, false}) {
+        SCOPED_TRACE(won ? "won" : "lost");
+        restart();
+        startRally();
+        openWindow(1280, 720);
+        frames(2);
+        auto* rp = engine::FindObjectOfType<game::RallyProgress>();
+        ASSERT_NE(rp, nullptr);
+        rp->currentCheckpoint = rp->checkpointCount - 1;
+        rp->raceTime = won ? 1.0f : 100000.0f;
+        engine::Collider* line = nullptr;
+        for (auto* c : engine::FindObjectsOfType<engine::Collider>(true))
+            if (c->gameObject()->name() == "FinishCollider") line = c;
+        ASSERT_NE(line, nullptr);
+        rp->OnTriggerEnter(*line);
+        ASSERT_TRUE(rp->finish);
+        const engine::PixelImage img = frames(30);
+        engine::GameObject* table = find("RaceCanvas/FinalPanel");
+        ASSERT_NE(table, nullptr);
+        ASSERT_TRUE(table->activeInHierarchy());
+        const engine::Rect t = screenRect(table);
+        EXPECT_TRUE(inside(t, engine::Rect(0, 0, 1280, 720)));
+        EXPECT_EQ(rp->finalHeaderText->text(), won ? "MISSION COMPLETE" : "MISSION FAILED");
+        // The header in the colour of the result, where it is drawn.
+        const engine::Rect h = screenRect(find("RaceCanvas/FinalPanel/Header"));
+        const Rgb c = at(img, static_cast<int>(h.x + h.width * 0.08f), static_cast<int>(h.y + h.height / 2));
+        if (won)
+            EXPECT_GT(c.g, c.r + 60) << c.r << "," << c.g << "," << c.b;
+        else
+            EXPECT_GT(c.r, c.g + 80) << c.r << "," << c.g << "," << c.b;
+        for (const char* button : {"PlayButton", "GarageButton"}) {
+            engine::GameObject* b = find(std::string("RaceCanvas/FinalPanel/") + button);
+            ASSERT_NE(b, nullptr);
+            EXPECT_TRUE(b->activeInHierarchy()) << button;
+            EXPECT_TRUE(inside(screenRect(b), t)) << button;
+        }
+        expectWholeTexts(table);
+        keep(won ? "result_won_1280x720" : "result_lost_1280x720", img);
     }
 }
 
