@@ -457,23 +457,46 @@ void buildStartupScene() {
     kit::object("TourneyManager")->AddComponent<TourneyManager>();
     kit::object("StartCamera")->AddComponent<engine::Camera>();
     GameObject* canvas = kit::canvas("StartCanvas");
+    look::scaleCanvas(canvas);
+    engine::Image* back = kit::image("Background", canvas->transform(), look::kBackground);
+    look::stretch(back->gameObject(), {0, 0}, {1, 1});
     GameObject* go = kit::object("FirstScene");
     auto* first = go->AddComponent<openFirstScene>();
     GameObject* tuto =
-        kit::rect("TutorialPanel", canvas->transform(), {.pos = {0, 0}, .size = {800, 500}, .active = false});
+        kit::rect("TutorialPanel", canvas->transform(), {.size = {1000, 920}, .active = false});
+    look::rounded(tuto->AddComponent<engine::Image>(), look::kPanel);
+    look::style(
+        kit::text("Title", tuto->transform(), "SET UP YOUR DRIVE", {.pos = {0, 392}, .size = {900, 72}}),
+        look::kScreenTitle, look::kText, true);
     first->tutoPanel = tuto;
-    first->m_Text = kit::text("LoadingText", canvas->transform(), "", {.pos = {0, -300}});
+    first->m_Text = look::style(kit::text("LoadingText", canvas->transform(), "", {.size = {900, 48}}),
+                                look::kBody, look::kMuted);
+    look::place(first->m_Text->gameObject(), {0.5f, 0}, {0, look::kEdge}, {900, 48});
     buildIntroChoices(tuto->transform(), first);
+    look::style(
+        kit::text("ControlsTitle", tuto->transform(), "CONTROLS", {.pos = {-360, 270}, .size = {220, 64}}),
+        look::kCaption, look::kMuted, true, engine::TextAnchor::MiddleLeft);
+    look::style(kit::text("TestCarTitle", tuto->transform(), "PICK A CAR TO TRY",
+                          {.pos = {0, -200}, .size = {800, 48}}),
+                look::kBody, look::kText, true);
     engine::Ref<openFirstScene> ref(first);
     for (int no = 0; no < 3; ++no) {
-        kit::button("Control" + std::to_string(no), tuto->transform(), "Control " + std::to_string(no + 1),
-                    {.pos = {-200.0f + 200.0f * static_cast<float>(no), 150}})
+        const float x = static_cast<float>(no - 1);
+        look::styleButton(
+            kit::button("Control" + std::to_string(no), tuto->transform(),
+                        no == 0   ? "BUTTONS"
+                        : no == 1 ? "WHEEL"
+                                  : "TILT",
+                        {.pos = {-110.0f + 200.0f * static_cast<float>(no), 270}, .size = {184, 72}}),
+            look::ButtonKind::Quiet, look::kCaption)
             ->onClick()
             .Subscribe([ref, no] {
                 if (auto* f = ref.get()) f->controlSelectTutorial(no);
             });
-        kit::button("TestCar" + std::to_string(no), tuto->transform(), "Test car " + std::to_string(no + 1),
-                    {.pos = {-200.0f + 200.0f * static_cast<float>(no), -150}})
+        look::styleButton(kit::button("TestCar" + std::to_string(no), tuto->transform(),
+                                      "TEST CAR " + std::to_string(no + 1),
+                                      {.pos = {300.0f * x, -320}, .size = {280, look::kButtonHeight}}),
+                          look::ButtonKind::Primary, look::kCaption)
             ->onClick()
             .Subscribe([ref, no] {
                 if (auto* f = ref.get()) f->testCarSelectTutorial(no);

@@ -271,9 +271,9 @@ void buildIntroChoices(Transform* tutoPanel, openFirstScene* first) {
         float y;
     };
     const Choice choices[] = {
-        {&gameSettings::cameraToggle, &openFirstScene::cameraSelectTutorial, 75},
-        {&gameSettings::copilotToggle, &openFirstScene::copilotSelectTutorial, 0},
-        {&gameSettings::autoBrakeToggle, &openFirstScene::brakeAssistSelectTutorial, -75},
+        {&gameSettings::cameraToggle, &openFirstScene::cameraSelectTutorial, 170},
+        {&gameSettings::copilotToggle, &openFirstScene::copilotSelectTutorial, 70},
+        {&gameSettings::autoBrakeToggle, &openFirstScene::brakeAssistSelectTutorial, -30},
     };
     for (const Choice& c : choices) {
         const RowSpec& spec = rowOf(c.row);

@@ -346,5 +346,31 @@ TEST_F(InterfaceLookTest, TheResultTableAfterAWinAndAfterALoss) {
     }
 }
 
+TEST_F(InterfaceLookTest, TheStartUpChoicesAreWholeOnScreen) {
+    struct Size {
+        int w, h;
+    };
+    for (const Size s : {Size{1280, 720}, Size{720, 1280}}) {
+        SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h);
+        restart();
+        eng->loadSceneNow("StartScene");
+        openWindow(s.w, s.h);
+        engine::GameObject* panel = find("StartCanvas/TutorialPanel");
+        ASSERT_NE(panel, nullptr);
+        panel->SetActive(true);  // the introduction's choices, as a first start without values shows them
+        const engine::PixelImage img = frames(2);
+        const engine::Rect p = screenRect(panel);
+        EXPECT_TRUE(inside(p, engine::Rect(0, 0, static_cast<float>(s.w), static_cast<float>(s.h))));
+        int buttons = 0;
+        for (engine::Button* b : panel->GetComponentsInChildren<engine::Button>()) {
+            EXPECT_TRUE(inside(screenRect(b->gameObject()), p)) << b->gameObject()->name();
+            ++buttons;
+        }
+        EXPECT_EQ(buttons, 3 + 3 + 3 + 2 + 3);  // controls, camera, co-driver, brake, test cars
+        expectWholeTexts(panel);
+        keep("startup_" + std::to_string(s.w) + "x" + std::to_string(s.h), img);
+    }
+}
+
 }  // namespace
 }  // namespace contenttest
