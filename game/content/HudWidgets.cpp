@@ -19,7 +19,9 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/vehicle/CarSettings.h"
 #include "platform/vehicle/ICarController.h"
+#include "platform/vehicle/PlayerCarInput.h"
 
 namespace game::content {
 
@@ -135,6 +137,33 @@ void HideAfterStart::Update() {
     if (!c || !g) return;
     racing_ = c->gameStarted ? racing_ + engine::Time::unscaledDeltaTime() : 0.0f;
     g->setAlpha(std::clamp(1.0f - (racing_ - afterSeconds) / std::max(0.01f, fadeSeconds), 0.0f, 1.0f));
+}
+
+void TouchControls::LateUpdate() {
+    using engine::vehicle::MobileControllerType;
+    using engine::vehicle::PlayerCarInput;
+    PlayerCarInput* in = input.get();
+    const MobileControllerType type = engine::vehicle::CarSettings::Instance().mobileController;
+    auto show = [](engine::Image* img, bool on, const engine::Vector4& area, bool held) {
+        if (!img) return;
+        img->gameObject()->SetActive(on);
+        if (!on) return;
+        auto* rt = img->GetComponent<engine::RectTransform>();
+        rt->setAnchors({area.x, area.y}, {area.x + area.z, area.y + area.w});
+        rt->setOffsetMin({0, 0});
+        rt->setOffsetMax({0, 0});
+        engine::Color c = img->color();
+        c.a = held ? 0.85f : 0.45f;
+        img->setColor(c);
+    };
+    for (size_t i = 0; i < buttons.size() && i < static_cast<size_t>(PlayerCarInput::Button::Count); ++i) {
+        const auto b = static_cast<PlayerCarInput::Button>(i);
+        const bool steering = b == PlayerCarInput::Button::Left || b == PlayerCarInput::Button::Right;
+        const bool on = in && (!steering || type == MobileControllerType::TouchScreen);
+        show(buttons[i].get(), on, in ? in->areas[i] : engine::Vector4(0), in && in->pressed(b));
+    }
+    show(wheel.get(), in && type == MobileControllerType::SteeringWheel,
+         in ? in->wheelArea : engine::Vector4(0), false);
 }
 
 void CoinBalance::Update() {

@@ -3,6 +3,7 @@
 // warning, and the coin balance of the garage.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -14,7 +15,8 @@ class Image;
 class Text;
 namespace vehicle {
 class ICarController;
-}
+class PlayerCarInput;
+}  // namespace vehicle
 }  // namespace engine
 
 namespace game {
@@ -136,6 +138,20 @@ public:
 
 private:
     float racing_ = 0;
+};
+
+/// Draws the player's on-screen controls where the player's input source reads them: the
+/// pedals and the handbrake in every control type, the steering buttons for the touch buttons,
+/// the wheel for the steering wheel; nothing when the car has no player input (the timeline or
+/// the autopilot drives). Each picture follows its screen area, and brightens while held.
+class TouchControls : public engine::Component {
+public:
+    static constexpr int kExecutionOrder = 100;
+    engine::Ref<engine::vehicle::PlayerCarInput> input;
+    /// One picture per on-screen button, in PlayerCarInput::Button order, and the wheel.
+    std::vector<engine::Ref<engine::Image>> buttons;
+    engine::Ref<engine::Image> wheel;
+    void LateUpdate() override;
 };
 
 /// Shows the stored coin balance.

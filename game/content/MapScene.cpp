@@ -53,6 +53,7 @@
 #include "platform/ui/Text.h"
 #include "platform/vehicle/CarCamera.h"
 #include "platform/vehicle/CarWheel.h"
+#include "platform/vehicle/PlayerCarInput.h"
 #include "platform/vehicle/ScriptedCar.h"
 #include "ui/toolkit/SceneKit.h"
 
@@ -169,6 +170,54 @@ GameObject* callCard(int code, Transform* parent, float size, const Color& ink) 
                 {right ? -size * 0.25f : size * 0.25f, 0}, {size * 0.45f, size * 0.6f},
                 static_cast<int>(size * 0.4f), look::kAccent);
     return card;
+}
+
+/// The on-screen pedals, handbrake, steering buttons and wheel of the touch control types,
+/// in screen areas clear of the speed display and the checkpoint board.
+void buildTouchControls(CarRig& rig, Transform* h) {
+    using engine::vehicle::PlayerCarInput;
+    auto* input = rig.root->GetComponent<PlayerCarInput>();
+    if (input) {
+        input->areas = {
+            engine::Vector4(0.87f, 0.24f, 0.11f, 0.2f),   // gas
+            engine::Vector4(0.75f, 0.24f, 0.11f, 0.2f),   // brake
+            engine::Vector4(0.02f, 0.03f, 0.11f, 0.2f),   // left
+            engine::Vector4(0.14f, 0.03f, 0.11f, 0.2f),   // right
+            engine::Vector4(0.87f, 0.46f, 0.11f, 0.12f),  // handbrake
+        };
+        input->wheelArea = engine::Vector4(0.02f, 0.03f, 0.26f, 0.4f);
+    }
+    GameObject* group = kit::rect("TouchControls", h);
+    look::stretch(group, {0, 0}, {1, 1});
+    auto* view = group->AddComponent<TouchControls>();
+    view->input = input;
+    struct Pad {
+        const char* name;
+        const char* label;
+        look::Art art;
+        Color colour;
+    };
+    const Pad pads[] = {{"GasPedal", "GAS", look::Art::Round, look::kSuccess},
+                        {"BrakePedal", "BRAKE", look::Art::Round, look::kDanger},
+                        {"SteerLeft", "", look::Art::Round, look::kText},
+                        {"SteerRight", "", look::Art::Round, look::kText},
+                        {"Handbrake", "HAND", look::Art::Round, look::kAccent}};
+    for (const Pad& pad : pads) {
+        engine::Image* img = kit::image(pad.name, group->transform(), pad.colour, {.active = false});
+        look::rounded(img, pad.colour, pad.art);
+        img->setRaycastTarget(false);  // the input source reads the pointer in the area itself
+        if (*pad.label)
+            hudText("Text", img->transform(), pad.label, {0, 0}, {120, 48}, look::kCaption,
+                    look::kBackground);
+        view->buttons.emplace_back(img);
+    }
+    look::icon("Arrow", view->buttons[2]->transform(), look::Art::ArrowLeft, look::kBackground, {0, 0}, 72);
+    look::icon("Arrow", view->buttons[3]->transform(), look::Art::ArrowRight, look::kBackground, {0, 0}, 72);
+    engine::Image* wheel = kit::image("SteeringWheel", group->transform(), look::kText, {.active = false});
+    wheel->setSprite(look::sprite(look::Art::PillOutline));
+    wheel->setPreserveAspect(true);
+    wheel->setRaycastTarget(false);
+    view->wheel = wheel;
 }
 
 /// The result table, hidden until the race raises "finish": header, the rank, the six drivers,
@@ -461,6 +510,7 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
         p.panelPlayerTime[static_cast<size_t>(i)] =
             cellText("TimeBack", 200, 200, engine::TextAnchor::MiddleRight);
     }
+    buildTouchControls(rig, h);
     buildResultTable(rig, h, mainCam, finalCam);
     p.canvasAnim->setController(raceCanvasController());
 
