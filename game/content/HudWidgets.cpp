@@ -8,6 +8,7 @@
 #include "game/common/RaceEvents.h"
 #include "game/common/StoredValues.h"
 #include "game/driving/DriftRaceController.h"
+#include "game/driving/RallyProgress.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
@@ -164,6 +165,15 @@ void TouchControls::LateUpdate() {
     }
     show(wheel.get(), in && type == MobileControllerType::SteeringWheel,
          in ? in->wheelArea : engine::Vector4(0), false);
+}
+
+void DriftTotal::LateUpdate() {
+    engine::Text* t = text.get();
+    if (!t) return;
+    RallyProgress* r = race.get();
+    const bool shown = r && DriftRaceController::isDriftMode;
+    t->setEnabled(shown);
+    if (shown) t->setText("TOTAL " + std::to_string(r->playerDriftScore));
 }
 
 void CoinBalance::Update() {

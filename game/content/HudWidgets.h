@@ -21,7 +21,8 @@ class PlayerCarInput;
 
 namespace game {
 class DriftRaceController;
-}
+class RallyProgress;
+}  // namespace game
 
 namespace game::content {
 
@@ -151,6 +152,15 @@ public:
     /// One picture per on-screen button, in PlayerCarInput::Button order, and the wheel.
     std::vector<engine::Ref<engine::Image>> buttons;
     engine::Ref<engine::Image> wheel;
+    void LateUpdate() override;
+};
+
+/// The drift total banked so far, beside the clock, in drift levels only.
+class DriftTotal : public engine::Component {
+public:
+    static constexpr int kExecutionOrder = 100;
+    engine::Ref<game::RallyProgress> race;
+    engine::Ref<engine::Text> text;
     void LateUpdate() override;
 };
 

@@ -456,8 +456,14 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
                           Color(1, 0.5f, 0.1f, 1),
                           look::kDanger,
                           Color(0.8f, 0.3f, 1, 1)};
+    engine::Text* total =
+        hudText("DriftTotal", h, "", {0, 0}, {400, 48}, look::kCaption, look::kAccent, true);
+    look::place(total->gameObject(), {0.5f, 1}, {0, -336}, {400, 48});
+    auto* totalView = total->gameObject()->AddComponent<DriftTotal>();
+    totalView->race = rig.progress;
+    totalView->text = total;
     GameObject* fail = kit::rect("DriftFailed", h);
-    look::place(fail, {0.5f, 1}, {0, -352}, {520, 72});
+    look::place(fail, {0.5f, 1}, {0, -396}, {520, 72});
     hudText("Text", fail->transform(), "DRIFT FAILED", {0, 0}, {520, 72}, look::kCardTitle, look::kDanger);
     d.driftFailObj = kit::animator(fail);
     d.driftFailObj->setController(flashController("driftFailed", "Text", 1.2f));
