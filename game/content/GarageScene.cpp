@@ -240,11 +240,16 @@ void buildLevelStrip(Transform* panel) {
         // The first level of each season carries the season's name above it.
         if ((id - 1) % 8 == 0)
             look::style(kit::text("Season", img->transform(), "SEASON " + std::to_string((id - 1) / 8 + 1),
-                                  {.pos = {0, 58}, .size = {160, 28}}),
-                        18, look::kLive, true);
+                                  {.pos = {45, 58}, .size = {160, 28}}),
+                        18, look::kLive, true, engine::TextAnchor::MiddleLeft);
         auto* lb = img->gameObject()->AddComponent<levelButton>();
         lb->lvlId = id;
         lb->lastLevelColor = look::kLive;
+        auto* lock = img->gameObject()->AddComponent<LevelLock>();
+        lock->level = lb;
+        lock->frame = frame;
+        lock->icon =
+            look::icon("Lock", img->transform(), look::Art::Lock, look::kMuted, {24, -24}, 28)->gameObject();
         frame->stripButtons.push_back(lb);
         auto* btn = img->gameObject()->AddComponent<engine::Button>();
         btn->setTargetGraphic(img);

@@ -9,6 +9,8 @@
 #include "game/common/StoredValues.h"
 #include "game/driving/DriftRaceController.h"
 #include "game/driving/RallyProgress.h"
+#include "game/frontend/LevelSelector.h"
+#include "game/frontend/levelButton.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
@@ -174,6 +176,16 @@ void DriftTotal::LateUpdate() {
     const bool shown = r && DriftRaceController::isDriftMode;
     t->setEnabled(shown);
     if (shown) t->setText("TOTAL " + std::to_string(r->playerDriftScore));
+}
+
+void LevelLock::LateUpdate() {
+    levelButton* b = level.get();
+    levelButton* f = frame.get();
+    engine::GameObject* i = icon.get();
+    if (!b || !f || !i) return;
+    const bool found = LevelSelector::Instance && LevelSelector::Instance->contains(b->lvlId);
+    const bool locked = found || b->lvlId > f->lastLevel + 1;
+    if (i->activeSelf() != locked) i->SetActive(locked);
 }
 
 void CoinBalance::Update() {

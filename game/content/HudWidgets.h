@@ -22,6 +22,7 @@ class PlayerCarInput;
 namespace game {
 class DriftRaceController;
 class RallyProgress;
+class levelButton;
 }  // namespace game
 
 namespace game::content {
@@ -161,6 +162,17 @@ public:
     static constexpr int kExecutionOrder = 100;
     engine::Ref<game::RallyProgress> race;
     engine::Ref<engine::Text> text;
+    void LateUpdate() override;
+};
+
+/// The lock of a level button of the garage: shown while the level cannot be chosen (one the
+/// progress has not reached, or found locked when the list was built).
+class LevelLock : public engine::Component {
+public:
+    static constexpr int kExecutionOrder = 100;
+    engine::Ref<game::levelButton> level;  // the list button
+    engine::Ref<game::levelButton> frame;  // the play frame, which knows the last level played
+    engine::Ref<engine::GameObject> icon;
     void LateUpdate() override;
 };
 
