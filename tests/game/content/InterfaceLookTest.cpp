@@ -304,6 +304,37 @@ TEST_F(InterfaceLookTest, TheSettingsPanelOpensWholeWithItsTenRows) {
     }
 }
 
+TEST_F(InterfaceLookTest, TheRacePausePanelIsWholeWithItsButtons) {
+    struct Size {
+        int w, h;
+    };
+    for (const Size s : {Size{1280, 720}, Size{720, 1280}}) {
+        SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h);
+        restart();
+        startRally();
+        openWindow(s.w, s.h);
+        frames(2);
+        engine::GameObject* pause = find("RaceCanvas/PauseButton");
+        ASSERT_NE(pause, nullptr);
+        EXPECT_TRUE(pause->GetComponent<engine::Button>()->Press());
+        const engine::PixelImage img = frames(2);
+        engine::GameObject* panel = find("SettingsCanvas/SettingPanel");
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->activeInHierarchy());
+        const engine::Rect p = screenRect(panel);
+        EXPECT_TRUE(inside(p, engine::Rect(0, 0, static_cast<float>(s.w), static_cast<float>(s.h))));
+        for (const char* b : {"ResumeButton", "SettingsRetryButton", "SettingsGarageButton"}) {
+            engine::GameObject* go = find(std::string("SettingsCanvas/SettingPanel/") + b);
+            ASSERT_NE(go, nullptr) << b;
+            EXPECT_TRUE(go->activeInHierarchy()) << b;
+            EXPECT_TRUE(inside(screenRect(go), p)) << b;
+        }
+        expectWholeTexts(panel);
+        keep("pause_" + std::to_string(s.w) + "x" + std::to_string(s.h), img);
+        engine::Time::setTimeScale(1.0f);
+    }
+}
+
 TEST_F(InterfaceLookTest, TheResultTableAfterAWinAndAfterALoss) {
     for (const bool won : {true, false}) {
         SCOPED_TRACE(won ? "won" : "lost");

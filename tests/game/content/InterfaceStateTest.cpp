@@ -126,5 +126,24 @@ TEST_F(InterfaceStateTest, TheHudsStartLightsLeaveAfterTheStart) {
     EXPECT_EQ(lights->transform()->childCount(), 14);
 }
 
+TEST_F(InterfaceStateTest, LevelsNotYetReachedCarryALock) {
+    set("car0skin0", 2);
+    set("Season1Level", 2);  // levels 1 and 2 played: 3 is next
+    eng->loadSceneNow("garage");
+    eng->stepSeconds(1.0);  // the list settles on the next level
+    struct Case {
+        int level;
+        bool locked;
+    };
+    for (const Case c : {Case{1, false}, Case{3, false}, Case{4, true}, Case{9, true}}) {
+        SCOPED_TRACE(c.level);
+        engine::GameObject* lock =
+            find("GarageCanvas",
+                 "GaragePanel/LevelArea/LevelWindow/LevelsPanel/Level" + std::to_string(c.level) + "/Lock");
+        ASSERT_NE(lock, nullptr);
+        EXPECT_EQ(lock->activeSelf(), c.locked);
+    }
+}
+
 }  // namespace
 }  // namespace contenttest
