@@ -26,6 +26,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/AnimatorController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
@@ -46,6 +47,7 @@ using engine::Vector2;
 
 namespace {
 
+constexpr int kDialogCanvasOrder = 10;  // over the garage, under the settings
 constexpr float kSkinWidth = 80.0f, kSkinPitch = 86.0f, kSkinHeight = 88.0f;
 constexpr float kListWidth = 8 * kSkinPitch + 40.0f;  // the longest row: eight skins
 
@@ -188,7 +190,7 @@ void buildLevelStrip(Transform* panel) {
         look::kCaption, look::kMuted, true, engine::TextAnchor::MiddleLeft);
 
     GameObject* tut = kit::rect("DriftTutorialPanel", panel, {.size = {900, 520}, .active = false});
-    look::rounded(tut->AddComponent<engine::Image>(), look::kPanel);
+    look::rounded(tut->AddComponent<engine::Image>(), look::kDialog);
     look::style(kit::text("Title", tut->transform(), "DRIFT LEVELS", {.pos = {0, 170}, .size = {820, 72}}),
                 look::kCardTitle, look::kText, true);
     engine::Text* body = look::style(
@@ -314,9 +316,14 @@ void buildGarageScene() {
     look::stretch(kit::label(tourney)->gameObject(), {0, 0}, {1, 1}, {72, 4}, {24, 4});
     ctl->OpenTolvyn = tourney;
 
+    // The dialogs over the garage, on a canvas of their own drawn after it.
+    GameObject* dialogs = kit::canvas("GarageDialogCanvas");
+    look::scaleCanvas(dialogs);
+    dialogs->GetComponent<engine::Canvas>()->setSortingOrder(kDialogCanvasOrder);
+
     // The purchase panel of a locked skin, and its refusal when the coins are short.
-    GameObject* buy = kit::rect("SkinBuyPanel", canvas->transform(), {.size = {760, 600}, .active = false});
-    look::rounded(buy->AddComponent<engine::Image>(), look::kPanel);
+    GameObject* buy = kit::rect("SkinBuyPanel", dialogs->transform(), {.size = {760, 600}, .active = false});
+    look::rounded(buy->AddComponent<engine::Image>(), look::kDialog);
     ctl->skinBuyPanel = buy;
     ctl->notEnoughAnim = kit::animator(buy);
     ctl->buywithCoinsSprite =
@@ -324,7 +331,7 @@ void buildGarageScene() {
     ctl->buywithCoinsSprite->setPreserveAspect(true);
     look::style(kit::text("BuyTitle", buy->transform(), "NEW PAINT", {.pos = {0, 256}, .size = {600, 56}}),
                 look::kCardTitle, look::kText, true);
-    look::icon("PriceCoin", buy->transform(), look::Art::Coin, Color::white(), {-70, -24}, 56);
+    look::icon("PriceCoin", buy->transform(), look::Art::Coin, Color::white(), {-84, -24}, 56);
     ctl->carPricetxt =
         look::style(kit::text("Price", buy->transform(), "0", {.pos = {50, -24}, .size = {200, 64}}),
                     look::kValue, look::kAccent, true, engine::TextAnchor::MiddleLeft);
@@ -364,8 +371,8 @@ void buildGarageScene() {
     }());
 
     GameObject* opened =
-        kit::rect("SkinOpenPanel", canvas->transform(), {.size = {760, 420}, .active = false});
-    look::rounded(opened->AddComponent<engine::Image>(), look::kPanel);
+        kit::rect("SkinOpenPanel", dialogs->transform(), {.size = {760, 420}, .active = false});
+    look::rounded(opened->AddComponent<engine::Image>(), look::kDialog);
     look::style(kit::text("Title", opened->transform(), "PAINT OPENED", {.pos = {0, 120}, .size = {640, 64}}),
                 look::kCardTitle, look::kSuccess, true);
     look::icon("Tick", opened->transform(), look::Art::Tick, look::kSuccess, {0, 10}, 96);
@@ -379,7 +386,7 @@ void buildGarageScene() {
         });
     ctl->skinOpenPanel = opened;
 
-    GameObject* loading = kit::rect("LoadingPanel", canvas->transform(), {.active = false});
+    GameObject* loading = kit::rect("LoadingPanel", dialogs->transform(), {.active = false});
     look::stretch(loading, {0, 0}, {1, 1});
     loading->AddComponent<engine::Image>()->setColor(look::kBackground);
     look::style(kit::text("LoadingText", loading->transform(), "Loading...", {.size = {800, 80}}),
@@ -391,8 +398,8 @@ void buildGarageScene() {
     ctl->loadinPanel = loading;
 
     GameObject* exitPanel =
-        kit::rect("ExitPanel", canvas->transform(), {.size = {760, 380}, .active = false});
-    look::rounded(exitPanel->AddComponent<engine::Image>(), look::kPanel);
+        kit::rect("ExitPanel", dialogs->transform(), {.size = {760, 380}, .active = false});
+    look::rounded(exitPanel->AddComponent<engine::Image>(), look::kDialog);
     look::style(
         kit::text("Title", exitPanel->transform(), "QUIT THE GAME?", {.pos = {0, 90}, .size = {640, 64}}),
         look::kCardTitle, look::kText, true);
@@ -416,7 +423,7 @@ void buildGarageScene() {
 
     // Back from a scene that could not be built: say why.
     if (const std::string why = TakeSceneFailure(); !why.empty()) {
-        GameObject* notice = kit::rect("NoticePanel", canvas->transform(), {.size = {900, 400}});
+        GameObject* notice = kit::rect("NoticePanel", dialogs->transform(), {.size = {900, 400}});
         engine::Image* back =
             kit::image("NoticeBack", notice->transform(), look::kPanel, {.size = {900, 400}});
         look::rounded(back, look::kPanel);

@@ -27,6 +27,7 @@ namespace game::content::look {
 
 inline const engine::Color kBackground{0.055f, 0.090f, 0.149f, 1.0f};
 inline const engine::Color kPanel{0.086f, 0.137f, 0.227f, 0.92f};
+inline const engine::Color kDialog{0.086f, 0.137f, 0.227f, 0.98f};  // panels over other panels
 inline const engine::Color kRaised{0.122f, 0.192f, 0.314f, 1.0f};
 inline const engine::Color kAccent{1.0f, 0.706f, 0.0f, 1.0f};
 inline const engine::Color kLive{0.180f, 0.769f, 0.945f, 1.0f};

@@ -316,14 +316,14 @@ void buildResultTable(CarRig& rig, Transform* h, engine::Camera* mainCam, engine
             ->gameObject();
     hudText("Text", offer->openedButton->transform(), "OPENED", {0, 0}, {150, 36}, look::kCaption,
             look::kBackground);
-    GameObject* offline = hudPanel("OfflinePanel", h, {0, 0}, {640, 240}, look::kPanel, false)->gameObject();
+    GameObject* offline = hudPanel("OfflinePanel", h, {0, 0}, {640, 240}, look::kDialog, false)->gameObject();
     hudText("Text", offline->transform(), "NO CONNECTION", {0, 0}, {600, 80}, look::kCardTitle,
             look::kDanger);
     offer->offlinePnl = offline;
     for (const CarRecord& c : cars()) offer->skinCounts.push_back(static_cast<int>(c.skins.size()));
 
     auto dialog = [&](const char* name, const char* title, const char* body) {
-        GameObject* panel = hudPanel(name, h, {0, 0}, {900, 520}, look::kPanel, false)->gameObject();
+        GameObject* panel = hudPanel(name, h, {0, 0}, {900, 520}, look::kDialog, false)->gameObject();
         hudText("Title", panel->transform(), title, {0, 170}, {820, 72}, look::kCardTitle, look::kText);
         engine::Text* t =
             hudText("Body", panel->transform(), body, {0, 30}, {800, 180}, look::kBody, look::kMuted, false);

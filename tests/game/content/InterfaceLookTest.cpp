@@ -10,9 +10,12 @@
 
 #include "ContentFixture.h"
 #include "game/driving/RallyProgress.h"
+#include "game/frontend/carSelectButton.h"
 #include "game/frontend/gameSettings.h"
+#include "game/frontend/selectedCarOpen.h"
 #include "platform/core/DeviceServices.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Resources.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -22,6 +25,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 #include "platform/window/WindowStack.h"
 
@@ -332,6 +336,36 @@ TEST_F(InterfaceLookTest, TheRacePausePanelIsWholeWithItsButtons) {
         expectWholeTexts(panel);
         keep("pause_" + std::to_string(s.w) + "x" + std::to_string(s.h), img);
         engine::Time::setTimeScale(1.0f);
+    }
+}
+
+TEST_F(InterfaceLookTest, ThePurchasePanelIsWholeOnScreen) {
+    struct Size {
+        int w, h;
+    };
+    for (const Size s : {Size{1280, 720}, Size{720, 1280}}) {
+        SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h);
+        restart();
+        set("car0skin0", 2);
+        eng->loadSceneNow("garage");
+        openWindow(s.w, s.h);
+        frames(2);
+        auto* ctl = engine::FindObjectOfType<game::carSelectButton>();
+        ASSERT_NE(ctl, nullptr);
+        ctl->selectCar(3);
+        ctl->selectSkin(2);
+        ctl->sendSprite(engine::Resources::Load<engine::Sprite>(game::selectedCarOpen::iconName(3, 2)));
+        ctl->BuyWithcoins();  // refused: the notice shows with the panel
+        const engine::PixelImage img = frames(2);
+        engine::GameObject* panel = ctl->skinBuyPanel.get();
+        ASSERT_TRUE(panel && panel->activeInHierarchy());
+        const engine::Rect p = screenRect(panel);
+        EXPECT_TRUE(inside(p, engine::Rect(0, 0, static_cast<float>(s.w), static_cast<float>(s.h))));
+        for (engine::Transform* part : panel->transform()->children())
+            EXPECT_TRUE(inside(screenRect(part->gameObject()), p)) << part->gameObject()->name();
+        EXPECT_TRUE(find("GarageDialogCanvas/SkinBuyPanel/NotEnoughText")->activeInHierarchy());
+        expectWholeTexts(panel);
+        keep("purchase_" + std::to_string(s.w) + "x" + std::to_string(s.h), img);
     }
 }
 

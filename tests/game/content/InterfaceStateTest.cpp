@@ -60,7 +60,7 @@ TEST_F(InterfaceStateTest, ThePurchaseRefusalSaysSoAndLeaves) {
     ctl->selectSkin(1);
     ctl->sendSprite(nullptr);
     ASSERT_TRUE(ctl->skinBuyPanel->activeSelf());
-    engine::GameObject* notice = find("GarageCanvas", "SkinBuyPanel/NotEnoughText");
+    engine::GameObject* notice = find("GarageDialogCanvas", "SkinBuyPanel/NotEnoughText");
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->activeSelf());
     ctl->BuyWithcoins();  // no coins
