@@ -1,6 +1,8 @@
 #pragma once
-// Small display components of the game's screens: the rev bar of the race HUD, the pulse of a
-// warning, and the coin balance of the garage.
+// Small display components of the game's screens: what the race HUD shows from the car and the
+// race (revs, the drift total, the interior view, the start lights, the on-screen controls, the
+// result table at the race's end), the pulse and fade of warnings and covers, placement by the
+// screen's shape, and the garage's coin balance and level locks.
 
 #include <cstdint>
 #include <vector>
@@ -98,8 +100,7 @@ private:
 /// Frames the camera on its object around the view it has when it starts: in landscape turned
 /// by `landscapeYaw` degrees (the subject off centre, clear of a side panel), in portrait moved
 /// back by `portraitBack` metres, tilted down by `portraitPitch` degrees and widened to
-/// `portraitFieldOfView` (the subject higher,
-/// clear of the panels at the bottom).
+/// `portraitFieldOfView` (the subject higher, clear of the panels at the bottom).
 class CameraFraming : public engine::Component {
 public:
     float landscapeYaw = 0;
