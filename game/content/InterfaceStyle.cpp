@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -29,7 +30,10 @@ namespace {
 
 using Sdf = std::function<float(float, float)>;
 
-constexpr float kStroke = 4.0f;  // the icons' stroke, in pixels of a 64-pixel icon
+constexpr float kStroke = 4.0f;
+constexpr float kPressedShade = 0.85f;  // a held button darkens by 15%
+constexpr float kPressedScale =
+    0.96f;  // and shrinks a little  // the icons' stroke, in pixels of a 64-pixel icon
 
 float roundBox(float x, float y, float cx, float cy, float hw, float hh, float r) {
     const float qx = std::abs(x - cx) - hw + r, qy = std::abs(y - cy) - hh + r;
@@ -273,6 +277,34 @@ engine::Text* mono(engine::Text* t, int size, const Color& colour) {
     return t;
 }
 
+void showPresses(engine::Button* b) {
+    struct Held {
+        Color colour, pressedColour;
+        engine::Vector3 scale, pressedScale;
+    };
+    auto held = std::make_shared<Held>();
+    engine::Ref<engine::Image> img(b->GetComponent<engine::Image>());
+    engine::Ref<engine::Transform> t(b->transform());
+    b->onHeldChanged().Subscribe([img, t, held](bool down) {
+        engine::Image* i = img.get();
+        engine::Transform* tr = t.get();
+        if (!i || !tr) return;
+        if (down) {
+            held->colour = i->color();
+            held->pressedColour = Color(held->colour.r * kPressedShade, held->colour.g * kPressedShade,
+                                        held->colour.b * kPressedShade, held->colour.a);
+            held->scale = tr->localScale();
+            held->pressedScale = held->scale * kPressedScale;
+            i->setColor(held->pressedColour);
+            tr->setLocalScale(held->pressedScale);
+            return;
+        }
+        // What the click changed meanwhile (a new state colour, a hidden button) stays.
+        if (i->color() == held->pressedColour) i->setColor(held->colour);
+        if (tr->localScale() == held->pressedScale) tr->setLocalScale(held->scale);
+    });
+}
+
 engine::Button* styleButton(engine::Button* b, ButtonKind kind, int textSize) {
     auto* img = b->GetComponent<engine::Image>();
     engine::Text* label = ui::kit::label(b);
@@ -291,6 +323,7 @@ engine::Button* styleButton(engine::Button* b, ButtonKind kind, int textSize) {
             break;
     }
     if (label) stretch(label->gameObject(), {0, 0}, {1, 1}, {16, 4}, {16, 4});
+    showPresses(b);
     return b;
 }
 

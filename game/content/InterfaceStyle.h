@@ -97,6 +97,8 @@ enum class ButtonKind { Primary, Secondary, Quiet };
 /// (primary), an outline in the text colour (secondary), or a raised panel (quiet); its label
 /// fills the button.
 engine::Button* styleButton(engine::Button* b, ButtonKind kind, int textSize = kBody);
+/// A held button darkens by 15% and shrinks to 0.96, and comes back when let go.
+void showPresses(engine::Button* b);
 /// An icon image child named `name` of `parent`, centred at `pos`.
 engine::Image* icon(const std::string& name, engine::Transform* parent, Art a, const engine::Color& colour,
                     const engine::Vector2& pos, float size = 64.0f);

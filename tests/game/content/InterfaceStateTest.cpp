@@ -12,7 +12,10 @@
 #include "platform/core/Transform.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UI.h"
 
 namespace contenttest {
 namespace {
@@ -143,6 +146,30 @@ TEST_F(InterfaceStateTest, LevelsNotYetReachedCarryALock) {
         ASSERT_NE(lock, nullptr);
         EXPECT_EQ(lock->activeSelf(), c.locked);
     }
+}
+
+TEST_F(InterfaceStateTest, AHeldButtonDarkensAndShrinksUntilLetGo) {
+    set("car0skin0", 2);
+    set("have a new car", 1);
+    eng->loadSceneNow("garage");
+    auto* es = engine::GameObject::Create("EventSystem")->AddComponent<engine::EventSystem>();
+    eng->step(2);
+    engine::UI::UpdateLayout();
+    engine::GameObject* cars = find("GarageCanvas", "GaragePanel/CarsButton");
+    ASSERT_NE(cars, nullptr);
+    auto* img = cars->GetComponent<engine::Image>();
+    const engine::Color before = img->color();
+    const engine::Vector2 centre = engine::UI::ScreenCenter(cars);
+
+    es->PointerDown(centre);
+    EXPECT_NEAR(img->color().r, before.r * 0.85f, 1e-4);
+    EXPECT_NEAR(img->color().b, before.b * 0.85f, 1e-4);
+    EXPECT_FLOAT_EQ(img->color().a, before.a);
+    EXPECT_NEAR(cars->transform()->localScale().x, 0.96f, 1e-4);
+    es->PointerUp(centre);
+    EXPECT_EQ(img->color(), before);
+    EXPECT_FLOAT_EQ(cars->transform()->localScale().x, 1.0f);
+    EXPECT_EQ(get("have a new car"), 0) << "the click still reaches the button";
 }
 
 }  // namespace
