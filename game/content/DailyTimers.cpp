@@ -1,19 +1,23 @@
 #include "game/content/DailyTimers.h"
 
+#include <algorithm>
 #include <string>
 
 #include "game/content/GameData.h"
+#include "game/content/InterfaceStyle.h"
 #include "game/frontend/DailyGameTimerService.h"
 #include "game/frontend/carButtons.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "ui/toolkit/SceneKit.h"
 
 namespace game::content {
 
 namespace kit = ui::kit;
+namespace look = game::content::look;
 
 void buildDailyTimers(engine::Transform* carList, engine::GameObject* newCarNotice) {
     for (const CarRecord& c : cars()) {
@@ -25,12 +29,28 @@ void buildDailyTimers(engine::Transform* carList, engine::GameObject* newCarNoti
             if (b->skinNo < DailyGameTimerService::kSkinsOpened) buttons.emplace_back(b);
 
         // Over all skin buttons of the row (a later sibling), so a locked car cannot be bought.
-        const float span = 60.0f * static_cast<float>(c.skins.size() - 1);
-        engine::Image* lock = kit::image("TimeLock", row, engine::Color(0.055f, 0.09f, 0.149f, 0.85f),
-                                         {.pos = {-120.0f + span / 2, 0}, .size = {span + 64, 120}});
-        kit::text("LockTitle", lock->transform(), "FREE IN", {.pos = {0, 22}, .size = {280, 36}});
-        engine::Text* left =
-            kit::text("DailyRewardTimer", lock->transform(), "", {.pos = {0, -18}, .size = {280, 44}});
+        float x0 = 0, x1 = 0, y = 0, height = 0;
+        bool first = true;
+        for (carButtons* b : row->gameObject()->GetComponentsInChildren<carButtons>(true)) {
+            const auto* r = b->GetComponent<engine::RectTransform>();
+            const float half = r->sizeDelta().x / 2, x = r->anchoredPosition().x;
+            x0 = first ? x - half : std::min(x0, x - half);
+            x1 = first ? x + half : std::max(x1, x + half);
+            height = std::max(height, r->sizeDelta().y);
+            y = r->anchoredPosition().y;
+            first = false;
+        }
+        engine::Image* lock = kit::image("TimeLock", row, look::kBackground,
+                                         {.pos = {(x0 + x1) / 2, y}, .size = {x1 - x0 + 8, height + 8}});
+        look::rounded(lock,
+                      engine::Color(look::kBackground.r, look::kBackground.g, look::kBackground.b, 0.88f));
+        look::icon("LockIcon", lock->transform(), look::Art::Lock, look::kMuted, {-150, 0}, 48);
+        look::style(
+            kit::text("LockTitle", lock->transform(), "FREE IN", {.pos = {20, 20}, .size = {240, 32}}),
+            look::kCaption, look::kMuted, true);
+        engine::Text* left = look::mono(
+            kit::text("DailyRewardTimer", lock->transform(), "", {.pos = {20, -16}, .size = {260, 44}}), 36,
+            look::kText);
 
         engine::GameObject* holder = kit::object("DailyTimer", row);
         auto* timer = holder->AddComponent<DailyGameTimerService>();

@@ -6,6 +6,8 @@
 #include "game/common/StoredValues.h"
 #include "game/content/DrivePathAnchor.h"
 #include "game/content/GameData.h"
+#include "game/content/HudWidgets.h"
+#include "game/content/InterfaceStyle.h"
 #include "game/content/MapCar.h"
 #include "game/content/SettingsPanel.h"
 #include "game/content/TrackGenerator.h"
@@ -42,19 +44,23 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Texture.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/AnimatorController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/CarCamera.h"
 #include "platform/vehicle/CarWheel.h"
+#include "platform/vehicle/PlayerCarInput.h"
 #include "platform/vehicle/ScriptedCar.h"
 #include "ui/toolkit/SceneKit.h"
 
 namespace game::content {
 
 namespace kit = ui::kit;
+namespace look = game::content::look;
 
 using engine::Color;
 using engine::GameObject;
@@ -109,89 +115,151 @@ std::vector<std::string> rivalNames() {
             "Goran", "Hilde",  "Ivo",    "Jorun", "Kasimir", "Lumi"};
 }
 
-/// The interface of the race, wired into the rig's components.
-void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
-    DriftRaceController& d = *rig.race;
-    RallyProgress& p = *rig.progress;
-    GameObject* hud = kit::canvas("RaceCanvas");
-    Transform* h = hud->transform();
-    p.canvasAnim = kit::animator(hud);
+/// The controller of the race canvas: the result table hidden while racing, shown when the
+/// race raises "finish".
+std::shared_ptr<engine::AnimatorController> raceCanvasController() {
+    auto c = std::make_shared<engine::AnimatorController>();
+    c->name = "RaceCanvas";
+    c->AddParameter("finish", engine::AnimatorParameterType::Trigger)
+        .AddState("Racing")
+        .SetsActive("FinalPanel", false)
+        .AddState("Finish")
+        .SetsActive("FinalPanel", true);
+    c->AddTransition({"", "Finish", {{engine::AnimatorCondition::Mode::If, "finish", 0}}, false, 1, false});
+    return c;
+}
 
-    GameObject* speedUi = kit::rect("KmRpmUi", h, {.pos = {-300, -200}});
-    d.kmRpmUi = speedUi;
-    d.kmText = kit::text("KmText", speedUi->transform(), "0");
-    d.gearText = kit::text("GearText", speedUi->transform(), "1", {.pos = {0, -40}});
+/// A notice that a state shows for `seconds` and the idle state hides again: `child` under the
+/// animator's object.
+std::shared_ptr<engine::AnimatorController> flashController(const std::string& state,
+                                                            const std::string& child, float seconds) {
+    auto c = std::make_shared<engine::AnimatorController>();
+    c->name = state;
+    c->AddState("Idle").SetsActive(child, false).AddState(state, seconds).SetsActive(child, true);
+    c->AddTransition({state, "Idle", {}, true, 1, true});
+    return c;
+}
 
-    GameObject* driftUi = kit::rect("DriftDisplay", h, {.pos = {0, 200}});
-    kit::animator(driftUi);
-    driftUi->AddComponent<engine::CanvasGroup>()->setAlpha(0);
-    d.driftText = kit::text("DriftText", driftUi->transform(), "000");
-    d.driftXText = kit::text("DriftXText", driftUi->transform(), "X1", {.pos = {0, -40}});
-    d.driftSlider = kit::slider("DriftSlider", driftUi->transform(), {.pos = {0, -70}});
-    d.driftSlider->setMaxValue(140);
-    d.sliderBack = kit::image("SliderBack", d.driftSlider->transform(), Color(0.2f, 0.2f, 0.2f, 1));
-    d.SliderFront = kit::image("SliderFront", d.driftSlider->transform(), Color::white());
-    d.sliderHAndle = kit::image("SliderHandle", d.driftSlider->transform(), Color::white());
-    d.driftSliderColor = {Color(1, 1, 1, 1),       Color(0.3f, 0.8f, 1, 1), Color(0.3f, 1, 0.4f, 1),
-                          Color(1, 0.9f, 0.2f, 1), Color(1, 0.5f, 0.1f, 1), Color(1, 0.2f, 0.2f, 1),
-                          Color(0.8f, 0.2f, 1, 1)};
-    GameObject* fail = kit::rect("DriftFailed", h, {.pos = {0, 150}});
-    d.driftFailObj = kit::animator(fail);
+/// A text of the HUD in the interface's type.
+engine::Text* hudText(const std::string& name, Transform* parent, const std::string& value,
+                      const Vector2& pos, const Vector2& size, int fontSize, const Color& colour,
+                      bool bold = true, engine::TextAnchor align = engine::TextAnchor::MiddleCenter) {
+    return look::style(kit::text(name, parent, value, {.pos = pos, .size = size}), fontSize, colour, bold,
+                       align);
+}
 
-    d.gearButtons = kit::rect("GearButtons", h, {.pos = {300, -150}, .size = {100, 100}, .active = false});
-    d.recoverButton =
-        kit::button("RecoverButton", h, "RECOVER", {.pos = {0, -100}, .active = false})->gameObject();
-    d.recoSlider = kit::slider("RecoSlider", d.recoverButton->transform());
-    d.recoSlider->setMaxValue(4);
-    d.wrongWayObj = kit::text("WrongWay", h, "WRONG WAY", {.pos = {0, 120}, .active = false})->gameObject();
-    d.recoBlackScreen = kit::image("RecoBlackScreen", h, Color::black(),
-                                   {.pos = {0, 0}, .size = {2000, 2000}, .active = false})
-                            ->gameObject();
-    d.espOn = kit::rect("EspOn", h, {.pos = {-100, -250}, .size = {40, 40}, .active = false});
-    d.brakeOn = kit::rect("BrakeOn", h, {.pos = {-50, -250}, .size = {40, 40}, .active = false});
+/// A rounded panel image of the HUD.
+engine::Image* hudPanel(const std::string& name, Transform* parent, const Vector2& pos, const Vector2& size,
+                        const Color& colour = look::kPanel, bool active = true) {
+    engine::Image* img = kit::image(name, parent, colour, {.pos = pos, .size = size, .active = active});
+    look::rounded(img, colour);
+    return img;
+}
 
-    // The clock, the checkpoint board and the result table.
-    p.raceTimeText = kit::text("RaceTime", h, "00:00.", {.pos = {-40, 300}});
-    p.raceSplitSecondsTimeText = kit::text("RaceSplit", h, "000", {.pos = {60, 300}});
-    GameObject* board = kit::rect("TimeBoard", h, {.pos = {300, 150}, .size = {300, 150}, .active = false});
-    p.timeBoardPanel = board;
-    for (int i = 0; i < 3; ++i) {
-        const float y = -40.0f * static_cast<float>(i);
-        GameObject* cell =
-            kit::image("Row" + std::to_string(i), board->transform(), Color(0, 0, 0, 0.5f), {.pos = {0, y}})
-                ->gameObject();
-        p.panelPlayerName[static_cast<size_t>(i)] = kit::text(
-            "Name",
-            kit::image("NameBack", cell->transform(), Color(0, 0, 0, 0.5f), {.pos = {-100, 0}})->transform(),
-            "");
-        p.panelPlayerRank[static_cast<size_t>(i)] = kit::text(
-            "Rank",
-            kit::image("RankBack", cell->transform(), Color(0, 0, 0, 0.5f), {.pos = {0, 0}})->transform(),
-            "");
-        p.panelPlayerTime[static_cast<size_t>(i)] = kit::text(
-            "Time",
-            kit::image("TimeBack", cell->transform(), Color(0, 0, 0, 0.5f), {.pos = {100, 0}})->transform(),
-            "");
+/// One co-driver call picture: a rounded card with an arrow for the side and the grade on it,
+/// or a tick for the finish call.
+GameObject* callCard(int code, Transform* parent, float size, const Color& ink) {
+    GameObject* card =
+        hudPanel("Call" + std::to_string(code), parent, {0, 0}, {size, size}, look::kPanel, false)
+            ->gameObject();
+    const bool right = code >= 6 && code < 12;
+    const look::Art art = code == 13 ? look::Art::Tick : right ? look::Art::ArrowRight : look::Art::ArrowLeft;
+    look::icon("Arrow", card->transform(), art, ink, {right ? size * 0.12f : -size * 0.12f, 0}, size * 0.8f);
+    if (code < 12)
+        hudText("Grade", card->transform(), std::to_string(code % 6 + 1),
+                {right ? -size * 0.25f : size * 0.25f, 0}, {size * 0.45f, size * 0.6f},
+                static_cast<int>(size * 0.4f), look::kAccent);
+    return card;
+}
+
+/// The on-screen pedals, handbrake, steering buttons and wheel of the touch control types,
+/// in screen areas clear of the speed display and the checkpoint board.
+void buildTouchControls(CarRig& rig, Transform* h) {
+    using engine::vehicle::PlayerCarInput;
+    auto* input = rig.root->GetComponent<PlayerCarInput>();
+    if (input) {
+        input->areas = {
+            engine::Vector4(0.87f, 0.24f, 0.11f, 0.2f),   // gas
+            engine::Vector4(0.75f, 0.24f, 0.11f, 0.2f),   // brake
+            engine::Vector4(0.02f, 0.03f, 0.11f, 0.2f),   // left
+            engine::Vector4(0.14f, 0.03f, 0.11f, 0.2f),   // right
+            engine::Vector4(0.87f, 0.46f, 0.11f, 0.12f),  // handbrake
+        };
+        input->wheelArea = engine::Vector4(0.02f, 0.03f, 0.26f, 0.4f);
     }
-    GameObject* finalPanel = kit::rect("FinalPanel", h, {.pos = {0, 0}, .size = {600, 400}});
+    GameObject* group = kit::rect("TouchControls", h);
+    look::stretch(group, {0, 0}, {1, 1});
+    auto* view = group->AddComponent<TouchControls>();
+    view->input = input;
+    struct Pad {
+        const char* name;
+        const char* label;
+        look::Art art;
+        Color colour;
+    };
+    const Pad pads[] = {{"GasPedal", "GAS", look::Art::Round, look::kSuccess},
+                        {"BrakePedal", "BRAKE", look::Art::Round, look::kDanger},
+                        {"SteerLeft", "", look::Art::Round, look::kText},
+                        {"SteerRight", "", look::Art::Round, look::kText},
+                        {"Handbrake", "HAND", look::Art::Round, look::kAccent}};
+    for (const Pad& pad : pads) {
+        engine::Image* img = kit::image(pad.name, group->transform(), pad.colour, {.active = false});
+        look::rounded(img, pad.colour, pad.art);
+        img->setRaycastTarget(false);  // the input source reads the pointer in the area itself
+        if (*pad.label)
+            hudText("Text", img->transform(), pad.label, {0, 0}, {120, 48}, look::kCaption,
+                    look::kBackground);
+        view->buttons.emplace_back(img);
+    }
+    look::icon("Arrow", view->buttons[2]->transform(), look::Art::ArrowLeft, look::kBackground, {0, 0}, 72);
+    look::icon("Arrow", view->buttons[3]->transform(), look::Art::ArrowRight, look::kBackground, {0, 0}, 72);
+    engine::Image* wheel = kit::image("SteeringWheel", group->transform(), look::kText, {.active = false});
+    wheel->setSprite(look::sprite(look::Art::PillOutline));
+    wheel->setPreserveAspect(true);
+    wheel->setRaycastTarget(false);
+    view->wheel = wheel;
+}
+
+/// The result table, hidden until the race raises "finish": header, the rank, the six drivers,
+/// the next level, the skin offer and the buttons; and the panels of the tutorial's end.
+void buildResultTable(CarRig& rig, Transform* h, engine::Camera* mainCam, engine::Camera* finalCam) {
+    RallyProgress& p = *rig.progress;
+    GameObject* finalPanel = kit::rect("FinalPanel", h, {.size = {1000, 960}, .active = false});
     p.finalBackgroundImage = finalPanel->AddComponent<engine::Image>();
-    p.finalHeaderImage =
-        kit::image("Header", finalPanel->transform(), Color(0.2f, 0.6f, 0.2f, 1), {.pos = {0, 180}});
-    p.finalHeaderText = kit::text("HeaderText", p.finalHeaderImage->transform(), "");
+    look::rounded(p.finalBackgroundImage.get(), look::kPanel);
+    Transform* f = finalPanel->transform();
+    // Shown by the canvas's "finish" state, and at once when the race announces its result.
+    h->gameObject()->AddComponent<ShowOnRaceResult>()->target = finalPanel;
+    p.finalHeaderImage = kit::image("Header", f, look::kSuccess, {.pos = {0, 424}, .size = {1000, 112}});
+    look::rounded(p.finalHeaderImage.get(), look::kSuccess);
+    p.finalHeaderText = hudText("HeaderText", p.finalHeaderImage->transform(), "MISSION COMPLETE", {0, 0},
+                                {900, 96}, look::kScreenTitle, look::kText);
+    // The rank, large, with its suffix.
+    p.rankText = hudText("RankText", f, "", {-380, 300}, {140, 120}, 96, look::kAccent, true,
+                         engine::TextAnchor::MiddleRight);
+    p.rankText2 = hudText("RankText2", f, "", {-270, 320}, {80, 60}, look::kCardTitle, look::kAccent, true,
+                          engine::TextAnchor::MiddleLeft);
+    hudText("RankCaption", f, "RANK", {-330, 244}, {240, 36}, look::kCaption, look::kMuted);
+    // The column captions and the six rows.
+    hudText("RankColumn", f, "#", {-420, 196}, {80, 36}, look::kCaption, look::kMuted);
+    hudText("NameColumn", f, "DRIVER", {-200, 196}, {340, 36}, look::kCaption, look::kMuted, false,
+            engine::TextAnchor::MiddleLeft);
+    hudText("TimeColumn", f, "TIME", {290, 196}, {300, 36}, look::kCaption, look::kMuted, false,
+            engine::TextAnchor::MiddleRight);
     for (int i = 0; i < 6; ++i) {
-        const float y = 120.0f - 40.0f * static_cast<float>(i);
-        GameObject* row = kit::rect("Row" + std::to_string(i), finalPanel->transform(), {.pos = {0, y}});
-        p.finalListName[static_cast<size_t>(i)] = kit::text(
-            "Name",
-            kit::image("NameBack", row->transform(), Color(0, 0, 0, 0.5f), {.pos = {-150, 0}})->transform(),
-            "");
-        p.finalListRank[static_cast<size_t>(i)] = kit::text(
-            "Rank",
-            kit::image("RankBack", row->transform(), Color(0, 0, 0, 0.5f), {.pos = {0, 0}})->transform(), "");
-        p.finalListTime[static_cast<size_t>(i)] = kit::text(
-            "Time",
-            kit::image("TimeBack", row->transform(), Color(0, 0, 0, 0.5f), {.pos = {150, 0}})->transform(),
-            "");
+        const float y = 150.0f - 74.0f * static_cast<float>(i);
+        GameObject* row = kit::rect("Row" + std::to_string(i), f, {.pos = {0, y}, .size = {920, 68}});
+        auto cell = [&](const char* back, const char* text, float x, float w, engine::TextAnchor align) {
+            engine::Image* img = hudPanel(back, row->transform(), {x, 0}, {w, 68}, Color(0, 0, 0, 0.5f));
+            return hudText(text, img->transform(), "", {0, 0}, {w - 32, 60}, look::kBody, look::kText, true,
+                           align);
+        };
+        p.finalListName[static_cast<size_t>(i)] =
+            cell("NameBack", "Name", -100, 480, engine::TextAnchor::MiddleLeft);
+        p.finalListRank[static_cast<size_t>(i)] =
+            cell("RankBack", "Rank", -410, 100, engine::TextAnchor::MiddleCenter);
+        p.finalListTime[static_cast<size_t>(i)] =
+            cell("TimeBack", "Time", 310, 300, engine::TextAnchor::MiddleRight);
     }
     // The result screen's buttons: the main button ("Next", or "Retry" after a lost race), a
     // separate retry, the garage; each loads its scene through RallyProgress.
@@ -203,94 +271,284 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
         };
     };
     engine::Button* play =
-        kit::button("PlayButton", finalPanel->transform(), "Next",
-                    {.pos = {100, -170}, .onClick = onRace([](RallyProgress& r) { r.nextLevel(2); })});
+        look::styleButton(kit::button("PlayButton", f, "Next",
+                                      {.pos = {300, -400},
+                                       .size = {300, look::kButtonHeight},
+                                       .onClick = onRace([](RallyProgress& r) { r.nextLevel(2); })}),
+                          look::ButtonKind::Primary, look::kCardTitle);
     p.playButton = kit::label(play);
     p.retryButton =
-        kit::button("RetryButton", finalPanel->transform(), "Retry",
-                    {.pos = {-100, -170}, .onClick = onRace([](RallyProgress& r) { r.retrytScene(2); })})
+        look::styleButton(kit::button("RetryButton", f, "Retry",
+                                      {.pos = {0, -400},
+                                       .size = {260, look::kButtonHeight},
+                                       .onClick = onRace([](RallyProgress& r) { r.retrytScene(2); })}),
+                          look::ButtonKind::Secondary)
             ->gameObject();
-    kit::button("GarageButton", finalPanel->transform(), "Garage",
-                {.pos = {-250, -170}, .onClick = onRace([](RallyProgress& r) { r.Garage_Btn(); })});
-    engine::Button* skip =
-        kit::button("SkipLevelButton", finalPanel->transform(), "SKIP LEVEL", {.pos = {0, -120}});
+    look::styleButton(kit::button("GarageButton", f, "Garage",
+                                  {.pos = {-300, -400},
+                                   .size = {260, look::kButtonHeight},
+                                   .onClick = onRace([](RallyProgress& r) { r.Garage_Btn(); })}),
+                      look::ButtonKind::Secondary);
+    engine::Button* skip = look::styleButton(
+        kit::button("SkipLevelButton", f, "SKIP LEVEL", {.pos = {-300, -300}, .size = {260, 60}}),
+        look::ButtonKind::Quiet, look::kCaption);
     skip->gameObject()->AddComponent<SkipLvlBtn>();
     auto* skipAd = skip->gameObject()->AddComponent<SkipLvlAd>();
     engine::Ref<SkipLvlAd> adRef(skipAd);
     skip->onClick().Subscribe([adRef] {
         if (SkipLvlAd* a = adRef.get()) a->SkipLvl();
     });
-    p.rankText = kit::text("RankText", finalPanel->transform(), "", {.pos = {-200, 180}});
-    p.rankText2 = kit::text("RankText2", finalPanel->transform(), "", {.pos = {-170, 180}});
-    p.nextLevelText = kit::text("NextLevelText", finalPanel->transform(), "", {.pos = {200, -120}});
-    p.nextLevelText2 = kit::text("NextLevelText2", finalPanel->transform(), "", {.pos = {200, -150}});
-    p.driftTutorialPnl =
-        kit::rect("DriftTutorialPanel", h, {.pos = {0, 0}, .size = {500, 300}, .active = false});
-    kit::button("DriftTutorialOk", p.driftTutorialPnl->transform(), "OK",
-                {.pos = {0, -100}, .onClick = onRace([](RallyProgress& r) { r.tutorialOkButton(); })});
+    p.nextLevelText2 = hudText("NextLevelText2", f, "", {180, -300}, {200, 48}, look::kCaption, look::kMuted,
+                               false, engine::TextAnchor::MiddleRight);
+    p.nextLevelText = hudText("NextLevelText", f, "", {360, -300}, {160, 60}, look::kValue, look::kAccent,
+                              true, engine::TextAnchor::MiddleLeft);
+
+    // End-of-race skin offer, inside the table (hidden by the offer when there is none).
+    auto* offer = rig.root->GetComponent<newSkinControl>();
+    engine::Image* offerPanel = hudPanel("SkinOfferPanel", f, {250, 290}, {420, 136}, look::kRaised);
+    offer->skinImage = kit::image("SkinImage", offerPanel->transform(), Color::white(),
+                                  {.pos = {-90, 0}, .size = {220, 110}});
+    offer->skinImage->setPreserveAspect(true);
+    hudText("OfferText", offerPanel->transform(), "NEW PAINT", {110, 0}, {180, 60}, look::kCaption,
+            look::kAccent);
+    offer->openedButton =
+        hudPanel("OpenedButton", offerPanel->transform(), {110, -40}, {160, 40}, look::kSuccess, false)
+            ->gameObject();
+    hudText("Text", offer->openedButton->transform(), "OPENED", {0, 0}, {150, 36}, look::kCaption,
+            look::kBackground);
+    GameObject* offline = hudPanel("OfflinePanel", h, {0, 0}, {640, 240}, look::kDialog, false)->gameObject();
+    hudText("Text", offline->transform(), "NO CONNECTION", {0, 0}, {600, 80}, look::kCardTitle,
+            look::kDanger);
+    offer->offlinePnl = offline;
+    for (const CarRecord& c : cars()) offer->skinCounts.push_back(static_cast<int>(c.skins.size()));
+
+    auto dialog = [&](const char* name, const char* title, const char* body) {
+        GameObject* panel = hudPanel(name, h, {0, 0}, {900, 520}, look::kDialog, false)->gameObject();
+        hudText("Title", panel->transform(), title, {0, 170}, {820, 72}, look::kCardTitle, look::kText);
+        engine::Text* t =
+            hudText("Body", panel->transform(), body, {0, 30}, {800, 180}, look::kBody, look::kMuted, false);
+        t->setResizeTextForBestFit(false);
+        return panel;
+    };
+    p.driftTutorialPnl = dialog("DriftTutorialPanel", "DRIFT",
+                                "Slide the car through the corners to score. Longer slides raise the "
+                                "multiplier; a crash loses the slide.");
+    look::styleButton(kit::button("DriftTutorialOk", p.driftTutorialPnl->transform(), "OK",
+                                  {.pos = {0, -170},
+                                   .size = {280, look::kButtonHeight},
+                                   .onClick = onRace([](RallyProgress& r) { r.tutorialOkButton(); })}),
+                      look::ButtonKind::Primary);
     p.lastTenSec =
-        kit::text("LastTenSec", h, "LAST SECONDS", {.pos = {0, 250}, .active = false})->gameObject();
+        hudText("LastTenSec", h, "LAST SECONDS", {0, 0}, {600, 72}, look::kCardTitle, look::kDanger)
+            ->gameObject();
+    look::place(p.lastTenSec.get(), {0.5f, 1}, {0, -272}, {600, 72});
+    p.lastTenSec->SetActive(false);
     p.tutorialCompletePanel =
-        kit::rect("TutorialCompletePanel", h, {.pos = {0, 0}, .size = {500, 300}, .active = false});
-    kit::button("TutorialCompleteOk", p.tutorialCompletePanel->transform(), "OK",
-                {.pos = {0, -100}, .onClick = onRace([](RallyProgress& r) { r.mainTutorialOkButton(); })});
-    p.youColor = Color(0.1f, 0.7f, 0.2f, 1);
-    p.failColor = Color(0.8f, 0.15f, 0.1f, 1);
-    p.failPanelColor = Color(0.6f, 0.1f, 0.1f, 1);
-    p.completePanelColor = Color(0.1f, 0.6f, 0.2f, 1);
+        dialog("TutorialCompletePanel", "WELL DRIVEN", "The garage is open: pick a car and the first level.");
+    look::styleButton(kit::button("TutorialCompleteOk", p.tutorialCompletePanel->transform(), "OK",
+                                  {.pos = {0, -170},
+                                   .size = {280, look::kButtonHeight},
+                                   .onClick = onRace([](RallyProgress& r) { r.mainTutorialOkButton(); })}),
+                      look::ButtonKind::Primary);
+    p.youColor = Color(look::kSuccess.r, look::kSuccess.g, look::kSuccess.b, 0.85f);
+    p.failColor = Color(look::kDanger.r, look::kDanger.g, look::kDanger.b, 0.85f);
+    p.failPanelColor = look::kDanger;
+    p.completePanelColor = look::kSuccess;
     p.defaultColor = Color(0, 0, 0, 0.5f);
     p.rivalNameBack = Color(0, 0, 0, 0.6f);
-    p.finalBackgroundFail = Color(0.3f, 0.05f, 0.05f, 0.9f);
+    p.finalBackgroundFail = Color(0.18f, 0.06f, 0.09f, 0.94f);
     p.nameListMain = rivalNames();
     p.mainCam = mainCam;
     p.finalCam = finalCam;
+}
 
-    // Start lights and the buttons that appear when the race begins.
+/// The interface of the race, wired into the rig's components.
+void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
+    DriftRaceController& d = *rig.race;
+    RallyProgress& p = *rig.progress;
+    GameObject* hud = kit::canvas("RaceCanvas");
+    look::scaleCanvas(hud);
+    Transform* h = hud->transform();
+    p.canvasAnim = kit::animator(hud);
+
+    // Speed, gear and revs: bottom right.
+    GameObject* speedUi = kit::rect("KmRpmUi", h);
+    look::place(speedUi, {1, 0}, {-look::kEdge, look::kEdge}, {440, 176});
+    look::rounded(speedUi->AddComponent<engine::Image>(), look::kPanel);
+    d.kmRpmUi = speedUi;
+    d.kmText =
+        look::style(kit::text("KmText", speedUi->transform(), "0", {.pos = {-30, 20}, .size = {180, 96}}), 88,
+                    look::kText, true, engine::TextAnchor::MiddleRight);
+    hudText("KmUnit", speedUi->transform(), "km/h", {150, 0}, {100, 40}, look::kCaption, look::kMuted, false,
+            engine::TextAnchor::LowerLeft);
+    engine::Image* gearBack = hudPanel("GearBack", speedUi->transform(), {-170, 20}, {96, 96}, look::kRaised);
+    d.gearText =
+        hudText("GearText", speedUi->transform(), "1", {-170, 20}, {96, 96}, look::kValue, look::kText);
+    gearBack->setRaycastTarget(false);
+    engine::Image* revBack =
+        kit::image("RevBack", speedUi->transform(), look::kRaised, {.pos = {0, -56}, .size = {376, 20}});
+    look::rounded(revBack, look::kRaised, look::Art::Pill);
+    engine::Image* rev =
+        kit::image("RevBar", speedUi->transform(), look::kLive, {.pos = {0, -56}, .size = {376, 20}});
+    rev->setType(engine::Image::Type::Filled);
+    rev->setFillMethod(engine::Image::FillMethod::Horizontal);
+    rev->setFillOrigin(0);
+    rev->setFillAmount(0);
+    auto* revBar = rev->gameObject()->AddComponent<RevBar>();
+    revBar->car = rig.car;
+    revBar->fill = rev;
+    revBar->normal = look::kLive;
+    revBar->red = look::kDanger;
+
+    // The clock, top centre: minutes and seconds, then the thousandths smaller.
+    engine::Image* clock = hudPanel("ClockPanel", h, {0, 0}, {420, 104});
+    look::place(clock->gameObject(), {0.5f, 1}, {0, -look::kEdge}, {420, 104});
+    p.raceTimeText =
+        look::mono(kit::text("RaceTime", clock->transform(), "00:00.", {.pos = {-44, 0}, .size = {260, 88}}),
+                   look::kClock, look::kText);
+    p.raceTimeText->setAlignment(engine::TextAnchor::MiddleRight);
+    p.raceSplitSecondsTimeText =
+        look::mono(kit::text("RaceSplit", clock->transform(), "000", {.pos = {136, -6}, .size = {112, 64}}),
+                   44, look::kMuted);
+    p.raceSplitSecondsTimeText->setAlignment(engine::TextAnchor::MiddleLeft);
+
+    // Start lights mirrored small under the clock: dark sockets, the lights that are on in red.
+    GameObject* lights = kit::rect("StartLights", h);
+    look::place(lights, {0.5f, 1}, {0, -152}, {7 * 48.0f, 48});
     auto* mgr = rig.root->GetComponent<rallyManager>();
-    GameObject* lights = kit::rect("StartLights", h, {.pos = {0, 260}});
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 7; ++i) {
+        const float x = -144.0f + 48.0f * static_cast<float>(i);
+        look::icon("Socket" + std::to_string(i), lights->transform(), look::Art::Light,
+                   Color(0.2f, 0.2f, 0.22f, 0.9f), {x, 0}, 40);
         mgr->startLights[static_cast<size_t>(i)] =
-            kit::image(
-                "Light" + std::to_string(i), lights->transform(), Color(1, 0.1f, 0.1f, 1),
-                {.pos = {-90.0f + 30.0f * static_cast<float>(i), 0}, .size = {24, 24}, .active = i == 3})
+            look::icon("Light" + std::to_string(i), lights->transform(), look::Art::Light, look::kDanger,
+                       {x, 0}, 40)
                 ->gameObject();
-    mgr->pauseBttn = kit::button("PauseButton", h, "II", {.pos = {350, 300}})->gameObject();
-    mgr->controlBttn = kit::button("ControlButton", h, "Control", {.pos = {350, 240}})->gameObject();
-    mgr->cameraBttn = kit::button("CameraButton", h, "Camera", {.pos = {350, 180}})->gameObject();
+        mgr->startLights[static_cast<size_t>(i)]->SetActive(i == 3);
+    }
+    // Mirrored for the countdown only: they leave the screen soon after the start.
+    auto* lightsGroup = lights->AddComponent<engine::CanvasGroup>();
+    auto* fade = lights->AddComponent<HideAfterStart>();
+    fade->car = rig.car;
+    fade->group = lightsGroup;
+
+    // Drift score and multiplier under the clock, in the accent colour.
+    GameObject* driftUi = kit::rect("DriftDisplay", h);
+    look::place(driftUi, {0.5f, 1}, {0, -160}, {520, 180});
+    kit::animator(driftUi);
+    driftUi->AddComponent<engine::CanvasGroup>()->setAlpha(0);
+    d.driftText = hudText("DriftText", driftUi->transform(), "000", {-70, 40}, {300, 80}, 72, look::kAccent,
+                          true, engine::TextAnchor::MiddleRight);
+    d.driftXText = hudText("DriftXText", driftUi->transform(), "X1", {180, 40}, {140, 80}, look::kValue,
+                           look::kAccent, true, engine::TextAnchor::MiddleLeft);
+    d.driftSlider = kit::slider("DriftSlider", driftUi->transform(), {.pos = {0, -30}, .size = {440, 20}});
+    d.driftSlider->setMaxValue(140);
+    d.sliderBack = kit::image("SliderBack", d.driftSlider->transform(), look::kRaised, {.size = {440, 20}});
+    look::rounded(d.sliderBack.get(), look::kRaised, look::Art::Pill);
+    d.SliderFront =
+        kit::image("SliderFront", d.driftSlider->transform(), Color::white(), {.size = {440, 20}});
+    d.sliderHAndle =
+        kit::image("SliderHandle", d.driftSlider->transform(), Color::white(), {.size = {20, 28}});
+    d.driftSliderColor = {look::kText,
+                          look::kLive,
+                          look::kSuccess,
+                          look::kAccent,
+                          Color(1, 0.5f, 0.1f, 1),
+                          look::kDanger,
+                          Color(0.8f, 0.3f, 1, 1)};
+    engine::Text* total =
+        hudText("DriftTotal", h, "", {0, 0}, {400, 48}, look::kCaption, look::kAccent, true);
+    look::place(total->gameObject(), {0.5f, 1}, {0, -336}, {400, 48});
+    auto* totalView = total->gameObject()->AddComponent<DriftTotal>();
+    totalView->race = rig.progress;
+    totalView->text = total;
+    GameObject* fail = kit::rect("DriftFailed", h);
+    look::place(fail, {0.5f, 1}, {0, -396}, {520, 72});
+    hudText("Text", fail->transform(), "DRIFT FAILED", {0, 0}, {520, 72}, look::kCardTitle, look::kDanger);
+    d.driftFailObj = kit::animator(fail);
+    d.driftFailObj->setController(flashController("driftFailed", "Text", 1.2f));
+
+    // Manual gearbox buttons on the right, the assists' lamps beside the speed.
+    d.gearButtons = kit::rect("GearButtons", h, {.active = false});
+    look::place(d.gearButtons.get(), {1, 0.5f}, {-look::kEdge, -40}, {120, 260});
+    d.recoverButton = look::styleButton(kit::button("RecoverButton", h, "RECOVER", {.active = false}),
+                                        look::ButtonKind::Primary)
+                          ->gameObject();
+    look::place(d.recoverButton.get(), {0.5f, 0}, {0, 160}, {360, look::kButtonHeight});
+    d.recoSlider =
+        kit::slider("RecoSlider", d.recoverButton->transform(), {.pos = {0, -64}, .size = {320, 12}});
+    d.recoSlider->setMaxValue(4);
+    GameObject* wrong = hudPanel("WrongWay", h, {0, 0}, {560, 120}, look::kDanger, false)->gameObject();
+    look::place(wrong, {0.5f, 0.5f}, {0, 140}, {560, 120});
+    hudText("Text", wrong->transform(), "WRONG WAY", {0, 0}, {520, 100}, look::kScreenTitle, look::kText);
+    wrong->AddComponent<Pulse>()->hertz = 2.0f;
+    d.wrongWayObj = wrong;
+    GameObject* black = kit::image("RecoBlackScreen", h, Color::black(), {.active = false})->gameObject();
+    look::stretch(black, {0, 0}, {1, 1});
+    black->AddComponent<FadeAway>()->seconds = 0.8f;
+    d.recoBlackScreen = black;
+    d.espOn = hudPanel("EspOn", h, {0, 0}, {96, 48}, look::kAccent, false)->gameObject();
+    look::place(d.espOn.get(), {1, 0}, {-look::kEdge - 336, look::kEdge + 192}, {96, 48});
+    hudText("Text", d.espOn->transform(), "ESP", {0, 0}, {96, 48}, look::kCaption, look::kBackground);
+    d.brakeOn = hudPanel("BrakeOn", h, {0, 0}, {96, 48}, look::kDanger, false)->gameObject();
+    look::place(d.brakeOn.get(), {1, 0}, {-look::kEdge - 224, look::kEdge + 192}, {96, 48});
+    hudText("Text", d.brakeOn->transform(), "BRAKE", {0, 0}, {96, 48}, look::kCaption, look::kText);
+
+    // The checkpoint board on the left: rank, name and time of three drivers.
+    GameObject* board = kit::rect("TimeBoard", h, {.active = false});
+    look::place(board, {0, 0.5f}, {look::kEdge, 96}, {600, 3 * 72.0f});
+    p.timeBoardPanel = board;
+    for (int i = 0; i < 3; ++i) {
+        const float y = 72.0f - 72.0f * static_cast<float>(i);
+        GameObject* cell =
+            kit::rect("Row" + std::to_string(i), board->transform(), {.pos = {0, y}, .size = {600, 64}});
+        auto cellText = [&](const char* back, float x, float w, engine::TextAnchor align) {
+            engine::Image* img = hudPanel(back, cell->transform(), {x, 0}, {w, 64}, Color(0, 0, 0, 0.5f));
+            return hudText(back == std::string("NameBack")   ? "Name"
+                           : back == std::string("RankBack") ? "Rank"
+                                                             : "Time",
+                           img->transform(), "", {0, 0}, {w - 24, 56}, look::kBody, look::kText, true, align);
+        };
+        p.panelPlayerName[static_cast<size_t>(i)] =
+            cellText("NameBack", -60, 272, engine::TextAnchor::MiddleLeft);
+        p.panelPlayerRank[static_cast<size_t>(i)] =
+            cellText("RankBack", -252, 88, engine::TextAnchor::MiddleCenter);
+        p.panelPlayerTime[static_cast<size_t>(i)] =
+            cellText("TimeBack", 200, 200, engine::TextAnchor::MiddleRight);
+    }
+    buildTouchControls(rig, h);
+    buildResultTable(rig, h, mainCam, finalCam);
+    p.canvasAnim->setController(raceCanvasController());
+
+    // The race's own buttons, top right: they appear when the race begins.
+    auto roundButton = [&](const char* name, const char* label, float y) {
+        engine::Button* b =
+            look::styleButton(kit::button(name, h, label), look::ButtonKind::Quiet, look::kCaption);
+        look::place(b->gameObject(), {1, 1}, {-look::kEdge, y}, {220, 88});
+        return b->gameObject();
+    };
+    mgr->pauseBttn = roundButton("PauseButton", "II", -look::kEdge);
+    mgr->controlBttn = roundButton("ControlButton", "CONTROL", -look::kEdge - 104);
+    mgr->cameraBttn = roundButton("CameraButton", "CAMERA", -look::kEdge - 208);
     for (auto* b : {mgr->pauseBttn.get(), mgr->controlBttn.get(), mgr->cameraBttn.get()})
         b->transform()->setLocalScale({0, 0, 0});
 
-    // Co-driver call display.
+    // Co-driver call display, top left: the new call large, the one before it small beside it.
     auto* nav = rig.root->GetComponent<navigatorColliderControl>();
-    GameObject* naviPanel = kit::rect("NaviPanel", h, {.pos = {-300, 250}, .size = {120, 120}});
+    GameObject* naviPanel = kit::rect("NaviPanel", h);
+    look::place(naviPanel, {0, 1}, {look::kEdge, -look::kEdge}, {280, 176});
     nav->naviPanel = kit::animator(naviPanel);
-    GameObject* newSlot = kit::rect("NewCall", naviPanel->transform());
-    GameObject* oldSlot = kit::rect("OldCall", naviPanel->transform(), {.pos = {-80, 0}});
+    GameObject* newSlot = kit::rect("NewCall", naviPanel->transform(), {.pos = {-52, 0}, .size = {144, 144}});
+    GameObject* oldSlot = kit::rect("OldCall", naviPanel->transform(), {.pos = {84, -20}, .size = {88, 88}});
     for (int c = 0; c < kCallCodes; ++c) {
-        nav->newNaviImage.push_back(kit::image("Call" + std::to_string(c), newSlot->transform(),
-                                               Color::white(),
-                                               {.pos = {0, 0}, .size = {100, 100}, .active = false})
-                                        ->gameObject());
-        nav->oldNaviImage.push_back(kit::image("Call" + std::to_string(c), oldSlot->transform(),
-                                               Color(1, 1, 1, 0.5f),
-                                               {.pos = {0, 0}, .size = {60, 60}, .active = false})
-                                        ->gameObject());
+        nav->newNaviImage.push_back(callCard(c, newSlot->transform(), 144, look::kText));
+        nav->oldNaviImage.push_back(callCard(c, oldSlot->transform(), 88, look::kMuted));
         nav->naviSounds.push_back(std::make_shared<engine::AudioClip>("callB_" + std::to_string(c), 1.2f));
         nav->naviSoundsWoman.push_back(
             std::make_shared<engine::AudioClip>("callA_" + std::to_string(c), 1.2f));
     }
     nav->naviSources = kit::audio("CoDriverVoice", rig.root->transform(), "");
     nav->brakeLimits = coDriverBrakeLimits();
-
-    // End-of-race skin offer.
-    auto* offer = rig.root->GetComponent<newSkinControl>();
-    GameObject* offerPanel = kit::rect("SkinOfferPanel", h, {.pos = {0, -150}, .size = {300, 150}});
-    offer->skinImage = kit::image("SkinImage", offerPanel->transform(), Color::white(),
-                                  {.pos = {0, 20}, .size = {200, 100}});
-    offer->openedButton = kit::rect("OpenedButton", offerPanel->transform(),
-                                    {.pos = {0, -50}, .size = {160, 40}, .active = false});
-    offer->offlinePnl = kit::rect("OfflinePanel", h, {.pos = {0, 0}, .size = {400, 200}, .active = false});
-    for (const CarRecord& c : cars()) offer->skinCounts.push_back(static_cast<int>(c.skins.size()));
 }
 
 CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCamera*& camOut,
@@ -366,9 +624,16 @@ CarRig buildCarRig(const Vector3& spawn, float spawnYaw, engine::vehicle::CarCam
     rig.race->wheelPivot =
         kit::object("WheelPivot", root->transform(), {.pos = {-0.35f, 1.0f, 0.35f}})->transform();
     rig.race->gearPivot = kit::object("GearPivot", root->transform(), {.pos = {0, 0.9f, 0.1f}})->transform();
-    rig.race->kmTextInside = kit::text("KmTextInside", kit::canvas("InteriorCanvas")->transform(), "0");
+    GameObject* interior = kit::canvas("InteriorCanvas");
+    look::scaleCanvas(interior);
+    interior->AddComponent<InteriorOnly>()->race = rig.race;
+    // The dashboard's speed and gear, low in the middle of the view.
+    rig.race->kmTextInside =
+        hudText("KmTextInside", interior->transform(), "0", {0, 0}, {240, 96}, 72, look::kText);
+    look::place(rig.race->kmTextInside->gameObject(), {0.5f, 0}, {0, 120}, {240, 96});
     rig.race->gearTextInside =
-        kit::text("GearTextInside", rig.race->kmTextInside->transform()->parent(), "1", {.pos = {0, -30}});
+        hudText("GearTextInside", interior->transform(), "1", {0, 0}, {120, 72}, look::kValue, look::kAccent);
+    look::place(rig.race->gearTextInside->gameObject(), {0.5f, 0}, {0, 48}, {120, 72});
     for (int i = 0; i < 9; ++i)
         rig.race->tachoImages[static_cast<size_t>(i)] = kit::object(
             "Tacho" + std::to_string(i), root->transform(), {.pos = {0, 1, 0.5f}, .active = false});

@@ -1,5 +1,6 @@
 #include "game/content/SettingsPanel.h"
 
+#include "game/content/InterfaceStyle.h"
 #include "game/content/TimedNotice.h"
 
 #include <string>
@@ -29,6 +30,7 @@
 namespace game::content {
 
 namespace kit = ui::kit;
+namespace look = game::content::look;
 
 using engine::Color;
 using engine::GameObject;
@@ -38,12 +40,14 @@ using engine::Vector2;
 namespace {
 
 // The interface palette.
-const Color kPanel{0.086f, 0.137f, 0.227f, 0.92f};
-const Color kRaised{0.122f, 0.192f, 0.314f, 1.0f};
-const Color kAccent{1.0f, 0.706f, 0.0f, 1.0f};
-const Color kMuted{0.604f, 0.655f, 0.722f, 1.0f};
+using look::kAccent;
+using look::kMuted;
+using look::kPanel;
+using look::kRaised;
 
 constexpr float kRowHeight = 96.0f;
+constexpr float kPanelWidth = 1000.0f;
+constexpr float kRowWidth = 960.0f;
 constexpr int kSettingsCanvasOrder = 50;
 
 struct RowSpec {
@@ -80,14 +84,16 @@ const RowSpec& rowOf(gameSettings::ToggleRow gameSettings::*row) {
 /// One option of a row: its background, the accent bar shown while it is on, and its label.
 engine::Toggle* optionToggle(const std::string& name, Transform* row, const std::string& label, float x,
                              engine::ToggleGroup* group) {
-    engine::Image* back = kit::image(name, row, kRaised, {.pos = {x, 0}, .size = {184, 72}});
+    engine::Image* back = kit::image(name, row, kRaised, {.pos = {x, 0}, .size = {176, 72}});
+    look::rounded(back, kRaised);
     auto* toggle = back->gameObject()->AddComponent<engine::Toggle>();
     toggle->setTargetGraphic(back);
     engine::Image* mark =
-        kit::image("Checkmark", back->transform(), kAccent, {.pos = {0, -30}, .size = {160, 6}});
+        kit::image("Checkmark", back->transform(), kAccent, {.pos = {0, -30}, .size = {136, 6}});
     mark->setRaycastTarget(false);
     toggle->setGraphic(mark);
-    kit::text("Label", back->transform(), label, {.size = {184, 72}})->setRaycastTarget(false);
+    look::style(kit::text("Label", back->transform(), label, {.size = {160, 60}}), look::kCaption,
+                look::kText, true);
     toggle->setGroup(group);
     return toggle;
 }
@@ -96,18 +102,22 @@ engine::Toggle* optionToggle(const std::string& name, Transform* row, const std:
 gameSettings* buildPanel() {
     GameObject* canvas = kit::canvas("SettingsCanvas");
     canvas->GetComponent<engine::Canvas>()->setSortingOrder(kSettingsCanvasOrder);
-    GameObject* panel = kit::rect("SettingPanel", canvas->transform(), {.size = {1280, 720}});
+    look::scaleCanvas(canvas);
+    GameObject* panel = kit::rect("SettingPanel", canvas->transform(), {.size = {kPanelWidth, 960}});
     // Created first on the panel, so its Start runs before the rows' groups start.
     auto* settings = panel->AddComponent<gameSettings>();
-    panel->AddComponent<engine::Image>()->setColor(kPanel);
+    look::rounded(panel->AddComponent<engine::Image>(),
+                  Color(look::kBackground.r, look::kBackground.g, look::kBackground.b, 0.97f));
     Transform* p = panel->transform();
-    kit::text("Title", p, "SETTINGS", {.pos = {0, 310}, .size = {600, 64}});
+    look::style(kit::text("Title", p, "SETTINGS", {.pos = {0, 420}, .size = {600, 72}}), look::kScreenTitle,
+                look::kText, true);
     settings->aSources = kit::audio("Click", p, "click");
 
-    GameObject* view = kit::rect("SettingsScroll", p, {.pos = {0, 10}, .size = {1180, 520}});
+    GameObject* view = kit::rect("SettingsScroll", p, {.pos = {0, 20}, .size = {kRowWidth, 680}});
     view->AddComponent<engine::RectMask2D>();
-    GameObject* content = kit::rect("Content", view->transform(),
-                                    {.size = {1180, kRowHeight * static_cast<float>(rowSpecs().size())}});
+    GameObject* content =
+        kit::rect("Content", view->transform(),
+                  {.size = {kRowWidth, kRowHeight * static_cast<float>(rowSpecs().size())}});
     auto* contentRect = content->GetComponent<engine::RectTransform>();
     contentRect->setAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
     contentRect->setPivot({0.5f, 1.0f});
@@ -121,14 +131,18 @@ gameSettings* buildPanel() {
     float y = -kRowHeight / 2;
     for (const RowSpec& spec : rowSpecs()) {
         GameObject* row = kit::rect(std::string(spec.name) + "Row", content->transform(),
-                                    {.pos = {0, y}, .size = {1180, kRowHeight}});
+                                    {.size = {kRowWidth, kRowHeight}});
+        // Rows hang from the top of the content, one under the other.
+        auto* rowRect = row->GetComponent<engine::RectTransform>();
+        rowRect->setAnchors({0.5f, 1}, {0.5f, 1});
+        rowRect->setAnchoredPosition({0, y});
         auto* group = row->AddComponent<engine::ToggleGroup>();
-        kit::text("Title", row->transform(), spec.title, {.pos = {-430, 0}, .size = {300, 72}})
-            ->setColor(kMuted);
+        look::style(kit::text("Title", row->transform(), spec.title, {.pos = {-326, 0}, .size = {280, 72}}),
+                    look::kCaption, kMuted, true, engine::TextAnchor::MiddleLeft);
         gameSettings::ToggleRow& toggles = settings->*spec.row;
         for (size_t i = 0; i < spec.options.size(); ++i)
             toggles.push_back(optionToggle(std::string(spec.name) + std::to_string(i), row->transform(),
-                                           spec.options[i], -160.0f + 200.0f * static_cast<float>(i), group));
+                                           spec.options[i], -86.0f + 188.0f * static_cast<float>(i), group));
         y -= kRowHeight;
     }
     return settings;
@@ -153,15 +167,22 @@ gameSettings* buildGarageSettings(Transform* garagePanel) {
     gameSettings* settings = buildPanel();
     engine::Ref<gameSettings> ref(settings);
     Transform* p = settings->transform();
-    kit::button("CloseButton", p, "CLOSE", {.pos = {0, -300}, .onClick = [ref] { hidePanel(ref); }});
+    look::styleButton(
+        kit::button(
+            "CloseButton", p, "CLOSE",
+            {.pos = {0, -400}, .size = {300, look::kButtonHeight}, .onClick = [ref] { hidePanel(ref); }}),
+        look::ButtonKind::Primary);
 
     engine::AudioSource* music =
         kit::audio("GarageMusic", nullptr, "garage_music", {.clipLength = 120, .playOnAwake = true});
     music->loop = true;
     settings->musicObj = music->gameObject();
 
-    kit::button("SettingsButton", garagePanel, "SETTINGS",
-                {.pos = {380, 240}, .onClick = [ref] { showPanel(ref); }});
+    engine::Button* open = look::styleButton(
+        kit::button("SettingsButton", garagePanel, "", {.onClick = [ref] { showPanel(ref); }}),
+        look::ButtonKind::Quiet);
+    look::place(open->gameObject(), {1, 1}, {-look::kEdge, -look::kEdge}, {88, 88});
+    look::icon("GearIcon", open->transform(), look::Art::Gear, look::kText, {0, 0}, 56);
     return settings;
 }
 
@@ -175,19 +196,26 @@ gameSettings* buildRaceSettings(GameObject* carRig) {
     engine::Ref<RallyProgress> race(progress);
     settings->musicObj = progress ? progress->backMusicInGame : engine::Ref<GameObject>();
 
-    kit::button("ResumeButton", p, "RESUME", {.pos = {200, -300}, .onClick = [ref] {
-                                                  hidePanel(ref);
-                                                  if (gameSettings* s = ref.get()) s->resumeGame();
-                                              }});
+    look::styleButton(kit::button("ResumeButton", p, "RESUME",
+                                  {.pos = {310, -400},
+                                   .size = {300, look::kButtonHeight},
+                                   .onClick =
+                                       [ref] {
+                                           hidePanel(ref);
+                                           if (gameSettings* s = ref.get()) s->resumeGame();
+                                       }}),
+                      look::ButtonKind::Primary);
     settings->retryBtn = kit::button("SettingsRetryButton", p, "RETRY",
-                                     {.pos = {0, -300},
+                                     {.pos = {0, -400},
+                                      .size = {280, look::kButtonHeight},
                                       .onClick =
                                           [race] {
                                               if (RallyProgress* r = race.get()) r->retrytScene(2);
                                           }})
                              ->gameObject();
     settings->garageButton = kit::button("SettingsGarageButton", p, "GARAGE",
-                                         {.pos = {-200, -300},
+                                         {.pos = {-310, -400},
+                                          .size = {280, look::kButtonHeight},
                                           .onClick =
                                               [race] {
                                                   // Leaving a paused game.
@@ -196,16 +224,23 @@ gameSettings* buildRaceSettings(GameObject* carRig) {
                                               }})
                                  ->gameObject();
 
+    look::styleButton(settings->retryBtn->GetComponent<engine::Button>(), look::ButtonKind::Secondary);
+    look::styleButton(settings->garageButton->GetComponent<engine::Button>(), look::ButtonKind::Secondary);
+
     // The notices outside the panel: the resume notice and the quality watcher's.
     Transform* canvas = p->parent();
-    settings->readyText =
-        kit::text("ReadyText", canvas, "GET READY", {.pos = {0, 80}, .size = {600, 80}, .active = false})
-            ->gameObject();
-    engine::Text* fps = kit::text("FpsText", canvas, "", {.pos = {-560, 330}, .size = {160, 40}});
+    settings->readyText = look::style(kit::text("ReadyText", canvas, "GET READY",
+                                                {.pos = {0, 80}, .size = {700, 96}, .active = false}),
+                                      look::kScreenTitle, look::kAccent, true)
+                              ->gameObject();
+    engine::Text* fps = look::style(kit::text("FpsText", canvas, "", {.size = {200, 40}}), look::kCaption,
+                                    kMuted, false, engine::TextAnchor::MiddleLeft);
+    look::place(fps->gameObject(), {0, 0}, {look::kEdge, look::kEdge}, {200, 40});
     auto* watcher = fps->gameObject()->AddComponent<FPSCounter>();
     watcher->gameSttngs = settings;
-    engine::Text* alert = kit::text("QualityAlert", canvas, "GRAPHICS QUALITY ADJUSTED",
-                                    {.pos = {0, 200}, .size = {700, 60}, .active = false});
+    engine::Text* alert = look::style(kit::text("QualityAlert", canvas, "GRAPHICS QUALITY ADJUSTED",
+                                                {.pos = {0, 300}, .size = {900, 64}, .active = false}),
+                                      look::kBody, look::kAccent, true);
     kit::animator(alert->gameObject());
     alert->gameObject()->AddComponent<TimedNotice>();
     watcher->alertText = alert->gameObject();
@@ -236,22 +271,27 @@ void buildIntroChoices(Transform* tutoPanel, openFirstScene* first) {
         float y;
     };
     const Choice choices[] = {
-        {&gameSettings::cameraToggle, &openFirstScene::cameraSelectTutorial, 75},
-        {&gameSettings::copilotToggle, &openFirstScene::copilotSelectTutorial, 0},
-        {&gameSettings::autoBrakeToggle, &openFirstScene::brakeAssistSelectTutorial, -75},
+        {&gameSettings::cameraToggle, &openFirstScene::cameraSelectTutorial, 170},
+        {&gameSettings::copilotToggle, &openFirstScene::copilotSelectTutorial, 70},
+        {&gameSettings::autoBrakeToggle, &openFirstScene::brakeAssistSelectTutorial, -30},
     };
     for (const Choice& c : choices) {
         const RowSpec& spec = rowOf(c.row);
-        kit::text(std::string(spec.name) + "Title", tutoPanel, spec.title,
-                  {.pos = {-330, c.y}, .size = {200, 48}});
+        look::style(kit::text(std::string(spec.name) + "Title", tutoPanel, spec.title,
+                              {.pos = {-360, c.y}, .size = {220, 64}}),
+                    look::kCaption, kMuted, true, engine::TextAnchor::MiddleLeft);
         for (size_t i = 0; i < spec.options.size(); ++i) {
             const int no = static_cast<int>(i);
             const auto select = c.select;
-            kit::button(
-                std::string(spec.name) + std::to_string(no), tutoPanel, spec.options[i],
-                {.pos = {-150.0f + 170.0f * static_cast<float>(i), c.y}, .onClick = [ref, select, no] {
-                     if (openFirstScene* f = ref.get()) (f->*select)(no);
-                 }});
+            look::styleButton(
+                kit::button(std::string(spec.name) + std::to_string(no), tutoPanel, spec.options[i],
+                            {.pos = {-110.0f + 200.0f * static_cast<float>(i), c.y},
+                             .size = {184, 72},
+                             .onClick =
+                                 [ref, select, no] {
+                                     if (openFirstScene* f = ref.get()) (f->*select)(no);
+                                 }}),
+                look::ButtonKind::Quiet, look::kCaption);
         }
     }
 }

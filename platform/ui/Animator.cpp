@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/core/Transform.h"
 
 namespace engine {
 
@@ -137,7 +139,23 @@ void Animator::enter(int layer, const std::string& state, float normalizedTime) 
     layers_[layer].time = normalizedTime;
     layers_[layer].fresh = true;
     history_.push_back({layer, state, normalizedTime, Time::frameCount()});
+    applyActiveKeys(layer, state);
     onStateEntered_.Invoke(layer, state);
+}
+
+void Animator::applyActiveKeys(int layer, const std::string& state) {
+    if (!controller_ || layer < 0 || layer >= static_cast<int>(controller_->layers.size())) return;
+    const AnimatorState* s = controller_->layers[static_cast<size_t>(layer)].findState(state);
+    if (!s) return;
+    for (const AnimatorActiveKey& key : s->activeKeys) {
+        Transform* target = key.path.empty() ? transform() : transform()->Find(key.path);
+        if (!target) {
+            Log::Warning("Animator: state '" + state + "' of '" + name() + "' names no object '" + key.path +
+                         "'");
+            continue;
+        }
+        target->gameObject()->SetActive(key.active);
+    }
 }
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {

@@ -5,6 +5,9 @@
 // advances time (game time, or real time with UnscaledTime) and takes at most one transition
 // per layer. A disabled animator stands still.
 //
+// Entering a state switches on and off the objects its active keys name (a panel a state shows,
+// the one it hides), so the show and hide driven by triggers and states reach the screen.
+//
 // Without a controller the animator still records parameters, and Play sets the current state
 // by name, so logic that drives an animator can be checked in tests: every value and every
 // state entered is kept and readable.
@@ -104,6 +107,7 @@ private:
     const Param* findParam(const std::string& name) const;
     bool conditionHolds(const AnimatorCondition& c) const;
     void enter(int layer, const std::string& state, float normalizedTime);
+    void applyActiveKeys(int layer, const std::string& state);
     void ensureLayers();
 
     std::shared_ptr<AnimatorController> controller_;

@@ -26,6 +26,12 @@ AnimatorController& AnimatorController::AddState(const std::string& n, float len
     return *this;
 }
 
+AnimatorController& AnimatorController::SetsActive(const std::string& path, bool active) {
+    if (!layers.empty() && !layers[0].states.empty())
+        layers[0].states.back().activeKeys.push_back({path, active});
+    return *this;
+}
+
 AnimatorController& AnimatorController::AddTransition(AnimatorTransition t) {
     if (layers.empty()) layers.emplace_back();
     layers[0].transitions.push_back(std::move(t));

@@ -45,12 +45,21 @@ struct AnimatorStateEvent {
     std::string function;
 };
 
+/// An object the state switches on or off when it is entered: `path` names a descendant of
+/// the animator's object (as Transform::Find takes it; empty: the object itself).
+struct AnimatorActiveKey {
+    std::string path;
+    bool active = true;
+};
+
 struct AnimatorState {
     std::string name;
     float length = 1;  // seconds of one cycle
     bool loop = false;
     float speed = 1;
     std::vector<AnimatorStateEvent> events;
+    /// Applied in order each time the state is entered (panels a state shows or hides).
+    std::vector<AnimatorActiveKey> activeKeys;
 };
 
 struct AnimatorLayer {
@@ -70,6 +79,8 @@ struct AnimatorController {
     /// Builder helpers on layer 0 (created when missing). Return *this for chaining.
     AnimatorController& AddParameter(const std::string& name, AnimatorParameterType type);
     AnimatorController& AddState(const std::string& name, float length = 1, bool loop = false);
+    /// Adds to the last state added: entering it switches `path` on or off.
+    AnimatorController& SetsActive(const std::string& path, bool active);
     AnimatorController& AddTransition(AnimatorTransition t);
     const AnimatorParameter* findParameter(const std::string& name) const;
 };

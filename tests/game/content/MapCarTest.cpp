@@ -7,10 +7,14 @@
 #include "game/content/MapCar.h"
 #include "game/driving/RallyProgress.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Input.h"
+#include "platform/core/Screen.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UI.h"
 #include "platform/vehicle/Autopilot.h"
 #include "platform/vehicle/PhysicalCar.h"
 #include "platform/vehicle/PlayerCarInput.h"
@@ -112,6 +116,48 @@ TEST_F(MapCarTest, OffTheRoadTheWheelsAreOnGrassAndTheRaceSeesIt) {
         EXPECT_TRUE(car->wheelGrounded(static_cast<engine::vehicle::WheelRole>(i)));
         EXPECT_TRUE(race->groundControls[static_cast<size_t>(i)]) << "wheel " << i << " off-road";
     }
+}
+
+TEST_F(MapCarTest, TheOnScreenControlsAreDrawnWhereThePointerDrivesTheCar) {
+    engine::Screen::SetSize(1280, 720);
+    engine::GameObject* car = load(1, MapCarDriver::Player);
+    ASSERT_NE(car, nullptr);
+    auto* input = car->GetComponent<engine::vehicle::PlayerCarInput>();
+    ASSERT_NE(input, nullptr);
+    struct Case {
+        const char* picture;
+        float gas, brake;
+    };
+    for (const Case c : {Case{"GasPedal", 1, 0}, Case{"BrakePedal", 0, 1}}) {
+        SCOPED_TRACE(c.picture);
+        eng->step(2);
+        engine::UI::UpdateLayout();
+        engine::Transform* pic = engine::GameObject::Find("RaceCanvas")
+                                     ->transform()
+                                     ->Find(std::string("TouchControls/") + c.picture);
+        ASSERT_NE(pic, nullptr);
+        ASSERT_TRUE(pic->gameObject()->activeInHierarchy());
+        const engine::Rect r = pic->GetComponent<engine::RectTransform>()->worldRect();
+        EXPECT_GT(r.width, 40.0f);
+        // The mouse held in the middle of the picture presses it.
+        engine::Input::SetMousePosition({r.x + r.width / 2, r.y + r.height / 2});
+        engine::Input::SetMouseButton(0, true);
+        eng->step(1);
+        EXPECT_FLOAT_EQ(input->inputs().gas, c.gas);
+        EXPECT_FLOAT_EQ(input->inputs().brake, c.brake);
+        // Just outside it, nothing.
+        engine::Input::SetMousePosition({r.x - 4, r.y + r.height / 2});
+        eng->step(1);
+        EXPECT_FLOAT_EQ(input->inputs().gas, 0);
+        engine::Input::SetMouseButton(0, false);
+    }
+    // Without a player (the scripted car), no pedals are drawn.
+    load(1, MapCarDriver::Script);
+    eng->step(2);
+    engine::Transform* gas =
+        engine::GameObject::Find("RaceCanvas")->transform()->Find("TouchControls/GasPedal");
+    ASSERT_NE(gas, nullptr);
+    EXPECT_FALSE(gas->gameObject()->activeSelf());
 }
 
 }  // namespace

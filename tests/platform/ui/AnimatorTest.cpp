@@ -124,4 +124,48 @@ TEST_F(AnimatorTest, WithoutControllerPlayAndParametersAreStillRecorded) {
     EXPECT_EQ(a->history()[0].state, "navigationUiAnim");
 }
 
+TEST_F(AnimatorTest, EnteredStatesSwitchTheObjectsTheyName) {
+    // racing (default: result hidden) --trigger "finish"--> finished (result shown);
+    // flash (0.5 s: a notice shown) --exit time--> racing, which hides it again.
+    GameObject* canvas = GameObject::Create("Canvas");
+    GameObject* result = GameObject::Create("Result");
+    result->transform()->SetParent(canvas->transform());
+    GameObject* notice = GameObject::Create("Notice");
+    notice->transform()->SetParent(result->transform());
+    auto c = std::make_shared<AnimatorController>();
+    c->AddParameter("finish", AnimatorParameterType::Trigger)
+        .AddState("racing")
+        .SetsActive("Result", false)
+        .SetsActive("Result/Notice", false)
+        .AddState("finished")
+        .SetsActive("Result", true)
+        .AddState("flash", 0.5f)
+        .SetsActive("Result", true)
+        .SetsActive("Result/Notice", true)
+        .SetsActive("Missing", true);
+    c->AddTransition({"", "finished", {{AnimatorCondition::Mode::If, "finish", 0}}, false, 1, false});
+    c->AddTransition({"flash", "racing", {}, true, 1, true});
+    auto* a = canvas->AddComponent<Animator>();
+    a->setController(c);
+    // The default state applies as soon as the controller is set.
+    EXPECT_FALSE(result->activeSelf());
+    EXPECT_FALSE(notice->activeSelf());
+
+    a->SetTrigger("finish");
+    EXPECT_FALSE(result->activeSelf());  // not before the animator's frame
+    engine.step(1, 0.1);
+    EXPECT_TRUE(result->activeSelf());
+    EXPECT_FALSE(notice->activeSelf());
+
+    warnings.clear();
+    a->Play("flash", -1, 0);
+    EXPECT_TRUE(notice->activeInHierarchy());
+    ASSERT_EQ(warnings.size(), 1u);  // a path that names nothing is reported, the rest applied
+    EXPECT_NE(warnings[0].find("Missing"), std::string::npos);
+    engine.step(6, 0.1);
+    EXPECT_EQ(a->currentStateName(), "racing");
+    EXPECT_FALSE(result->activeSelf());
+    EXPECT_FALSE(notice->activeSelf());
+}
+
 }  // namespace

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "UiTestSupport.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Button.h"
@@ -210,16 +212,21 @@ TEST_F(HitTestTest, EventSystemTurnsMousePressAndReleaseIntoClicks) {
     RectTransform* c = canvas();
     GameObject::Create("EventSystem")->AddComponent<EventSystem>();
     int clicks = 0, other = 0;
-    button(c, "B", clicks, {100, 100});
+    Button* b = button(c, "B", clicks, {100, 100});
     button(c, "Other", other, {100, 100}, {300, 0});
+    std::vector<bool> held;
+    b->onHeldChanged().Subscribe([&held](bool on) { held.push_back(on); });
 
     Input::SetMousePosition(kCentre);
     Input::SetMouseButton(0, true);
     engine.step(1);
     EXPECT_EQ(clicks, 0);  // a press alone is no click
+    EXPECT_TRUE(b->held());
     Input::SetMouseButton(0, false);
     engine.step(1);
     EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(b->held());
+    EXPECT_EQ(held, (std::vector<bool>{true, false}));
 
     // Pressed on one button, released on another: no click at all.
     Input::SetMouseButton(0, true);
@@ -230,6 +237,7 @@ TEST_F(HitTestTest, EventSystemTurnsMousePressAndReleaseIntoClicks) {
     engine.step(1);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(other, 0);
+    EXPECT_FALSE(b->held()) << "released away from it, it is let go all the same";
 
     // A touch works the same way.
     Input::SetMousePosition({0, 0});
@@ -259,7 +267,8 @@ TEST_F(HitTestTest, DraggingAScrollViewMovesItInsteadOfClicking) {
     int clicks = 0;
     RectTransform* row = rect(content, "Row", {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {200, 100}, {0, 0});
     add<Image>(row);
-    add<Button>(row)->onClick().Subscribe([&clicks] { ++clicks; });
+    auto* rowButton = add<Button>(row);
+    rowButton->onClick().Subscribe([&clicks] { ++clicks; });
     // The row sits at the top of the content: (400..600, 250..350) -> centre (500, 300).
     const Vector2 rowCentre(500, 300);
     EXPECT_EQ(UI::Raycast(rowCentre)->name(), "Row");
@@ -270,9 +279,11 @@ TEST_F(HitTestTest, DraggingAScrollViewMovesItInsteadOfClicking) {
     EXPECT_EQ(clicks, 1);
 
     es->PointerDown(rowCentre);
+    EXPECT_TRUE(rowButton->held());
     es->PointerMove(rowCentre + Vector2(0, 30));
     es->PointerMove(rowCentre + Vector2(0, 80));
     EXPECT_TRUE(scroll->dragging());
+    EXPECT_FALSE(rowButton->held()) << "a press that becomes a drag lets the button go";
     EXPECT_NEAR(content->anchoredPosition().y, 80, 1e-3);
     es->PointerUp(rowCentre + Vector2(0, 80));
     EXPECT_EQ(clicks, 1);
