@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "game/common/PrefKeys.h"
 #include "game/content/GameContent.h"
 #include "platform/core/Engine.h"
 #include "platform/core/PlayerPrefs.h"
@@ -24,9 +25,12 @@ struct SceneCase {
 };
 const SceneCase kCases[] = {{"garage", 0}, {"Sezon_1_RallyMap", 3}, {"Sezon_1_DriftMap", 7}};
 
-std::unique_ptr<engine::Engine> boot(const SceneCase& c) {
+std::unique_ptr<engine::Engine> boot(const SceneCase& c, int quality) {
     engine::PlayerPrefs::UseMemory();
     engine::PlayerPrefs::SetInt("first open", 1);
+    // The stored quality: the scene's own settings apply it (resolution, fog, grading) as they
+    // do in the game; without it a map scene would go back to the highest setting.
+    engine::PlayerPrefs::SetInt(game::PrefKeys::kQualtySettings, quality);
     engine::PlayerPrefs::SetInt("selectedLevel", c.selectedLevel);
     auto e = std::make_unique<engine::Engine>();
     RegisterGameContent(*e);
@@ -50,7 +54,7 @@ void BM_Frame(benchmark::State& state) {
     const bool window = state.range(1) != 0;
     const int quality = static_cast<int>(state.range(2));
     engine::Screen::SetSize(1280, 720);
-    auto e = boot(c);
+    auto e = boot(c, quality);
     engine::window::WindowStack stack;
     if (window) {
         engine::window::WindowConfig cfg;
@@ -96,6 +100,9 @@ BENCHMARK(BM_Frame)
     ->Args({2, 0, 2})
     ->ArgsProduct({{0, 1, 2}, {1}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
+    // Wall-clock time: in a window the frame's pixels are made by the rasteriser's threads,
+    // not by the game thread's CPU time.
+    ->UseRealTime()
     ->MinTime(3.0);
 
 }  // namespace
