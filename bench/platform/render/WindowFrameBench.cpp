@@ -5,6 +5,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" bench/platform/render/bench_platform_render
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <memory>
 #include <string>
@@ -24,6 +25,14 @@ struct SceneCase {
     int selectedLevel;
 };
 const SceneCase kCases[] = {{"garage", 0}, {"Sezon_1_RallyMap", 3}, {"Sezon_1_DriftMap", 7}};
+
+/// User and system CPU time of the whole process (all its threads), in seconds.
+double processCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 std::unique_ptr<engine::Engine> boot(const SceneCase& c, int quality) {
     engine::PlayerPrefs::UseMemory();
@@ -76,6 +85,7 @@ void BM_Frame(benchmark::State& state) {
             stack.afterFrame();
         }
     }
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         stack.beforeFrame();
         e->Frame(1.0 / 60);
@@ -87,6 +97,10 @@ void BM_Frame(benchmark::State& state) {
         state.counters["draw_calls"] = s.drawCalls;
         state.counters["triangles"] = static_cast<double>(s.triangles);
         state.counters["gl_errors"] = stack.renderer().errorCount();
+        // CPU of every thread of the process (the game thread and the rasteriser's) per frame:
+        // the work a frame needs, whatever else the machine runs meanwhile.
+        state.counters["cpu_ms_all_threads"] =
+            (processCpuSeconds() - cpuBefore) * 1000.0 / static_cast<double>(state.iterations());
     }
     state.SetLabel(std::string(c.scene) + (window ? " window 1280x720, quality " + std::to_string(quality) +
                                                         ", frame " + std::to_string(engine::Screen::width()) +
