@@ -82,9 +82,16 @@ void CarAudio::LateUpdate() {
         if (s->volume() > 0.02f && !s->isPlaying()) s->Play();
         if (s->volume() <= 0.02f && s->isPlaying()) s->Stop();
     }
-    if (engine::GameObject* m = music.get(); m && m->activeInHierarchy())
-        for (engine::AudioSource* s : m->GetComponents<engine::AudioSource>())
-            if (!s->isPlaying() && !s->isPaused()) {
+    engine::GameObject* m = music.get();
+    if (m != musicOf_.get()) {  // listed once per music object rather than searched every frame
+        musicOf_ = m;
+        musicSources_.clear();
+        if (m)
+            for (engine::AudioSource* s : m->GetComponents<engine::AudioSource>()) musicSources_.push_back(s);
+    }
+    if (m && m->activeInHierarchy())
+        for (const auto& ref : musicSources_)
+            if (engine::AudioSource* s = ref.get(); s && !s->isPlaying() && !s->isPaused()) {
                 s->loop = true;
                 s->setVolume(0.35f);
                 s->Play();

@@ -3,6 +3,8 @@
 // tyre squeal from sliding, impacts from collisions, and the race music while its object shows.
 // Reads the car controller on the same object; every source is placed at the car in 3D.
 
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 
@@ -32,6 +34,8 @@ public:
 private:
     mutable engine::Ref<engine::AudioSource> engine_;  // the engine sound found last
     mutable double nextSearch_ = 0;                    // real time of the next search without one
+    engine::Ref<engine::GameObject> musicOf_;          // the music object whose sources are listed
+    std::vector<engine::Ref<engine::AudioSource>> musicSources_;
 };
 
 }  // namespace game::content

@@ -219,18 +219,28 @@ void dressCarModel(engine::GameObject& model, const CarRecord& c) {
 }
 
 void CarBodyMotion::LateUpdate() {
-    const auto* car = gameObject()->GetComponentInParent<engine::vehicle::ICarController>();
-    if (!car) return;
+    engine::vehicle::ICarController* car = car_.get();
+    if (!car) {  // found once, again only if it goes away
+        car = gameObject()->GetComponentInParent<engine::vehicle::ICarController>();
+        if (!car) return;
+        car_ = car;
+    }
     const float dt = engine::Time::deltaTime();
     const float metresPerSecond = car->speed() / 3.6f * static_cast<float>(car->direction());
     spin_ = std::fmod(spin_ + metresPerSecond / wheelRadius * dt * engine::math::Rad2Deg, 360.0f);
     const float steer = std::clamp(car->steerInput, -1.0f, 1.0f) * 28.0f;
+    const engine::Quaternion rolling = engine::math::Euler(Vector3(spin_, 0, 0));
+    const engine::Quaternion steered =
+        steer == 0.0f ? rolling : engine::math::Euler(Vector3(spin_, steer, 0));
     for (int i = 0; i < 4; ++i)
-        if (engine::Transform* w = wheels[i].get())
-            w->setLocalRotation(engine::math::Euler(Vector3(spin_, i < 2 ? steer : 0.0f, 0)));
+        if (engine::Transform* w = wheels[i].get()) w->setLocalRotation(i < 2 ? steered : rolling);
     if (brakeMaterial) {
-        const bool braking = car->brakeInput > 0.1f || car->handbrakeInput > 0.1f;
-        brakeMaterial->setEmissionColor(braking ? Color(1.0f, 0.05f, 0.03f) : Color(0.35f, 0.0f, 0.0f));
+        const signed char braking = car->brakeInput > 0.1f || car->handbrakeInput > 0.1f ? 1 : 0;
+        if (braking != brakeShown_ || brakeMaterial.get() != brakeOf_) {
+            brakeShown_ = braking;
+            brakeOf_ = brakeMaterial.get();
+            brakeMaterial->setEmissionColor(braking ? Color(1.0f, 0.05f, 0.03f) : Color(0.35f, 0.0f, 0.0f));
+        }
     }
 }
 

@@ -14,6 +14,9 @@ class GameObject;
 class Material;
 class Transform;
 }  // namespace engine
+namespace engine::vehicle {
+class ICarController;
+}
 
 namespace game::content {
 
@@ -41,6 +44,9 @@ public:
 
 private:
     float spin_ = 0;
+    engine::Ref<engine::vehicle::ICarController> car_;
+    signed char brakeShown_ = -1;                // the brake lights' state last set (-1 none yet)
+    const engine::Material* brakeOf_ = nullptr;  // on this material
 };
 
 }  // namespace game::content

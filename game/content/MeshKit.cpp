@@ -33,10 +33,14 @@ void Builder::quadOut(const Vector3& a, const Vector3& b, const Vector3& c, cons
 
 std::shared_ptr<engine::Mesh> Builder::build(const std::string& name) const {
     auto m = std::make_shared<engine::Mesh>(name);
-    m->setVertices(verts_);
-    m->setTriangles(tris_);
-    m->RecalculateNormals();
+    fill(*m);
     return m;
+}
+
+void Builder::fill(engine::Mesh& m) const {
+    m.setVertices(verts_);
+    m.setTriangles(tris_);
+    m.RecalculateNormals();
 }
 
 std::shared_ptr<engine::Mesh> loft(const std::string& name, const std::vector<Station>& s) {

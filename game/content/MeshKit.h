@@ -41,6 +41,8 @@ public:
     void quadOut(const engine::Vector3& a, const engine::Vector3& b, const engine::Vector3& c,
                  const engine::Vector3& d, const engine::Vector3& inside);
     std::shared_ptr<engine::Mesh> build(const std::string& name) const;
+    /// Puts the faces into `mesh` (vertices, triangles, normals), replacing what it held.
+    void fill(engine::Mesh& mesh) const;
     bool empty() const { return verts_.empty(); }
 
 private:

@@ -119,18 +119,17 @@ public:
               mat.get(), shadows};
         Batch& b = batches_[k];
         b.material = mat;
-        const auto& v = mesh->vertices();
-        const auto& t = mesh->triangles();
-        for (size_t i = 0; i + 2 < t.size(); i += 3)
-            b.builder.tri(Vector3(m * engine::Vector4(v[static_cast<size_t>(t[i])], 1)),
-                          Vector3(m * engine::Vector4(v[static_cast<size_t>(t[i + 1])], 1)),
-                          Vector3(m * engine::Vector4(v[static_cast<size_t>(t[i + 2])], 1)));
+        if (!b.parts) b.parts = std::make_shared<std::vector<Part>>();
+        b.parts->push_back({mesh, m});
     }
+    /// One drawn object per batch; the merged faces are made when the batch is first drawn.
     void build(Transform* parent, const std::string& name) {
         int n = 0;
         for (auto& [k, b] : batches_) {
             GameObject* go = GameObject::Create(name + std::to_string(n++), parent);
-            go->AddComponent<engine::MeshFilter>()->setSharedMesh(b.builder.build(name));
+            auto mesh = std::make_shared<engine::Mesh>(name);
+            mesh->setGenerator([parts = b.parts](engine::Mesh& out) { merge(*parts).fill(out); });
+            go->AddComponent<engine::MeshFilter>()->setSharedMesh(mesh);
             auto* r = go->AddComponent<engine::MeshRenderer>();
             r->setSharedMaterial(b.material);
             if (!k.shadows) r->shadowCastingMode = engine::ShadowCastingMode::Off;
@@ -148,10 +147,27 @@ private:
             return std::tie(tx, tz, mat, shadows) < std::tie(o.tx, o.tz, o.mat, o.shadows);
         }
     };
+    struct Part {
+        std::shared_ptr<engine::Mesh> mesh;
+        engine::Matrix4x4 placement;
+    };
     struct Batch {
         std::shared_ptr<engine::Material> material;
-        meshkit::Builder builder;
+        std::shared_ptr<std::vector<Part>> parts;
     };
+    static meshkit::Builder merge(const std::vector<Part>& parts) {
+        meshkit::Builder b;
+        for (const Part& p : parts) {
+            const engine::Matrix4x4& m = p.placement;
+            const auto& v = p.mesh->vertices();
+            const auto& t = p.mesh->triangles();
+            for (size_t i = 0; i + 2 < t.size(); i += 3)
+                b.tri(Vector3(m * engine::Vector4(v[static_cast<size_t>(t[i])], 1)),
+                      Vector3(m * engine::Vector4(v[static_cast<size_t>(t[i + 1])], 1)),
+                      Vector3(m * engine::Vector4(v[static_cast<size_t>(t[i + 2])], 1)));
+        }
+        return b;
+    }
     std::map<Key, Batch> batches_;
 };
 
@@ -164,29 +180,34 @@ Vector3 forwardOf(float yawDeg) {
     return {std::sin(a), 0, std::cos(a)};
 }
 
-/// A strip beside the centreline from offset a to offset b (metres to the right), raised by y.
-std::shared_ptr<engine::Mesh> strip(const std::string& name, const TrackLayout& t, float a, float b, float y,
-                                    size_t from = 0, size_t to = SIZE_MAX) {
+/// A strip beside the centreline from offset a to offset b (metres to the right), raised by y;
+/// made when it is first drawn.
+std::shared_ptr<engine::Mesh> strip(const std::string& name, const std::shared_ptr<const TrackLayout>& track,
+                                    float a, float b, float y) {
     auto mesh = std::make_shared<engine::Mesh>(name);
-    std::vector<Vector3> v;
-    std::vector<int> tris;
-    to = std::min(to, t.centreline.size());
-    for (size_t i = from; i < to; ++i) {
-        const Vector3 r = rightOf(t.yaw[i]);
-        v.push_back(t.centreline[i] + r * a + Vector3(0, y, 0));
-        v.push_back(t.centreline[i] + r * b + Vector3(0, y, 0));
-        if (i + 1 < to) {
-            const int k = static_cast<int>(v.size()) - 2;
-            // Faces up: (right - left) x (ahead - left) points up for a left-to-right pair.
-            tris.insert(tris.end(), {k, k + 2, k + 1, k + 1, k + 2, k + 3});
+    mesh->setGenerator([track, a, b, y](engine::Mesh& out) {
+        const TrackLayout& t = *track;
+        std::vector<Vector3> v;
+        std::vector<int> tris;
+        const size_t n = t.centreline.size();
+        v.reserve(2 * n);
+        tris.reserve(6 * n);
+        for (size_t i = 0; i < n; ++i) {
+            const Vector3 r = rightOf(t.yaw[i]);
+            v.push_back(t.centreline[i] + r * a + Vector3(0, y, 0));
+            v.push_back(t.centreline[i] + r * b + Vector3(0, y, 0));
+            if (i + 1 < n) {
+                const int k = static_cast<int>(v.size()) - 2;
+                // Faces up: (right - left) x (ahead - left) points up for a left-to-right pair.
+                tris.insert(tris.end(), {k, k + 2, k + 1, k + 1, k + 2, k + 3});
+            }
         }
-    }
-    mesh->setVertices(std::move(v));
-    mesh->setTriangles(std::move(tris));
-    mesh->RecalculateNormals();
-    // Normals up whatever the order came out as.
-    std::vector<Vector3> n(mesh->vertexCount(), Vector3(0, 1, 0));
-    mesh->setNormals(std::move(n));
+        // Normals up, whatever the order of the corners came out as.
+        std::vector<Vector3> normals(v.size(), Vector3(0, 1, 0));
+        out.setVertices(std::move(v));
+        out.setTriangles(std::move(tris));
+        out.setNormals(std::move(normals));
+    });
     return mesh;
 }
 
@@ -256,8 +277,8 @@ float noise(float x, float z, uint32_t seed) {
 }
 
 /// Rolling ground around the road: flat under and beside it, hills further away.
-std::shared_ptr<engine::Mesh> terrain(const TrackLayout& t, const NearTrack& near, const Palette& p,
-                                      uint32_t seed, float& heightOut) {
+void fillTerrain(engine::Mesh& out, const TrackLayout& t, uint32_t seed) {
+    const NearTrack near(t);
     Vector3 lo(1e9f), hi(-1e9f);
     for (const Vector3& c : t.centreline) {
         lo = glm::min(lo, c);
@@ -290,18 +311,21 @@ std::shared_ptr<engine::Mesh> terrain(const TrackLayout& t, const NearTrack& nea
                        h[static_cast<size_t>(j) * static_cast<size_t>(nx) + static_cast<size_t>(i)],
                        lo.z + sz * static_cast<float>(j));
     };
-    float top = 0;
     for (int j = 0; j + 1 < nz; ++j)
         for (int i = 0; i + 1 < nx; ++i) {
             const Vector3 a = at(i, j), c = at(i + 1, j + 1);
             const Vector3 centre = (a + c) * 0.5f;
             const Vector3 below = centre - Vector3(0, 100, 0);
             b.quadOut(a, at(i + 1, j), c, at(i, j + 1), below);
-            top = std::max(top, a.y);
         }
-    (void)p;
-    heightOut = top;
-    return b.build("terrain");
+    b.fill(out);
+}
+
+/// The terrain's mesh, made when it is first drawn.
+std::shared_ptr<engine::Mesh> terrain(const std::shared_ptr<const TrackLayout>& t, uint32_t seed) {
+    auto mesh = std::make_shared<engine::Mesh>("terrain");
+    mesh->setGenerator([t, seed](engine::Mesh& out) { fillTerrain(out, *t, seed); });
+    return mesh;
 }
 
 std::shared_ptr<engine::Texture> checkerTexture() {
@@ -373,8 +397,8 @@ void dressMapWorld(const TrackLayout& t, int season, std::vector<weather>& weath
     const Palette p = paletteOf(season);
     GameObject* world = GameObject::Create("Scenery");
     const NearTrack near(t);
-    float top = 0;
-    drawn("Terrain", world->transform(), terrain(t, near, p, static_cast<uint32_t>(season * 131), top),
+    drawn("Terrain", world->transform(),
+          terrain(std::make_shared<const TrackLayout>(t), static_cast<uint32_t>(season * 131)),
           material("terrain", p.grass), {0, 0, 0}, 0, false);
 
     // Trees: a handful of shapes repeated (one draw call per shape and colour), in clumps off the road.
@@ -431,14 +455,15 @@ void dressLevel(const LevelRecord& level, const TrackLayout& t, GameObject* map,
     const Palette p = paletteOf((level.id - 1) / 8 + 1);
     GameObject* roadside = GameObject::Create("Roadside", m);
     const float half = t.width * 0.5f;
-    drawn("Shoulders", roadside->transform(), strip("shoulder_l", t, -half - 3.0f, -half, -0.03f),
+    const auto track = std::make_shared<const TrackLayout>(t);
+    drawn("Shoulders", roadside->transform(), strip("shoulder_l", track, -half - 3.0f, -half, -0.03f),
           material("shoulder", p.shoulder), {0, 0, 0}, 0, false);
-    drawn("ShouldersR", roadside->transform(), strip("shoulder_r", t, half, half + 3.0f, -0.03f),
+    drawn("ShouldersR", roadside->transform(), strip("shoulder_r", track, half, half + 3.0f, -0.03f),
           material("shoulder", p.shoulder), {0, 0, 0}, 0, false);
     const auto line = material("edge_line", Color(0.92f, 0.92f, 0.88f), 0.2f);
-    drawn("EdgeLineL", roadside->transform(), strip("edge_l", t, -half + 0.3f, -half + 0.55f, 0.02f), line,
-          {0, 0, 0}, 0, false);
-    drawn("EdgeLineR", roadside->transform(), strip("edge_r", t, half - 0.55f, half - 0.3f, 0.02f), line,
+    drawn("EdgeLineL", roadside->transform(), strip("edge_l", track, -half + 0.3f, -half + 0.55f, 0.02f),
+          line, {0, 0, 0}, 0, false);
+    drawn("EdgeLineR", roadside->transform(), strip("edge_r", track, half - 0.55f, half - 0.3f, 0.02f), line,
           {0, 0, 0}, 0, false);
 
     // Kerbs on the inside of every bend, barriers on the outside.
@@ -505,9 +530,12 @@ void dressLevel(const LevelRecord& level, const TrackLayout& t, GameObject* map,
 
 void GantryLamps::Update() {
     rallyManager* r = startSequence.get();
+    shown_.resize(lamps.size(), -1);
     for (size_t i = 0; i < lamps.size() && i < 7; ++i) {
         const GameObject* light = r ? r->startLights[i].get() : nullptr;
-        const bool on = light && light->activeSelf();
+        const signed char on = light && light->activeSelf() ? 1 : 0;
+        if (shown_[i] == on) continue;  // the material already shows it
+        shown_[i] = on;
         lamps[i]->setEmissionColor(on ? Color(1.0f, 0.08f, 0.05f) : Color::black());
     }
 }

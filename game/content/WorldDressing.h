@@ -45,6 +45,9 @@ public:
     engine::Ref<rallyManager> startSequence;
     std::vector<std::shared_ptr<engine::Material>> lamps;
     void Update() override;
+
+private:
+    std::vector<signed char> shown_;  // per lamp: -1 not set yet, 0 dark, 1 lit
 };
 
 /// Turns the garage's turntable slowly.

@@ -215,7 +215,10 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
 int Transform::GetSiblingIndex() const {
     if (!parent_) return 0;
     const auto& s = parent_->children_;
-    return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
+    // The place found last is checked first: it holds until the siblings change.
+    if (siblingHint_ < s.size() && s[siblingHint_] == this) return static_cast<int>(siblingHint_);
+    siblingHint_ = static_cast<size_t>(std::find(s.begin(), s.end(), this) - s.begin());
+    return static_cast<int>(siblingHint_);
 }
 
 void Transform::SetSiblingIndex(int index) {

@@ -156,6 +156,7 @@ private:
     Vector3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable size_t siblingHint_ = 0;  // where GetSiblingIndex found this transform last
 };
 
 }  // namespace engine

@@ -40,12 +40,16 @@ void CarCamera::LateUpdate() {
     switch (cameraMode) {
         case CameraMode::TPS: {
             const float carYaw = std::atan2(carFwd.x, carFwd.z) * math::Rad2Deg;
-            const float currentYaw = self->eulerAngles().y;
+            const float currentYaw =
+                hasSetRotation_ && self->rotation() == setRotation_ ? setYaw_ : self->eulerAngles().y;
             float delta = std::fmod(carYaw + orbitX - currentYaw + 540.0f, 360.0f) - 180.0f;
             const float yaw = currentYaw + delta * math::Clamp01(TPSRotationDamping * dt);
             const Quaternion rot = math::Euler(Vector3(TPSPitchAngle + orbitY, yaw, 0));
             const Vector3 back = rot * Vector3(0, 0, -TPSDistance);
             self->SetPositionAndRotation(carPos + back + Vector3(0, TPSHeight, 0), rot);
+            hasSetRotation_ = true;
+            setRotation_ = self->rotation();
+            setYaw_ = yaw - 360.0f * std::floor(yaw / 360.0f);
             break;
         }
         case CameraMode::FPS:

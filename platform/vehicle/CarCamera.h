@@ -75,6 +75,11 @@ private:
     AxisSource axisSource_;
     Vector3 lastCarPos_{0, 0, 0};
     bool hasLastCarPos_ = false;
+    // The rotation this rig set last and its yaw: read back without taking the angles apart
+    // again while nothing else turned the camera.
+    bool hasSetRotation_ = false;
+    Quaternion setRotation_{1, 0, 0, 0};
+    float setYaw_ = 0;
 };
 
 }  // namespace engine::vehicle

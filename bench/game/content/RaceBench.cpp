@@ -59,6 +59,24 @@ BENCHMARK(BM_RallyRace3Min)
     ->Unit(benchmark::kMillisecond)
     ->ComputeStatistics("min", minimum);
 
+/// Building the map scene of level 4 (track, scenery, car, interface) and its first frame, in
+/// which the physics world takes in the colliders; geometry only drawing needs waits for a draw.
+void BM_MapSceneLoad(benchmark::State& state) {
+    engine::PlayerPrefs::UseMemory();
+    engine::PlayerPrefs::SetInt("selectedLevel", 3);
+    engine::PlayerPrefs::SetInt("first open", 1);
+    for (auto _ : state) {
+        auto eng = std::make_unique<engine::Engine>();
+        RegisterGameContent(*eng);
+        eng->loadSceneNow("Sezon_1_RallyMap");
+        eng->step(1, 0.02);
+        state.PauseTiming();  // the teardown is not part of the load
+        eng.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MapSceneLoad)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", minimum);
+
 /// A map scene in the middle of a race, for frame measurements.
 struct MidRace {
     std::unique_ptr<engine::Engine> eng;

@@ -5,10 +5,12 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" bench/platform/render/bench_platform_render
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <memory>
 #include <string>
 
+#include "game/common/PrefKeys.h"
 #include "game/content/GameContent.h"
 #include "platform/core/Engine.h"
 #include "platform/core/PlayerPrefs.h"
@@ -24,9 +26,20 @@ struct SceneCase {
 };
 const SceneCase kCases[] = {{"garage", 0}, {"Sezon_1_RallyMap", 3}, {"Sezon_1_DriftMap", 7}};
 
-std::unique_ptr<engine::Engine> boot(const SceneCase& c) {
+/// User and system CPU time of the whole process (all its threads), in seconds.
+double processCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+std::unique_ptr<engine::Engine> boot(const SceneCase& c, int quality) {
     engine::PlayerPrefs::UseMemory();
     engine::PlayerPrefs::SetInt("first open", 1);
+    // The stored quality: the scene's own settings apply it (resolution, fog, grading) as they
+    // do in the game; without it a map scene would go back to the highest setting.
+    engine::PlayerPrefs::SetInt(game::PrefKeys::kQualtySettings, quality);
     engine::PlayerPrefs::SetInt("selectedLevel", c.selectedLevel);
     auto e = std::make_unique<engine::Engine>();
     RegisterGameContent(*e);
@@ -50,7 +63,7 @@ void BM_Frame(benchmark::State& state) {
     const bool window = state.range(1) != 0;
     const int quality = static_cast<int>(state.range(2));
     engine::Screen::SetSize(1280, 720);
-    auto e = boot(c);
+    auto e = boot(c, quality);
     engine::window::WindowStack stack;
     if (window) {
         engine::window::WindowConfig cfg;
@@ -72,6 +85,7 @@ void BM_Frame(benchmark::State& state) {
             stack.afterFrame();
         }
     }
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         stack.beforeFrame();
         e->Frame(1.0 / 60);
@@ -83,6 +97,10 @@ void BM_Frame(benchmark::State& state) {
         state.counters["draw_calls"] = s.drawCalls;
         state.counters["triangles"] = static_cast<double>(s.triangles);
         state.counters["gl_errors"] = stack.renderer().errorCount();
+        // CPU of every thread of the process (the game thread and the rasteriser's) per frame:
+        // the work a frame needs, whatever else the machine runs meanwhile.
+        state.counters["cpu_ms_all_threads"] =
+            (processCpuSeconds() - cpuBefore) * 1000.0 / static_cast<double>(state.iterations());
     }
     state.SetLabel(std::string(c.scene) + (window ? " window 1280x720, quality " + std::to_string(quality) +
                                                         ", frame " + std::to_string(engine::Screen::width()) +
@@ -96,6 +114,9 @@ BENCHMARK(BM_Frame)
     ->Args({2, 0, 2})
     ->ArgsProduct({{0, 1, 2}, {1}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
+    // Wall-clock time: in a window the frame's pixels are made by the rasteriser's threads,
+    // not by the game thread's CPU time.
+    ->UseRealTime()
     ->MinTime(3.0);
 
 }  // namespace

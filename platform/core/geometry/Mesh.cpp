@@ -5,7 +5,26 @@
 
 namespace engine {
 
+void Mesh::setGenerator(std::function<void(Mesh&)> make) {
+    vertices_.clear();
+    normals_.clear();
+    uv_.clear();
+    triangles_.clear();
+    bounds_ = Bounds();
+    ++version_;
+    generator_ = std::move(make);
+}
+
+void Mesh::generate() const {
+    // Taken out first: the generator fills the mesh through its setters, which look again.
+    std::function<void(Mesh&)> make = std::move(generator_);
+    generator_ = nullptr;
+    // Meshes live in shared_ptrs to non-const objects; only the reading side is const.
+    make(const_cast<Mesh&>(*this));
+}
+
 void Mesh::setVertices(std::vector<Vector3> v) {
+    ensure();
     vertices_ = std::move(v);
     const int n = vertexCount();
     if (std::any_of(triangles_.begin(), triangles_.end(), [n](int i) { return i >= n; })) triangles_.clear();
@@ -14,16 +33,19 @@ void Mesh::setVertices(std::vector<Vector3> v) {
 }
 
 void Mesh::setNormals(std::vector<Vector3> n) {
+    ensure();
     normals_ = std::move(n);
     ++version_;
 }
 
 void Mesh::setUv(std::vector<Vector2> uv) {
+    ensure();
     uv_ = std::move(uv);
     ++version_;
 }
 
 void Mesh::setTriangles(std::vector<int> t) {
+    ensure();
     if (t.size() % 3 != 0)
         throw std::invalid_argument("Mesh '" + name + "': triangle index count is not a multiple of 3");
     const int n = vertexCount();
@@ -36,6 +58,7 @@ void Mesh::setTriangles(std::vector<int> t) {
 }
 
 void Mesh::Clear() {
+    generator_ = nullptr;
     vertices_.clear();
     normals_.clear();
     uv_.clear();
@@ -45,6 +68,7 @@ void Mesh::Clear() {
 }
 
 void Mesh::RecalculateNormals() {
+    ensure();
     std::vector<Vector3> n(vertices_.size(), Vector3(0));
     for (size_t i = 0; i + 2 < triangles_.size(); i += 3) {
         const int a = triangles_[i], b = triangles_[i + 1], c = triangles_[i + 2];
@@ -65,6 +89,7 @@ void Mesh::RecalculateNormals() {
 }
 
 void Mesh::RecalculateBounds() {
+    ensure();
     if (vertices_.empty()) {
         bounds_ = Bounds();
         return;

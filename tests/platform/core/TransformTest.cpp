@@ -170,3 +170,31 @@ TEST(TransformTest, TheChangeWatchListsMovesOfWatchedTransformsAndOfWhatIsAboveT
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TransformSiblings, IndexFollowsEveryChangeOfTheSiblingsAfterItWasRead) {
+    Engine engine;
+    GameObject* root = GameObject::Create("Root");
+    GameObject* other = GameObject::Create("Other");
+    std::vector<Transform*> kids;
+    for (int i = 0; i < 4; ++i)
+        kids.push_back(GameObject::Create("K" + std::to_string(i), root->transform())->transform());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(kids[static_cast<size_t>(i)]->GetSiblingIndex(), i);
+    // Each change after the indices were read; every index is read again.
+    kids[3]->SetSiblingIndex(0);  // K3 K0 K1 K2
+    EXPECT_EQ(kids[3]->GetSiblingIndex(), 0);
+    EXPECT_EQ(kids[2]->GetSiblingIndex(), 3);
+    kids[0]->SetParent(other->transform());  // K3 K1 K2
+    EXPECT_EQ(kids[0]->GetSiblingIndex(), 0);
+    EXPECT_EQ(kids[1]->GetSiblingIndex(), 1);
+    EXPECT_EQ(kids[2]->GetSiblingIndex(), 2);
+    DestroyImmediate(kids[3]->gameObject());  // K1 K2
+    EXPECT_EQ(kids[1]->GetSiblingIndex(), 0);
+    EXPECT_EQ(kids[2]->GetSiblingIndex(), 1);
+    kids[0]->SetParent(root->transform());  // K1 K2 K0
+    EXPECT_EQ(kids[0]->GetSiblingIndex(), 2);
+    EXPECT_EQ(root->transform()->GetSiblingIndex(), 0);  // no parent
+}
+
+}  // namespace

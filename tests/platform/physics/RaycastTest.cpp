@@ -196,3 +196,24 @@ TEST(BulletAccessTest, HitsMapBackToTheirColliders) {
         EXPECT_EQ(bulletObject(*c.expected->GetComponent<Collider>()), indexed.m_collisionObject) << c.x;
     }
 }
+
+namespace {
+
+TEST(Raycast, AMeshMadeOnFirstUseIsMadeForItsColliderAndHit) {
+    engine::Engine engine;
+    auto mesh = std::make_shared<engine::Mesh>("later");
+    mesh->setGenerator([](engine::Mesh& m) {
+        const auto quad = groundQuad();
+        m.setVertices(quad->vertices());
+        m.setTriangles(quad->triangles());
+    });
+    engine::GameObject* ground = engine::GameObject::Create("Ground");
+    ground->AddComponent<engine::MeshCollider>()->setSharedMesh(mesh);
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::Raycast(engine::Vector3(2, 5, 2), engine::Vector3(0, -1, 0), hit, 100));
+    EXPECT_EQ(hit.collider, ground->GetComponent<engine::Collider>());
+    EXPECT_EQ(hit.triangleIndex, 1);
+    EXPECT_FALSE(mesh->pending());
+}
+
+}  // namespace
