@@ -364,7 +364,14 @@ void SqliteDatabase::runWrite(const std::function<void()>& work) {
     }
     queueWake_.notify_one();
     task.done.wait(0, std::memory_order_acquire);
+    for (auto* next : task.wakes)
+        if (next) next->finish();
     if (task.failure) std::rethrow_exception(task.failure);
+}
+
+void SqliteDatabase::WriteTask::finish() {
+    done.store(1, std::memory_order_release);
+    done.notify_one();
 }
 
 void SqliteDatabase::writerLoop() {
@@ -382,11 +389,13 @@ void SqliteDatabase::writerLoop() {
             queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
         }
         runBatch(batch);
-        // Each caller waits on its own task: only the finished ones are woken.
-        for (auto* t : batch) {
-            t->done.store(1, std::memory_order_release);
-            t->done.notify_one();
-        }
+        // Each caller waits on its own task: only the finished ones are woken, the first two
+        // by the writer, and each woken one wakes two more.
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            for (std::size_t k = 0; k < 2; ++k)
+                if (const std::size_t child = 2 * i + 2 + k; child < batch.size())
+                    batch[i]->wakes[k] = batch[child];
+        for (std::size_t i = 0; i < std::min<std::size_t>(2, batch.size()); ++i) batch[i]->finish();
         restartLogWhenLong();
     }
 }

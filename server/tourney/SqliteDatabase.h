@@ -47,6 +47,10 @@ private:
         std::exception_ptr failure;
         // An int: waited on at its own address, so a wake reaches only its own caller.
         std::atomic<int> done{0};
+        // Callers of the same transaction this one wakes once it is woken, so that waking a
+        // whole transaction's callers is shared out instead of holding up the writer.
+        WriteTask* wakes[2] = {nullptr, nullptr};
+        void finish();
     };
     void writerLoop();
     void runBatch(std::vector<WriteTask*>& batch);
