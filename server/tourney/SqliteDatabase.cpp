@@ -156,6 +156,10 @@ SqliteDatabase::SqliteDatabase(const std::string& path, const Options& options)
         sqlite3_busy_handler(db, shortBusyWait, nullptr);
         {
             Bind bind(*this, *main_, true);
+            // A new file gets small pages: a score changes a few short rows spread over the
+            // tables and indexes, and every page it touches is written whole to the log (an
+            // existing file keeps its page size).
+            main_->exec("PRAGMA page_size=1024");
             auto mode = query("PRAGMA journal_mode=WAL");
             if (!mode.next() || mode.text(0) != "wal")
                 throw std::runtime_error("database: " + path +
@@ -256,7 +260,7 @@ void SqliteDatabase::checkpointLoop() {
         lock.unlock();
         // Copying the log into the database (and its fsyncs) happens here, beside the writer.
         int logged = 0, copied = 0;
-        {
+        if (!restartWanted_.load(std::memory_order_relaxed)) {
             std::lock_guard<std::mutex> running(checkpointRunning_);
             sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
         }
@@ -273,17 +277,22 @@ int SqliteDatabase::onCommit(void* self, sqlite3*, const char*, int frames) {
 void SqliteDatabase::restartLogWhenLong() {
     // Between two transactions of the writer: past the limit, the frames the checkpointer has
     // not copied yet are copied, and the next transaction writes the log from its start again
-    // (over the same file, which keeps its size). A checkpoint already running is not waited
-    // for: this is tried again after the next transaction.
+    // (over the same file, which keeps its size). A checkpoint round already running is not
+    // waited for: this is tried again after the next transaction.
     if (checkpointDb_ == nullptr ||
         logFrames_.load(std::memory_order_relaxed) * pageSize_ <= options_.walRestartBytes)
         return;
+    // The checkpointer starts no new round meanwhile, so the writer gets its turn after the
+    // round that is running now at the latest.
+    restartWanted_.store(true, std::memory_order_relaxed);
     std::unique_lock<std::mutex> running(checkpointRunning_, std::try_to_lock);
     if (!running) return;
     int logged = 0, copied = 0;
     if (sqlite3_wal_checkpoint_v2(main_->handle(), nullptr, SQLITE_CHECKPOINT_RESTART, &logged, &copied) ==
-        SQLITE_OK)
+        SQLITE_OK) {
         logFrames_.store(0, std::memory_order_relaxed);
+        restartWanted_.store(false, std::memory_order_relaxed);
+    }
 }
 
 std::int64_t SqliteDatabase::nextScoreSeq() {

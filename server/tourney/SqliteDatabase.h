@@ -81,7 +81,8 @@ private:
     bool writerStopping_ = false;
     std::thread writer_;
 
-    std::mutex checkpointRunning_;  // held by whoever copies the log into the database
+    std::mutex checkpointRunning_;            // held by whoever copies the log into the database
+    std::atomic<bool> restartWanted_{false};  // the writer waits to restart the log: no new rounds
     std::mutex checkpointMutex_;
     std::condition_variable checkpointWake_;
     bool checkpointStopping_ = false;

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace tourney::test {
 namespace {
@@ -113,6 +116,84 @@ TEST_F(StoreTest, ASecondServiceOnTheSameFileIsRefused) {
     again.config = config();
     again.log = nullptr;
     EXPECT_NO_THROW(Server third(std::move(again))) << "the lock goes with the service";
+}
+
+// Many writers at once: they share transactions, yet each gets its own result, and one that
+// fails is undone alone while the others around it are kept.
+TEST_F(StoreTest, WritesAtOnceEachGetTheirOwnResultAndAFailureIsUndoneAlone) {
+    auto db = Database::open(dbPath_, {});
+    db->write([](Database& d) { d.exec("CREATE TABLE marks (id INTEGER PRIMARY KEY, writer INTEGER)"); });
+    constexpr int kWriters = 48, kEach = 40;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < kEach; ++i) {
+                const bool fails = i % 10 == 3;
+                try {
+                    const std::int64_t id = db->write([&](Database& d) {
+                        auto q = d.query("INSERT INTO marks (writer) VALUES (?1) RETURNING id");
+                        q.bind(1, w);
+                        q.next();
+                        const std::int64_t inserted = q.integer(0);
+                        if (fails) throw std::invalid_argument("writer " + std::to_string(w));
+                        return inserted;
+                    });
+                    const std::int64_t owner = db->read([&](Database& d) {
+                        auto q = d.query("SELECT writer FROM marks WHERE id = ?1");
+                        q.bind(1, id);
+                        return q.next() ? q.integer(0) : -1;
+                    });
+                    EXPECT_EQ(owner, w) << "a reply names its own row, committed before the reply";
+                } catch (const std::invalid_argument& e) {
+                    EXPECT_TRUE(fails);
+                    EXPECT_EQ(std::string(e.what()), "writer " + std::to_string(w)) << "its own failure only";
+                    ++failures;
+                }
+            }
+        });
+    for (auto& t : writers) t.join();
+    EXPECT_EQ(failures.load(), kWriters * (kEach / 10));
+    const auto rows = db->read([](Database& d) {
+        std::vector<std::int64_t> perWriter(kWriters, 0);
+        auto q = d.query("SELECT writer, COUNT(*) FROM marks GROUP BY writer");
+        while (q.next()) perWriter[static_cast<std::size_t>(q.integer(0))] = q.integer(1);
+        return perWriter;
+    });
+    for (int w = 0; w < kWriters; ++w)
+        EXPECT_EQ(rows[static_cast<std::size_t>(w)], kEach - kEach / 10) << "writer " << w;
+}
+
+// A read does not wait for a write in progress: it sees the last commit meanwhile.
+TEST_F(StoreTest, ReadsGoOnWhileAWriteIsInProgress) {
+    auto db = Database::open(dbPath_, {});
+    db->write([](Database& d) {
+        d.exec("CREATE TABLE counter (n INTEGER NOT NULL)");
+        d.exec("INSERT INTO counter (n) VALUES (1)");
+    });
+    auto readCounter = [&] {
+        return db->read([](Database& d) {
+            auto q = d.query("SELECT n FROM counter");
+            q.next();
+            return q.integer(0);
+        });
+    };
+    std::promise<void> inside, release;
+    auto writing = std::async(std::launch::async, [&] {
+        db->write([&](Database& d) {
+            d.exec("UPDATE counter SET n = 2");
+            inside.set_value();
+            release.get_future().wait();
+        });
+    });
+    inside.get_future().wait();
+    auto reading = std::async(std::launch::async, readCounter);
+    const bool readFinished = reading.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    release.set_value();
+    writing.get();
+    ASSERT_TRUE(readFinished) << "the read waited for the write";
+    EXPECT_EQ(reading.get(), 1) << "the uncommitted change is not seen";
+    EXPECT_EQ(readCounter(), 2) << "the commit is seen once the write has returned";
 }
 
 }  // namespace
