@@ -251,6 +251,7 @@ std::int64_t SqliteDatabase::walBytes() const {
 void SqliteDatabase::checkpointLoop() {
     pthread_setname_np(pthread_self(), "tourney-ckpt");
     bool behind = false;
+    int lastCopied = 0;
     std::unique_lock<std::mutex> lock(checkpointMutex_);
     while (!checkpointStopping_) {
         // While writes go on, rounds follow each other closely, so that little is left to
@@ -259,12 +260,20 @@ void SqliteDatabase::checkpointLoop() {
         if (checkpointStopping_) break;
         lock.unlock();
         // Copying the log into the database (and its fsyncs) happens here, beside the writer.
-        int logged = 0, copied = 0;
-        if (!restartWanted_.load(std::memory_order_relaxed)) {
-            std::lock_guard<std::mutex> running(checkpointRunning_);
-            sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+        // No round while the writer waits to restart the log: it goes first.
+        if (restartWanted_.load(std::memory_order_relaxed)) {
+            behind = true;
+        } else {
+            int logged = 0, copied = 0;
+            {
+                std::lock_guard<std::mutex> running(checkpointRunning_);
+                sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged,
+                                          &copied);
+            }
+            // A round that copied frames may well find more; one that copied none waits longer.
+            behind = copied > 0 && copied != lastCopied;
+            lastCopied = copied;
         }
-        behind = logged > 0 && copied > 0;
         lock.lock();
     }
 }
