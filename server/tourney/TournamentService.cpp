@@ -198,59 +198,62 @@ ordered_json TournamentService::submit(std::int64_t playerId, const std::string&
         auto t = id ? ctx_.store.byId(db, *id, false) : std::nullopt;
         if (!t) throw ApiError::notFound("no leaderboard with id " + leaderboardId);
         if (t->category == 2) throw ApiError::badRequest("duel scores are sent with submitduelscore");
-        if (now >= t->endTime + ctx_.config.limits.submitGraceSeconds) {
-            if (!ctx_.store.entry(db, t->id, playerId))
-                throw ApiError::forbidden("join the tournament before submitting scores");
+        // Locked: the player's submissions run one after the other, on any instance.
+        auto e = ctx_.store.entry(db, t->id, playerId, true);
+        if (!e) throw ApiError::forbidden("join the tournament before submitting scores");
+        if (now >= t->endTime + ctx_.config.limits.submitGraceSeconds)
             throw ApiError::conflict("the tournament has ended");
-        }
+        // The run goes to the oldest open attempt, found and scored in one statement (and
+        // without RETURNING, which costs SQLite more than the statement itself).
         const std::int64_t seq = db.nextScoreSeq();
-        // The entry keeps what its operator keeps of this run, in one statement. It is changed
-        // first: its row lock keeps the player's submissions one after the other, on any instance.
-        EntryRow next;
-        next.playerId = playerId;
-        {
-            auto q = db.query(
-                "UPDATE entries SET "
-                "score = CASE WHEN ?6 = 2 THEN CASE WHEN COALESCE(score, 0) + ?1 > 2147483647 THEN "
-                "2147483647 "
-                "ELSE COALESCE(score, 0) + ?1 END "
-                "WHEN ?6 = 3 OR score IS NULL OR (?7 = 1 AND ?1 < score) OR (?7 <> 1 AND ?1 > score) THEN ?1 "
-                "ELSE score END, "
-                "display_score = CASE WHEN ?6 = 2 THEN '' "
-                "WHEN ?6 = 3 OR score IS NULL OR (?7 = 1 AND ?1 < score) OR (?7 <> 1 AND ?1 > score) THEN ?2 "
-                "ELSE display_score END, "
-                "score_seq = CASE WHEN ?6 = 2 OR ?6 = 3 OR score IS NULL OR (?7 = 1 AND ?1 < score) OR "
-                "(?7 <> 1 AND ?1 > score) THEN ?3 ELSE score_seq END, "
-                "entry_count = entry_count + 1 "
-                "WHERE tournament_id = ?4 AND player_id = ?5 "
-                "RETURNING score, display_score, score_seq, entry_count, free_used, adv_used");
-            q.bind(1, score)
-                .bind(2, display)
-                .bind(3, seq)
-                .bind(4, t->id)
-                .bind(5, playerId)
-                .bind(6, t->scoringOperator)
-                .bind(7, t->sortOrder);
-            if (!q.next()) throw ApiError::forbidden("join the tournament before submitting scores");
-            next.score = q.integer(0);
-            next.displayScore = q.text(1);
-            next.scoreSeq = q.integer(2);
-            next.entryCount = static_cast<int>(q.integer(3));
-            next.freeUsed = static_cast<int>(q.integer(4));
-            next.advUsed = static_cast<int>(q.integer(5));
+        db.query(
+              "UPDATE attempts SET score_seq = ?1, score = ?2, display_score = ?3, scored_at = ?4 WHERE id = "
+              "(SELECT id FROM attempts WHERE tournament_id = ?5 AND player_id = ?6 AND score_seq IS NULL "
+              "ORDER BY id LIMIT 1)")
+            .bind(1, seq)
+            .bind(2, score)
+            .bind(3, display)
+            .bind(4, now)
+            .bind(5, t->id)
+            .bind(6, playerId)
+            .run();
+        if (db.changes() != 1)
+            throw ApiError::conflict("no open attempt: start a play before submitting a score");
+
+        EntryRow next = *e;
+        next.entryCount += 1;
+        const bool better = !e->score || (t->sortOrder == 1 ? score < *e->score : score > *e->score);
+        switch (t->scoringOperator) {
+            case 2: {  // sum of all runs
+                const std::int64_t total = std::min<std::int64_t>(e->score.value_or(0) + score,
+                                                                  std::numeric_limits<std::int32_t>::max());
+                next.score = total;
+                next.displayScore = "";
+                next.scoreSeq = seq;
+                break;
+            }
+            case 3:  // latest run
+                next.score = score;
+                next.displayScore = display;
+                next.scoreSeq = seq;
+                break;
+            default:  // best run; an equal score keeps the earlier one
+                if (better) {
+                    next.score = score;
+                    next.displayScore = display;
+                    next.scoreSeq = seq;
+                }
         }
-        // The run goes to the oldest open attempt, found and scored in one statement; without
-        // one, the change above is undone with the failure.
-        {
-            auto q = db.query(
-                "UPDATE attempts SET score_seq = ?1, score = ?2, display_score = ?3, scored_at = ?4 WHERE id "
-                "= "
-                "(SELECT id FROM attempts WHERE tournament_id = ?5 AND player_id = ?6 AND score_seq IS NULL "
-                "ORDER BY id LIMIT 1) RETURNING id");
-            q.bind(1, seq).bind(2, score).bind(3, display).bind(4, now).bind(5, t->id).bind(6, playerId);
-            if (!q.next())
-                throw ApiError::conflict("no open attempt: start a play before submitting a score");
-        }
+        db.query(
+              "UPDATE entries SET score = ?1, display_score = ?2, score_seq = ?3, entry_count = ?4 "
+              "WHERE tournament_id = ?5 AND player_id = ?6")
+            .bind(1, *next.score)
+            .bind(2, next.displayScore)
+            .bind(3, next.scoreSeq)
+            .bind(4, next.entryCount)
+            .bind(5, t->id)
+            .bind(6, playerId)
+            .run();
         const auto [rank, players] = ctx_.store.rankAndPlayers(db, *t, next);
         return Submitted{*next.score, t->scoringOperator, rank, players, t->leaderboardId(), next.plays()};
     });
