@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
         options.limits.maxConnectionsPerAddress = static_cast<int>(perAddress);
         options.trustedProxies = proxies;
         options.testApi = testApi;
+        options.keepFreedMemory = true;
 
         // Signals are taken by sigwait below, never by the request threads.
         sigset_t stopSignals;

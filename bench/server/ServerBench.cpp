@@ -73,6 +73,7 @@ struct Service {
         o.log = log;
         o.threads = 32;  // as tourney-server runs
         o.dbConnections = 16;
+        o.keepFreedMemory = true;
         o.limits.maxConnectionsPerAddress = 0;
         server = std::make_unique<tourney::Server>(std::move(o));
         server->start("127.0.0.1", 0);

@@ -7,6 +7,8 @@
 #include "tourney/SessionStore.h"
 #include "tourney/TournamentStore.h"
 
+#include <malloc.h>
+
 #include <stdexcept>
 
 namespace tourney {
@@ -14,6 +16,8 @@ namespace tourney {
 Server::Server(ServerOptions options) : options_(std::move(options)) {
     if (options_.config.games.empty())
         throw std::runtime_error("the service needs at least one configured game");
+    // Up to 256 MiB freed at the top of a heap stays with the process.
+    if (options_.keepFreedMemory) mallopt(M_TRIM_THRESHOLD, 256 << 20);
     Database::Options dbOptions;
     dbOptions.connections = options_.dbConnections;
     db_ = Database::open(options_.dbPath, dbOptions);

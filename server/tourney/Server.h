@@ -34,6 +34,11 @@ struct ServerOptions {
     std::vector<std::string> trustedProxies;
     std::FILE* log = stderr;  // request log; nullptr: none
     bool testApi = false;     // POST /v1/test/advanceclock moves the clock (tests only)
+    // The process's allocator keeps freed memory for reuse instead of handing it back to the
+    // system on frees (a process-wide setting, which tourney-server makes: the store's writer
+    // otherwise gives back and takes again the same pages for every transaction). A game
+    // hosting the service leaves its allocator alone.
+    bool keepFreedMemory = false;
 };
 
 // The tournament service: an event-driven HTTP(S) server over one store.

@@ -156,6 +156,10 @@ SqliteDatabase::SqliteDatabase(const std::string& path, const Options& options)
         sqlite3_busy_handler(db, shortBusyWait, nullptr);
         {
             Bind bind(*this, *main_, true);
+            // A new file gets small pages: a score changes a few short rows spread over the
+            // tables and indexes, and every page it touches is written whole to the log (an
+            // existing file keeps its page size).
+            main_->exec("PRAGMA page_size=1024");
             auto mode = query("PRAGMA journal_mode=WAL");
             if (!mode.next() || mode.text(0) != "wal")
                 throw std::runtime_error("database: " + path +
@@ -182,6 +186,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path, const Options& options)
         ::close(lockFd_);
         throw;
     }
+    readerCapacity_ = static_cast<std::size_t>(std::max(1, options_.connections));
     sqlite3_wal_hook(main_->handle(), &SqliteDatabase::onCommit, this);
     if (sqlite3_open_v2(path.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
         SQLITE_OK) {
@@ -196,6 +201,7 @@ SqliteDatabase::SqliteDatabase(const std::string& path, const Options& options)
         checkpointDb_ = nullptr;
         main_->exec("PRAGMA wal_autocheckpoint=1000");
     }
+    writer_ = std::thread([this] { writerLoop(); });
 }
 
 void SqliteDatabase::lockFile() {
@@ -216,6 +222,12 @@ void SqliteDatabase::lockFile() {
 }
 
 SqliteDatabase::~SqliteDatabase() {
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        writerStopping_ = true;
+    }
+    queueWake_.notify_all();
+    if (writer_.joinable()) writer_.join();
     if (checkpointer_.joinable()) {
         {
             std::lock_guard<std::mutex> lock(checkpointMutex_);
@@ -225,6 +237,7 @@ SqliteDatabase::~SqliteDatabase() {
         checkpointer_.join();
     }
     if (checkpointDb_) sqlite3_close(checkpointDb_);
+    idleReaders_.clear();
     main_.reset();
     if (lockFd_ >= 0) ::close(lockFd_);
 }
@@ -237,27 +250,58 @@ std::int64_t SqliteDatabase::walBytes() const {
 
 void SqliteDatabase::checkpointLoop() {
     pthread_setname_np(pthread_self(), "tourney-ckpt");
+    bool behind = false;
+    int lastCopied = 0;
     std::unique_lock<std::mutex> lock(checkpointMutex_);
     while (!checkpointStopping_) {
-        checkpointWake_.wait_for(lock, std::chrono::milliseconds(100));
+        // While writes go on, rounds follow each other closely, so that little is left to
+        // copy when the writer restarts the log; an idle log is looked at ten times a second.
+        checkpointWake_.wait_for(lock, std::chrono::milliseconds(behind ? 5 : 100));
         if (checkpointStopping_) break;
         lock.unlock();
         // Copying the log into the database (and its fsyncs) happens here, beside the writer.
-        // The log file only starts over once every frame is copied while no write is running,
-        // which a steady stream of writes never allows: the writer restarts it (onCommit).
-        sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // No round while the writer waits to restart the log: it goes first.
+        if (restartWanted_.load(std::memory_order_relaxed)) {
+            behind = true;
+        } else {
+            int logged = 0, copied = 0;
+            {
+                std::lock_guard<std::mutex> running(checkpointRunning_);
+                sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged,
+                                          &copied);
+            }
+            // A round that copied frames may well find more; one that copied none waits longer.
+            behind = copied > 0 && copied != lastCopied;
+            lastCopied = copied;
+        }
         lock.lock();
     }
 }
 
-int SqliteDatabase::onCommit(void* self, sqlite3* db, const char*, int frames) {
-    // After a commit of the writer (its write lock is released): past the limit the writer
-    // copies the frames the checkpointer has not copied yet and starts the log over. When
-    // the checkpointer is busy this fails at once and is tried again after the next commit.
-    auto* me = static_cast<SqliteDatabase*>(self);
-    if (static_cast<std::int64_t>(frames) * me->pageSize_ > me->options_.walRestartBytes)
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+int SqliteDatabase::onCommit(void* self, sqlite3*, const char*, int frames) {
+    static_cast<SqliteDatabase*>(self)->logFrames_.store(frames, std::memory_order_relaxed);
     return SQLITE_OK;
+}
+
+void SqliteDatabase::restartLogWhenLong() {
+    // Between two transactions of the writer: past the limit, the frames the checkpointer has
+    // not copied yet are copied, and the next transaction writes the log from its start again
+    // (over the same file, which keeps its size). A checkpoint round already running is not
+    // waited for: this is tried again after the next transaction.
+    if (checkpointDb_ == nullptr ||
+        logFrames_.load(std::memory_order_relaxed) * pageSize_ <= options_.walRestartBytes)
+        return;
+    // The checkpointer starts no new round meanwhile, so the writer gets its turn after the
+    // round that is running now at the latest.
+    restartWanted_.store(true, std::memory_order_relaxed);
+    std::unique_lock<std::mutex> running(checkpointRunning_, std::try_to_lock);
+    if (!running) return;
+    int logged = 0, copied = 0;
+    if (sqlite3_wal_checkpoint_v2(main_->handle(), nullptr, SQLITE_CHECKPOINT_RESTART, &logged, &copied) ==
+        SQLITE_OK) {
+        logFrames_.store(0, std::memory_order_relaxed);
+        restartWanted_.store(false, std::memory_order_relaxed);
+    }
 }
 
 std::int64_t SqliteDatabase::nextScoreSeq() {
@@ -279,63 +323,102 @@ void SqliteDatabase::setSchemaVersion(int v) {
     exec("PRAGMA user_version = " + std::to_string(v));
 }
 
+std::unique_ptr<SqliteDatabase::SqliteConnection> SqliteDatabase::leaseReader() {
+    std::unique_lock<std::mutex> lock(readersMutex_);
+    for (;;) {
+        if (!idleReaders_.empty()) {
+            auto c = std::move(idleReaders_.back());
+            idleReaders_.pop_back();
+            return c;
+        }
+        if (readersOpen_ < readerCapacity_) {
+            ++readersOpen_;
+            lock.unlock();
+            try {
+                auto c = std::make_unique<SqliteConnection>(location());
+                sqlite3_busy_handler(c->handle(), shortBusyWait, nullptr);
+                c->exec("PRAGMA query_only=1");
+                return c;
+            } catch (...) {
+                lock.lock();
+                --readersOpen_;
+                readerFree_.notify_one();
+                throw;
+            }
+        }
+        readerFree_.wait(lock);
+    }
+}
+
+void SqliteDatabase::giveBackReader(std::unique_ptr<SqliteConnection> c) {
+    {
+        std::lock_guard<std::mutex> lock(readersMutex_);
+        idleReaders_.push_back(std::move(c));
+    }
+    readerFree_.notify_one();
+}
+
 void SqliteDatabase::runRead(const std::function<void()>& work) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Bind bind(*this, *main_, false);
-    work();
+    // A connection of its own: in WAL mode a read sees the last commit and runs beside the
+    // writer and the other reads.
+    auto c = leaseReader();
+    try {
+        Bind bind(*this, *c, false);
+        work();
+    } catch (...) {
+        giveBackReader(std::move(c));
+        throw;
+    }
+    giveBackReader(std::move(c));
 }
 
 void SqliteDatabase::runWrite(const std::function<void()>& work) {
-    // Group commit without a writer thread of its own: the caller that finds no write running
-    // leads, running everything queued meanwhile in one transaction; the others wait for their
-    // own piece only. A leader hands over to the first piece still queued.
+    // The caller waits for its own piece only; the writer thread runs everything queued.
     WriteTask task;
     task.work = &work;
-    bool lead = false;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);
         queue_.push_back(&task);
-        if (!writing_) writing_ = lead = true;
     }
-    if (!lead) {
-        task.state.wait(kQueued, std::memory_order_acquire);
-        lead = task.state.load(std::memory_order_acquire) == kLead;
-    }
-    if (lead) leadWrites();
+    queueWake_.notify_one();
+    task.done.wait(0, std::memory_order_acquire);
+    for (auto* next : task.wakes)
+        if (next) next->finish();
     if (task.failure) std::rethrow_exception(task.failure);
 }
 
-void SqliteDatabase::leadWrites() {
+void SqliteDatabase::WriteTask::finish() {
+    done.store(1, std::memory_order_release);
+    done.notify_one();
+}
+
+void SqliteDatabase::writerLoop() {
+    pthread_setname_np(pthread_self(), "tourney-writer");
     constexpr std::size_t kMaxBatch = 256;
     std::vector<WriteTask*> batch;
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        const std::size_t n = std::min(kMaxBatch, queue_.size());
-        batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
-        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
-    }
-    runBatch(batch);
-    WriteTask* next = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        if (queue_.empty())
-            writing_ = false;
-        else
-            next = queue_.front();
-    }
-    // Each caller waits on its own task: only the finished ones are woken, and the next leader.
-    for (auto* t : batch) {
-        t->state.store(kDone, std::memory_order_release);
-        t->state.notify_one();
-    }
-    if (next) {
-        next->state.store(kLead, std::memory_order_release);
-        next->state.notify_one();
+    batch.reserve(kMaxBatch);
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(queueMutex_);
+            queueWake_.wait(lock, [&] { return writerStopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            const std::size_t n = std::min(kMaxBatch, queue_.size());
+            batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+            queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+        }
+        runBatch(batch);
+        // Each caller waits on its own task: only the finished ones are woken, the first two
+        // by the writer, and each woken one wakes two more.
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            for (std::size_t k = 0; k < 2; ++k)
+                if (const std::size_t child = 2 * i + 2 + k; child < batch.size())
+                    batch[i]->wakes[k] = batch[child];
+        for (std::size_t i = 0; i < std::min<std::size_t>(2, batch.size()); ++i) batch[i]->finish();
+        restartLogWhenLong();
     }
 }
 
 void SqliteDatabase::runBatch(std::vector<WriteTask*>& batch) {
-    std::lock_guard<std::mutex> lock(mutex_);
     Bind bind(*this, *main_, true);
     auto failAll = [&](const std::exception_ptr& e) {
         for (auto* t : batch) t->failure = e;

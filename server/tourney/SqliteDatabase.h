@@ -13,12 +13,16 @@ struct sqlite3;
 namespace tourney {
 
 // The store on one SQLite file, for one service process (a lock file beside the database
-// keeps a second one out). One connection in WAL mode: reads run under its lock; writes are
-// grouped: one caller at a time leads and runs everything queued meanwhile in one transaction
-// (group commit), each piece inside its own savepoint, and wakes each caller once its piece
-// is committed.
-// A second connection checkpoints the log off the request path; once the log has grown past
-// Options::walRestartBytes the writer restarts it, so the log stays bounded under any load.
+// keeps a second one out), in WAL mode:
+//   - reads run on a small pool of reading connections, beside the writes and each other;
+//   - writes are run by a writer thread of their own on the writing connection: it takes
+//     everything queued meanwhile into one transaction (group commit), each piece inside its
+//     own savepoint, wakes each caller alone once its piece is committed, and goes straight
+//     on with what was queued during the commit.
+// A checkpointing connection copies the log into the database off the request path, as the
+// log grows; once the log has grown past Options::walRestartBytes the writer, between two
+// transactions, copies what is left and has the next transaction start the log over from its
+// beginning, so the log stays bounded under any load.
 class SqliteDatabase final : public Database {
 public:
     SqliteDatabase(const std::string& path, const Options& options);
@@ -38,31 +42,47 @@ protected:
 
 private:
     class SqliteConnection;
-    enum : int { kQueued = 0, kDone = 1, kLead = 2 };
     struct WriteTask {
         const std::function<void()>* work = nullptr;
         std::exception_ptr failure;
         // An int: waited on at its own address, so a wake reaches only its own caller.
-        std::atomic<int> state{kQueued};
+        std::atomic<int> done{0};
+        // Callers of the same transaction this one wakes once it is woken, so that waking a
+        // whole transaction's callers is shared out instead of holding up the writer.
+        WriteTask* wakes[2] = {nullptr, nullptr};
+        void finish();
     };
-    void leadWrites();
+    void writerLoop();
     void runBatch(std::vector<WriteTask*>& batch);
+    void restartLogWhenLong();
     void checkpointLoop();
     void lockFile();
+    std::unique_ptr<SqliteConnection> leaseReader();
+    void giveBackReader(std::unique_ptr<SqliteConnection> c);
     static int onCommit(void* self, sqlite3* db, const char* name, int frames);
 
     Options options_;
     int lockFd_ = -1;
-    std::unique_ptr<SqliteConnection> main_;
+    std::unique_ptr<SqliteConnection> main_;  // the writer's
     sqlite3* checkpointDb_ = nullptr;
-    std::int64_t lastSeq_ = -1;  // by the leading writer only
+    std::int64_t lastSeq_ = -1;  // by the writer only
     std::int64_t pageSize_ = 4096;
+    std::atomic<std::int64_t> logFrames_{0};  // frames in the log after the last commit
 
-    std::mutex mutex_;  // the main connection
+    std::mutex readersMutex_;
+    std::condition_variable readerFree_;
+    std::vector<std::unique_ptr<SqliteConnection>> idleReaders_;
+    std::size_t readersOpen_ = 0;
+    std::size_t readerCapacity_ = 4;
+
     std::mutex queueMutex_;
+    std::condition_variable queueWake_;
     std::vector<WriteTask*> queue_;
-    bool writing_ = false;  // a caller leads the writes (under queueMutex_)
+    bool writerStopping_ = false;
+    std::thread writer_;
 
+    std::mutex checkpointRunning_;            // held by whoever copies the log into the database
+    std::atomic<bool> restartWanted_{false};  // the writer waits to restart the log: no new rounds
     std::mutex checkpointMutex_;
     std::condition_variable checkpointWake_;
     bool checkpointStopping_ = false;

@@ -125,7 +125,8 @@ ordered_json TournamentService::play(std::int64_t playerId, const std::string& t
     if (kind != "free" && kind != "adv")
         throw ApiError::badRequest("\"buy_type\" must be \"free\" or \"adv\"");
     const std::int64_t now = ctx_.clock.now();
-    return ctx_.db.write([&](Database& db) {
+    TournamentRow played;
+    ordered_json r = ctx_.db.write([&](Database& db) {
         TournamentRow t = requireTournament(ctx_.store, db, tourneyId);
         if (t.category == 2) throw ApiError::badRequest("duels are played by joining them with joinduel");
         auto e = ctx_.store.entry(db, t.id, playerId);
@@ -165,10 +166,16 @@ ordered_json TournamentService::play(std::int64_t playerId, const std::string& t
         r["attempt_type"] = kind;
         r["attempt_done"] = std::to_string(done);
         r["total_attempt"] = std::to_string(total);
-        r["leaderboard"] =
-            ctx_.store.leaderboard(db, t, ctx_.config.limits.leaderboardSize, playerId, t.category == 1);
+        played = std::move(t);
         return r;
     });
+    // The leaderboard as it stands once the play is stored, read beside the writes instead of
+    // holding them up.
+    r["leaderboard"] = ctx_.db.read([&](Database& db) {
+        return ctx_.store.leaderboard(db, played, ctx_.config.limits.leaderboardSize, playerId,
+                                      played.category == 1);
+    });
+    return r;
 }
 
 ordered_json TournamentService::submit(std::int64_t playerId, const std::string& leaderboardId,
@@ -187,7 +194,8 @@ ordered_json TournamentService::submit(std::int64_t playerId, const std::string&
     };
     const Submitted done = ctx_.db.write([&](Database& db) {
         const auto id = TournamentStore::parseLeaderboardId(leaderboardId);
-        auto t = id ? ctx_.store.byId(db, *id) : std::nullopt;
+        // The player count comes with the rank, below.
+        auto t = id ? ctx_.store.byId(db, *id, false) : std::nullopt;
         if (!t) throw ApiError::notFound("no leaderboard with id " + leaderboardId);
         if (t->category == 2) throw ApiError::badRequest("duel scores are sent with submitduelscore");
         // Locked: the player's submissions run one after the other, on any instance.
@@ -195,26 +203,22 @@ ordered_json TournamentService::submit(std::int64_t playerId, const std::string&
         if (!e) throw ApiError::forbidden("join the tournament before submitting scores");
         if (now >= t->endTime + ctx_.config.limits.submitGraceSeconds)
             throw ApiError::conflict("the tournament has ended");
-        std::int64_t attempt = 0;
-        {
-            auto q = db.query(
-                "SELECT id FROM attempts WHERE tournament_id = ?1 AND player_id = ?2 AND score_seq IS NULL "
-                "ORDER BY id LIMIT 1");
-            q.bind(1, t->id).bind(2, playerId);
-            if (!q.next())
-                throw ApiError::conflict("no open attempt: start a play before submitting a score");
-            attempt = q.integer(0);
-        }
+        // The run goes to the oldest open attempt, found and scored in one statement (and
+        // without RETURNING, which costs SQLite more than the statement itself).
         const std::int64_t seq = db.nextScoreSeq();
         db.query(
               "UPDATE attempts SET score_seq = ?1, score = ?2, display_score = ?3, scored_at = ?4 WHERE id = "
-              "?5")
+              "(SELECT id FROM attempts WHERE tournament_id = ?5 AND player_id = ?6 AND score_seq IS NULL "
+              "ORDER BY id LIMIT 1)")
             .bind(1, seq)
             .bind(2, score)
             .bind(3, display)
             .bind(4, now)
-            .bind(5, attempt)
+            .bind(5, t->id)
+            .bind(6, playerId)
             .run();
+        if (db.changes() != 1)
+            throw ApiError::conflict("no open attempt: start a play before submitting a score");
 
         EntryRow next = *e;
         next.entryCount += 1;
@@ -250,8 +254,8 @@ ordered_json TournamentService::submit(std::int64_t playerId, const std::string&
             .bind(5, t->id)
             .bind(6, playerId)
             .run();
-        return Submitted{*next.score,    t->scoringOperator, ctx_.store.rankOf(db, *t, next),
-                         t->playerCount, t->leaderboardId(), next.plays()};
+        const auto [rank, players] = ctx_.store.rankAndPlayers(db, *t, next);
+        return Submitted{*next.score, t->scoringOperator, rank, players, t->leaderboardId(), next.plays()};
     });
     ordered_json r;
     r["curr_score"] = score;

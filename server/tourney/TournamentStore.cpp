@@ -17,6 +17,14 @@ const char* kSelect =
     "score_header, player_count, COALESCE(join_code, ''), COALESCE(creator_id, 0) FROM tournaments WHERE id "
     "= ?1";
 
+// The entries ranked before a score ?2 reached at ?3 on leaderboard ?1: better scores, and
+// equal ones reached earlier; [0] higher is better, [1] lower is better.
+const char* const kAhead[2] = {
+    "SELECT COUNT(*) FROM entries WHERE tournament_id = ?1 AND score IS NOT NULL AND "
+    "(score > ?2 OR (score = ?2 AND score_seq < ?3))",
+    "SELECT COUNT(*) FROM entries WHERE tournament_id = ?1 AND score IS NOT NULL AND "
+    "(score < ?2 OR (score = ?2 AND score_seq < ?3))"};
+
 // The number after a prefix, written as ids are written: no sign, no leading zeros, so that
 // "lb000006" is not another name of "lb6".
 std::optional<std::int64_t> digitsAfter(const std::string& s, std::size_t prefix) {
@@ -130,12 +138,13 @@ std::int64_t TournamentStore::insert(Database& db, const TournamentRow& t, std::
     return q.next() ? q.integer(0) : 0;
 }
 
-std::optional<TournamentRow> TournamentStore::byId(Database& db, std::int64_t id) {
+std::optional<TournamentRow> TournamentStore::byId(Database& db, std::int64_t id, bool withPlayerCount) {
     std::optional<TournamentRow> cached;
     {
         std::lock_guard<std::mutex> lock(rowsMutex_);
         if (auto it = rows_.find(id); it != rows_.end()) cached = it->second;
     }
+    if (cached && !withPlayerCount) return cached;
     if (cached) {
         // Everything but the player count is fixed once stored; the count is read each time.
         auto c = db.query("SELECT player_count FROM tournaments WHERE id = ?1");
@@ -208,15 +217,26 @@ std::optional<EntryRow> TournamentStore::entry(Database& db, std::int64_t tourna
 
 int TournamentStore::rankOf(Database& db, const TournamentRow& t, const EntryRow& e) {
     if (!e.score) return 0;
-    const char* sql = t.sortOrder == 1
-                          ? "SELECT COUNT(*) FROM entries WHERE tournament_id = ?1 AND score IS NOT NULL AND "
-                            "(score < ?2 OR (score = ?2 AND score_seq < ?3))"
-                          : "SELECT COUNT(*) FROM entries WHERE tournament_id = ?1 AND score IS NOT NULL AND "
-                            "(score > ?2 OR (score = ?2 AND score_seq < ?3))";
-    auto q = db.query(sql);
+    auto q = db.query(kAhead[t.sortOrder == 1 ? 1 : 0]);
     q.bind(1, t.id).bind(2, *e.score).bind(3, e.scoreSeq);
     q.next();
     return static_cast<int>(q.integer(0)) + 1;
+}
+
+std::pair<int, int> TournamentStore::rankAndPlayers(Database& db, const TournamentRow& t, const EntryRow& e) {
+    if (!e.score) {
+        auto c = db.query("SELECT player_count FROM tournaments WHERE id = ?1");
+        c.bind(1, t.id);
+        return {0, c.next() ? static_cast<int>(c.integer(0)) : t.playerCount};
+    }
+    static const std::string count = " (SELECT player_count FROM tournaments WHERE id = ?1)";
+    static const std::string lower = "SELECT (" + std::string(kAhead[1]) + ")," + count;
+    static const std::string higher = "SELECT (" + std::string(kAhead[0]) + ")," + count;
+    const std::string& sql = t.sortOrder == 1 ? lower : higher;
+    auto q = db.query(sql);
+    q.bind(1, t.id).bind(2, *e.score).bind(3, e.scoreSeq);
+    q.next();
+    return {static_cast<int>(q.integer(0)) + 1, static_cast<int>(q.integer(1))};
 }
 
 ordered_json TournamentStore::leaderboard(Database& db, const TournamentRow& t, int limit,

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tourney {
 
@@ -28,7 +29,9 @@ public:
     void ensureInstances(Database& db, std::int64_t now);
     void markEnsured(std::int64_t now);
 
-    std::optional<TournamentRow> byId(Database& db, std::int64_t id);
+    // The instance; its player count is read each time unless `withPlayerCount` is false (it
+    // is then the count when the row was first read).
+    std::optional<TournamentRow> byId(Database& db, std::int64_t id, bool withPlayerCount = true);
     // Stores a new instance and returns its id; with `onlyNew`, an instance of the same
     // template and start that already exists is kept (0 is returned then).
     static std::int64_t insert(Database& db, const TournamentRow& t, std::int64_t now, bool onlyNew);
@@ -42,6 +45,8 @@ public:
                                   bool forUpdate = false);
     // 1-based rank of a scored entry: better scores first, equal scores by who reached them first.
     int rankOf(Database& db, const TournamentRow& t, const EntryRow& e);
+    // The same rank and the instance's player count now, in one statement.
+    std::pair<int, int> rankAndPlayers(Database& db, const TournamentRow& t, const EntryRow& e);
     // The ranked records (at most `limit`, plus the player's own when below them).
     nlohmann::ordered_json leaderboard(Database& db, const TournamentRow& t, int limit, std::int64_t playerId,
                                        bool withRewards);
