@@ -69,6 +69,10 @@ void EmbeddedService::Stop() {
     requestLog_ = nullptr;
 }
 
+void EmbeddedService::FixClock(std::int64_t epochSeconds) {
+    if (server_) server_->clock().setFixed(epochSeconds);
+}
+
 int EmbeddedService::port() const {
     return server_ ? server_->port() : 0;
 }

@@ -5,6 +5,7 @@
 // them. The game id and app secret are made on the first start and kept beside the database
 // (mode 0600). The service runs on its own threads; the game thread only talks HTTP to it.
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -38,6 +39,9 @@ public:
     const std::string& gameId() const { return gameId_; }
     /// Whether this start made the credentials (a fresh data directory).
     bool createdCredentials() const { return created_; }
+    /// Stands the service's clock still at a moment (seconds since 1970 UTC), for runs that must
+    /// not depend on the time of day.
+    void FixClock(std::int64_t epochSeconds);
     /// Stops accepting and waits for running requests. Idempotent.
     void Stop();
 

@@ -30,6 +30,7 @@
 #include "platform/vehicle/CarSettings.h"
 #include "platform/vehicle/ScriptedCar.h"
 #include "platform/vehicle/TimelineDriver.h"
+#include "tournament/connector/TourneyTime.h"
 #include "tournament/screens/TournamentRoot.h"
 #include "tourney/Config.h"
 
@@ -201,6 +202,9 @@ void checkNames(const Scenario& s) {
     }
 }
 
+/// 2026-03-10T20:00:00Z: every daily tournament of the default set ends at midnight, four hours on.
+constexpr std::int64_t kScenarioServiceTime = 1773172800;
+
 ordered_json run(const Scenario& s) {
     checkNames(s);
     resetProcessState(s.seed);
@@ -214,6 +218,11 @@ ordered_json run(const Scenario& s) {
         tournament = TournamentService::Choose({}, false, scratch->path, tourney::Config::defaultAssetsDir());
         if (tournament.kind == TournamentService::Kind::None)
             throw std::runtime_error("the tournament service did not start: " + tournament.problem);
+        // The service and the client's clock stand still at one evening, so what a scenario sees
+        // (which tournaments run, their order by end time, the time left) never depends on when
+        // it runs.
+        tournament.embedded->FixClock(kScenarioServiceTime);
+        Tolvyn::Tourney::Connector::SetUtcNowSource([] { return kScenarioServiceTime; });
     }
     {
         engine::Engine eng;
@@ -305,6 +314,7 @@ ordered_json run(const Scenario& s) {
         report["final"] = {{"scene", engine::SceneManager::GetActiveScene().name}, {"prefs", prefs}};
     }
     tournament.Stop();
+    Tolvyn::Tourney::Connector::SetUtcNowSource(nullptr);
     if (!errors.empty()) report["errors"] = errors;
     return report;
 }
