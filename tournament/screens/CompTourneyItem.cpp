@@ -19,12 +19,6 @@ using Tolvyn::Common::Debug;
 using namespace Tolvyn::Tourney::Connector;
 using namespace Tolvyn::Tourney::Data;
 
-namespace {
-void setText(const engine::Ref<engine::Text>& t, const std::string& s) {
-    if (t) t->setText(s);
-}
-}  // namespace
-
 // ---- completed card --------------------------------------------------------------------------
 
 void CompTourneyItem::CompTourneyDet(std::shared_ptr<CompletedTourneyDetail> det) {
@@ -35,23 +29,23 @@ void CompTourneyItem::CompTourneyDet(std::shared_ptr<CompletedTourneyDetail> det
 void CompTourneyItem::UpdateUI() {
     if (!data) return;
     const CompletedTourneyDetail& c = *data;
-    setText(TourneyName, c.TourneyName);
-    setText(Rank, "#" + std::to_string(c.MyRank) + " of " + std::to_string(c.JoinedPlayer));
-    setText(Score, std::to_string(c.Score));
-    setText(Status, c.RewardAmnt <= 0 ? "" : c.IsClaimed ? "Claimed" : "Unclaimed");
-    setText(TDesc, "My Rank : " + std::to_string(c.MyRank) + "\nMy Score : " + std::to_string(c.Score));
-    setText(PlayerPositionDetail, std::to_string(c.MyRank) + "/" + std::to_string(c.JoinedPlayer));
-    setText(MyScore, std::to_string(c.Score));
+    SetTextIfAny(TourneyName, c.TourneyName);
+    SetTextIfAny(Rank, "#" + std::to_string(c.MyRank) + " of " + std::to_string(c.JoinedPlayer));
+    SetTextIfAny(Score, std::to_string(c.Score));
+    SetTextIfAny(Status, c.RewardAmnt <= 0 ? "" : c.IsClaimed ? "Claimed" : "Unclaimed");
+    SetTextIfAny(TDesc, "My Rank : " + std::to_string(c.MyRank) + "\nMy Score : " + std::to_string(c.Score));
+    SetTextIfAny(PlayerPositionDetail, std::to_string(c.MyRank) + "/" + std::to_string(c.JoinedPlayer));
+    SetTextIfAny(MyScore, std::to_string(c.Score));
     const std::string name = UserDataContainer::Instance().GetCurrencyName(c.RewardCurrency);
-    setText(Reward, std::to_string(c.RewardAmnt) + " " + (name.empty() ? c.RewardCurrency : name));
-    setText(EndTime, "ENDED : " + EndTimeInFormat(-SecondsUntil(c.EndTime)) + " ago");
+    SetTextIfAny(Reward, std::to_string(c.RewardAmnt) + " " + (name.empty() ? c.RewardCurrency : name));
+    SetTextIfAny(EndTime, "ENDED : " + EndTimeInFormat(-SecondsUntil(c.EndTime)) + " ago");
     if (!ClaimButton) return;
     if (c.RewardAmnt <= 0) {
         ClaimButton->gameObject()->SetActive(false);
         return;
     }
     ClaimButton->gameObject()->SetActive(true);
-    setText(ClaimBtnText, c.IsClaimed ? "Claimed" : "Claim");
+    SetTextIfAny(ClaimBtnText, c.IsClaimed ? "Claimed" : "Claim");
     ClaimButton->setInteractable(!c.IsClaimed);
     const std::shared_ptr<engine::Sprite>& picture = c.IsClaimed ? claimedImage : normalImage;
     if (picture)
@@ -101,8 +95,8 @@ void CompTourneyItem::OnClaimSuccess(const IAPIClaimData& dataRcvd) {
              {"Btn1Name", ui.Message("ClaimMessageButton", "OKAY")},
              {"Claimed", ""}});
     }
-    setText(ClaimBtnText, "Claimed");
-    setText(Status, "Claimed");
+    SetTextIfAny(ClaimBtnText, "Claimed");
+    SetTextIfAny(Status, "Claimed");
     if (ClaimButton) ClaimButton->setInteractable(false);
     cache.UpdateUserMoney(reward->Value(), reward->Key(), true);
     ui.UpdateMoneyOnUI(true);

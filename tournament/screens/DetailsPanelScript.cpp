@@ -32,9 +32,6 @@ using namespace Tolvyn::Tourney::Data;
 namespace kit = ScreenKit;
 
 namespace {
-void setText(const engine::Ref<engine::Text>& t, const std::string& s) {
-    if (t) t->setText(s);
-}
 void show(const engine::Ref<engine::GameObject>& go, bool on) {
     if (go) go->SetActive(on);
 }
@@ -92,18 +89,19 @@ void DetailsPanelScript::SetTourneyId(const std::string& id, Panels prev, bool i
 }
 
 void DetailsPanelScript::balanceLine() {
-    setText(UserMoney, UserDataContainer::Instance().GetDisplayCurrencyText());
+    SetTextIfAny(UserMoney, UserDataContainer::Instance().GetDisplayCurrencyText());
 }
 
 void DetailsPanelScript::UpdateUI(const TourneyDetail& t, Panels prev) {
     const TournamnetData& d = *t._tournament;
     UserDataContainer& cache = UserDataContainer::Instance();
     balanceLine();
-    setText(HeaderText, d.TourneyName);
-    setText(DescText, d.Description);
+    SetTextIfAny(HeaderText, d.TourneyName);
+    SetTextIfAny(DescText, d.Description);
     show(Position, false);
     show(EntryFee, true);
-    setText(EntryAmount, std::to_string(d.EntryFee) + " " + cache.GetCurrencyDisplayTextForKey(d.Currency));
+    SetTextIfAny(EntryAmount,
+                 std::to_string(d.EntryFee) + " " + cache.GetCurrencyDisplayTextForKey(d.Currency));
     entryFeeAmnt = d.EntryFee;
     if (prev == Panels::FriendlyPanel) {
         show(rewardParent, false);
@@ -117,9 +115,9 @@ void DetailsPanelScript::UpdateUI(const TourneyDetail& t, Panels prev) {
     }
     show(Attempts, true);
     show(Rewards, false);
-    setText(AttemptCount, "0 / " + std::to_string(d.MaxEntry));
-    setText(EndTimeText, "ENDS IN : " + EndTimeInFormat(SecondsUntil(d.EndTime)));
-    setText(ButtonName, "Join");
+    SetTextIfAny(AttemptCount, "0 / " + std::to_string(d.MaxEntry));
+    SetTextIfAny(EndTimeText, "ENDS IN : " + EndTimeInFormat(SecondsUntil(d.EndTime)));
+    SetTextIfAny(ButtonName, "Join");
     show(watchAdIcon, d.JoinWithVideoAD);
     if (PlayJoinWatch) PlayJoinWatch->setInteractable(true);
     if (!t.isJoined || !t._joinedTourneyData) {
@@ -129,11 +127,11 @@ void DetailsPanelScript::UpdateUI(const TourneyDetail& t, Panels prev) {
     }
     const JoinedTourneyDetail& j = *t._joinedTourneyData;
     show(watchAdIcon, false);
-    setText(ButtonName, "Play");
-    setText(AttemptCount, attemptText(t));
+    SetTextIfAny(ButtonName, "Play");
+    SetTextIfAny(AttemptCount, attemptText(t));
     show(EntryFee, false);
     show(Position, true);
-    setText(RankDisplay, std::to_string(j.MyRank) + " / " + std::to_string(j.CurrentPlayers));
+    SetTextIfAny(RankDisplay, std::to_string(j.MyRank) + " / " + std::to_string(j.CurrentPlayers));
     if (BestScore) {
         BestScore->gameObject()->SetActive(true);
         BestScore->setText("BEST: " + std::to_string(j.Score));
@@ -149,14 +147,14 @@ void DetailsPanelScript::UpdateUI(const TourneyDetail& t, Panels prev) {
 
 void DetailsPanelScript::UpdateCompletedUI(const CompletedTourneyDetail& c) {
     balanceLine();
-    setText(HeaderText, c.TourneyName);
-    setText(DescText, c.TourneyName);
+    SetTextIfAny(HeaderText, c.TourneyName);
+    SetTextIfAny(DescText, c.TourneyName);
     show(Position, true);
-    setText(RankDisplay, std::to_string(c.MyRank) + " / " + std::to_string(c.JoinedPlayer));
+    SetTextIfAny(RankDisplay, std::to_string(c.MyRank) + " / " + std::to_string(c.JoinedPlayer));
     show(EntryFee, false);
     show(Attempts, false);
     show(Rewards, true);
-    setText(RewardAmount, std::to_string(c.RewardAmnt));
+    SetTextIfAny(RewardAmount, std::to_string(c.RewardAmnt));
     if (!c.RewardList.RewardsDistribution.empty()) {
         if (InvitePanel) InvitePanel->gameObject()->SetActive(false);
         if (rewardDetail) rewardDetail->UpdateUi(c.LeaderBoardID, prevPanel, true);
@@ -171,31 +169,31 @@ void DetailsPanelScript::UpdateCompletedUI(const CompletedTourneyDetail& c) {
         PlayJoinWatch->gameObject()->SetActive(c.RewardAmnt > 0);
         PlayJoinWatch->setInteractable(!c.IsClaimed);
     }
-    setText(ButtonName, c.IsClaimed ? "Claimed" : "CLAIM");
+    SetTextIfAny(ButtonName, c.IsClaimed ? "Claimed" : "CLAIM");
     if (BestScore) {
         BestScore->gameObject()->SetActive(true);
         BestScore->setText("BEST : " + std::to_string(c.Score));
     }
-    setText(EndTimeText, "ENDED : " + EndTimeInFormat(-SecondsUntil(c.EndTime)) + "  AGO");
+    SetTextIfAny(EndTimeText, "ENDED : " + EndTimeInFormat(-SecondsUntil(c.EndTime)) + "  AGO");
     requestLeaderboard(c.LeaderBoardID);
 }
 
 void DetailsPanelScript::UpdateDuelDataOnUI(const TournamnetData& d) {
     balanceLine();
-    setText(HeaderText, d.TourneyName);
-    setText(DescText, d.Description);
+    SetTextIfAny(HeaderText, d.TourneyName);
+    SetTextIfAny(DescText, d.Description);
     show(Position, false);
     show(EntryFee, true);
-    setText(EntryAmount, std::to_string(d.EntryFee));
+    SetTextIfAny(EntryAmount, std::to_string(d.EntryFee));
     show(Attempts, false);
     show(Rewards, true);
     const auto& tiers = d.RewardList.RewardsDistribution;
-    setText(RewardAmount, tiers.empty() ? "" : std::to_string(tiers.front().WinAmount) + " ");
+    SetTextIfAny(RewardAmount, tiers.empty() ? "" : std::to_string(tiers.front().WinAmount) + " ");
     if (InvitePanel) InvitePanel->gameObject()->SetActive(false);
     if (rewardDetail) rewardDetail->UpdateUi(TourneyId, Panels::DuelPanel, false);
-    setText(ButtonName, "JOIN");
+    SetTextIfAny(ButtonName, "JOIN");
     if (BestScore) BestScore->gameObject()->SetActive(false);
-    setText(EndTimeText, "ENDS IN : " + EndTimeInFormat(SecondsUntil(d.EndTime)));
+    SetTextIfAny(EndTimeText, "ENDS IN : " + EndTimeInFormat(SecondsUntil(d.EndTime)));
     if (NoLBText) NoLBText->gameObject()->SetActive(true);
 }
 
@@ -231,7 +229,7 @@ void DetailsPanelScript::OnLeaderBoardRcvd(const IApiLeaderRecordList& reply) {
     std::stable_sort(leaderBoardList.begin(), leaderBoardList.end(),
                      [](const leaderBoardData& a, const leaderBoardData& b) { return a.Rank < b.Rank; });
     if (myRank > 0)
-        setText(RankDisplay, std::to_string(myRank) + " / " + std::to_string(leaderBoardList.size()));
+        SetTextIfAny(RankDisplay, std::to_string(myRank) + " / " + std::to_string(leaderBoardList.size()));
     ShowLeaderboardRows(theList.get(), leaderBoardList);
     refreshing(false);
 }
@@ -310,12 +308,12 @@ void DetailsPanelScript::OnPlayJoinClaimBtnCLick() {
 void DetailsPanelScript::JoinedSucess(const IAPIJoinTourney& reply) {
     loading(false);
     if (PlayJoinWatch) PlayJoinWatch->setInteractable(true);
-    setText(ButtonName, "Play");
+    SetTextIfAny(ButtonName, "Play");
     UserDataContainer& cache = UserDataContainer::Instance();
     cache.UpdateTourneyDataOnJoin(TourneyId, reply);
     if (auto t = entry()) cache.UpdateUserMoney(t->_tournament->EntryFee, t->_tournament->Currency, false);
     balanceLine();
-    setText(subtractMoneyText, "-" + std::to_string(entryFeeAmnt));
+    SetTextIfAny(subtractMoneyText, "-" + std::to_string(entryFeeAmnt));
     if (subtractMoneyText) subtractMoneyText->gameObject()->SetActive(true);
     OnPlayJoinClaimBtnCLick();
 }
@@ -383,7 +381,7 @@ void DetailsPanelScript::OnClaimBtnClick() {
             if (!self) return;
             self->loading(false);
             self->ShowClaimSuccess(reward->Value(), cache.GetCurrencyName(reward->Key()));
-            setText(self->ButtonName, "Claimed");
+            SetTextIfAny(self->ButtonName, "Claimed");
             self->UpdateMoneyOnUI(true);
         });
 }

@@ -30,9 +30,6 @@ using namespace Tolvyn::Tourney::Data;
 namespace kit = ScreenKit;
 
 namespace {
-void setText(const engine::Ref<engine::Text>& t, const std::string& s) {
-    if (t) t->setText(s);
-}
 bool blank(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c) != 0; });
 }
@@ -73,11 +70,12 @@ void CreateFriendly::OnNameChanged() {
 }
 
 void CreateFriendly::OnAttemptValueChnaged() {
-    if (attemptsInput) setText(attemptsValueText, std::to_string(static_cast<int>(attemptsInput->value())));
+    if (attemptsInput)
+        SetTextIfAny(attemptsValueText, std::to_string(static_cast<int>(attemptsInput->value())));
 }
 
 void CreateFriendly::OnDurationValueChanged() {
-    setText(durationValueText, DurationText(DurationHours()));
+    SetTextIfAny(durationValueText, DurationText(DurationHours()));
 }
 
 void CreateFriendly::DisableAll() {
@@ -138,18 +136,18 @@ void JoinFriendly::CloseJoinPanel() {
 
 void InviteFriendly::SetCode(const std::string& code) {
     ShareCode = code;
-    setText(codeText, code);
+    SetTextIfAny(codeText, code);
 }
 
 void InviteFriendly::OnCopyBtnClicked() {
     engine::Clipboard::SetText(ShareCode);
-    setText(codeText, "Copy Success");
+    SetTextIfAny(codeText, "Copy Success");
     CancelInvoke("copied");
     engine::Ref<InviteFriendly> self(this);
     Invoke(
         "copied",
         [self] {
-            if (self) setText(self->codeText, self->ShareCode);
+            if (self) SetTextIfAny(self->codeText, self->ShareCode);
         },
         copiedShowTime);
 }

@@ -25,9 +25,6 @@ using namespace Tolvyn::Tourney::Data;
 namespace kit = ScreenKit;
 
 namespace {
-void setText(const engine::Ref<engine::Text>& t, const std::string& s) {
-    if (t) t->setText(s);
-}
 void clearChildren(engine::GameObject* list) {
     if (!list) return;
     for (engine::Transform* t : list->transform()->children()) {
@@ -62,9 +59,9 @@ CompTourneyItem* MakeCompletedCard(engine::GameObject* parent, int index) {
 // ---- reward table ------------------------------------------------------------------------------
 
 void RewardItem::FillItem(const RewardDistribution& row, bool last) {
-    setText(position, "Rank  " + std::to_string(row.Start_Rank) + " - " + std::to_string(row.End_Rank));
-    setText(reward, std::to_string(row.WinAmount) + " " +
-                        UserDataContainer::Instance().GetCurrencyDisplayTextForKey(row.CurrencyType));
+    SetTextIfAny(position, "Rank  " + std::to_string(row.Start_Rank) + " - " + std::to_string(row.End_Rank));
+    SetTextIfAny(reward, std::to_string(row.WinAmount) + " " +
+                             UserDataContainer::Instance().GetCurrencyDisplayTextForKey(row.CurrencyType));
     if (divider) divider->SetActive(!last);
 }
 
@@ -119,10 +116,10 @@ void ClaimRewardPanel::Start() {
 
 void ClaimRewardPanel::UpdateText(std::int64_t reward, const std::string& currency) {
     const UIPanelController& ui = UIPanelController::Instance();
-    setText(rewardText, ui.Message("ClaimMessageBody", "Your Claim has been Successful. You Claimed ") +
-                            std::to_string(reward) + " " + currency);
-    setText(HeaderText, ui.Message("ClaimMessageTitle", "ALERT"));
-    setText(ButtonText, ui.Message("ClaimMessageButton", "OKAY"));
+    SetTextIfAny(rewardText, ui.Message("ClaimMessageBody", "Your Claim has been Successful. You Claimed ") +
+                                 std::to_string(reward) + " " + currency);
+    SetTextIfAny(HeaderText, ui.Message("ClaimMessageTitle", "ALERT"));
+    SetTextIfAny(ButtonText, ui.Message("ClaimMessageButton", "OKAY"));
 }
 
 void ClaimRewardPanel::OnClosebuttonClick() {
@@ -147,7 +144,7 @@ void CompletedTourney::OnEnable() {
 }
 
 void CompletedTourney::UpdateCurrency() {
-    setText(Currency, "Coins : " + UserDataContainer::Instance().GetDisplayCurrencyText());
+    SetTextIfAny(Currency, "Coins : " + UserDataContainer::Instance().GetDisplayCurrencyText());
 }
 
 void CompletedTourney::PopulateItem() {

@@ -9,6 +9,10 @@
 
 namespace Tolvyn::Tourney::UI {
 
+void SetTextIfAny(const engine::Ref<engine::Text>& text, const std::string& value) {
+    if (text) text->setText(value);
+}
+
 std::string EndTimeInFormat(std::int64_t span) {
     const std::int64_t days = span / 86400;
     const std::int64_t hours = (span % 86400) / 3600;

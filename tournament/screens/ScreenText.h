@@ -17,6 +17,9 @@ class Transform;
 
 namespace Tolvyn::Tourney::UI {
 
+/// Sets a text the screen may lack (a layout without that element).
+void SetTextIfAny(const engine::Ref<engine::Text>& text, const std::string& value);
+
 /// A span of seconds as the screens show it: "3D", "1D 4H", "1D ", "5H 20M", "5H ", "12M", or
 /// "0M" under a minute and for a negative span.
 std::string EndTimeInFormat(std::int64_t spanSeconds);

@@ -27,12 +27,6 @@ using Tolvyn::Tourney::Connector::CommunicationController;
 using Tolvyn::Tourney::Connector::UserDataContainer;
 using namespace Tolvyn::Tourney::Data;
 
-namespace {
-void setText(const engine::Ref<engine::Text>& t, const std::string& s) {
-    if (t) t->setText(s);
-}
-}  // namespace
-
 void ScoreDisplay::ShowResult(const IApiSubmitScore& data, const std::string& tourneyId, Panels prevPanel,
                               const std::function<void(bool)>& ShowConfetti) {
     PreviousPanel = prevPanel;
@@ -43,16 +37,16 @@ void ScoreDisplay::ShowResult(const IApiSubmitScore& data, const std::string& to
     if (entries)
         if (auto* e = entries->find(TourneyId)) entry = *e;
     if (entry) {
-        setText(tourneyName, entry->_tournament->TourneyName);
-        setText(Desc, entry->_tournament->Description);
+        SetTextIfAny(tourneyName, entry->_tournament->TourneyName);
+        SetTextIfAny(Desc, entry->_tournament->Description);
     }
-    setText(Rank, std::to_string(data.MyRank()) + "/" + std::to_string(data.CurrentPlayer()));
-    setText(CurrentScore, "Current Score :    " + std::to_string(data.CurrentScore()));
-    setText(BestScore, (data.Operator() == 2 ? "Total Score :      " : "Best Score :       ") +
-                           std::to_string(data.BestScore()));
+    SetTextIfAny(Rank, std::to_string(data.MyRank()) + "/" + std::to_string(data.CurrentPlayer()));
+    SetTextIfAny(CurrentScore, "Current Score :    " + std::to_string(data.CurrentScore()));
+    SetTextIfAny(BestScore, (data.Operator() == 2 ? "Total Score :      " : "Best Score :       ") +
+                                std::to_string(data.BestScore()));
     if (entry && entry->_joinedTourneyData)
-        setText(Attempts, std::to_string(entry->_joinedTourneyData->CurrentAttempt) + " / " +
-                              std::to_string(entry->_tournament->MaxEntry));
+        SetTextIfAny(Attempts, std::to_string(entry->_joinedTourneyData->CurrentAttempt) + " / " +
+                                   std::to_string(entry->_tournament->MaxEntry));
     showPlayAgain();
     if (ShowConfetti) ShowConfetti(data.CurrentScore() >= data.BestScore());
 }
@@ -161,7 +155,7 @@ void ScoreDisplay::PlayedFriendly(const IApiPlayFriendlyTourney& reply) {
 }
 
 void ScoreDisplay::UpdateRankOnLBrefresh(int rank, int players) {
-    setText(Rank, std::to_string(rank) + "/" + std::to_string(players));
+    SetTextIfAny(Rank, std::to_string(rank) + "/" + std::to_string(players));
 }
 
 void SubmitScore::UpdateSubmitScoreData(Panels prevPanelNew) {

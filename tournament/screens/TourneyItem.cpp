@@ -43,9 +43,6 @@ Match matchOf(const TournamnetData& t, const std::string& matchId, std::vector<l
                  t.SortOrder, t.ScoringMode, nullptr, std::move(board), me.MyAvatarURL, me.userName, "", "");
 }
 
-void setText(const engine::Ref<engine::Text>& t, const std::string& s) {
-    if (t) t->setText(s);
-}
 }  // namespace
 
 void StartMatch(const TournamnetData& t, const std::string& matchId, std::vector<leaderBoardData> board,
@@ -95,13 +92,13 @@ void TourneyItem::UpdateUI(const std::string& id) {
     std::shared_ptr<TourneyDetail> t = entry();
     if (!t) return;
     const TournamnetData& d = *t->_tournament;
-    setText(TourneyName, d.TourneyName);
+    SetTextIfAny(TourneyName, d.TourneyName);
     std::int64_t balance = 0;
     const std::string currency = balanceOf(d.Currency, balance);
-    setText(Info, "Entry " + std::to_string(d.EntryFee) + " " + currency + "   Prize " + prizeText(d) +
-                      "   Attempts : 0 / " + std::to_string(d.MaxEntry));
-    setText(JoinBtnText, "Join");
-    setText(EndTimeText, "ENDS IN : " + EndTimeInFormat(SecondsUntil(d.EndTime)));
+    SetTextIfAny(Info, "Entry " + std::to_string(d.EntryFee) + " " + currency + "   Prize " + prizeText(d) +
+                           "   Attempts : 0 / " + std::to_string(d.MaxEntry));
+    SetTextIfAny(JoinBtnText, "Join");
+    SetTextIfAny(EndTimeText, "ENDS IN : " + EndTimeInFormat(SecondsUntil(d.EndTime)));
     if (PlayJoinBtn) PlayJoinBtn->setInteractable(true);
     showJoinedStatus(*t);
 }
@@ -110,13 +107,13 @@ void TourneyItem::showJoinedStatus(const TourneyDetail& t) {
     if (!t.isJoined || !t._joinedTourneyData) return;
     const TournamnetData& d = *t._tournament;
     const JoinedTourneyDetail& j = *t._joinedTourneyData;
-    setText(JoinBtnText, "Play");
+    SetTextIfAny(JoinBtnText, "Play");
     const bool advert = d.JoinWithVideoAD && d.PlayWithVideoAD;
     const std::string attempts = advert
                                      ? std::to_string(j.CurrentAttempt)
                                      : std::to_string(j.CurrentAttempt) + " / " + std::to_string(d.MaxEntry);
-    setText(Info, "Rank " + std::to_string(j.MyRank) + "/" + std::to_string(j.CurrentPlayers) + "   Prize " +
-                      prizeText(d) + "   Attempts : " + attempts);
+    SetTextIfAny(Info, "Rank " + std::to_string(j.MyRank) + "/" + std::to_string(j.CurrentPlayers) +
+                           "   Prize " + prizeText(d) + "   Attempts : " + attempts);
     if (!advert && j.CurrentAttempt >= d.MaxEntry && !d.PlayWithVideoAD && PlayJoinBtn)
         PlayJoinBtn->setInteractable(false);
 }
@@ -127,9 +124,9 @@ void TourneyItem::FillUIElements(const TournamnetData& d) {
     IsDuel = true;
     std::int64_t balance = 0;
     const std::string currency = balanceOf(d.Currency, balance);
-    setText(TourneyName, d.TourneyName);
-    setText(Info, "Entry " + std::to_string(d.EntryFee) + " " + currency + "   Prize " + prizeText(d));
-    setText(JoinBtnText, "Duel");
+    SetTextIfAny(TourneyName, d.TourneyName);
+    SetTextIfAny(Info, "Entry " + std::to_string(d.EntryFee) + " " + currency + "   Prize " + prizeText(d));
+    SetTextIfAny(JoinBtnText, "Duel");
 }
 
 void TourneyItem::FillFriendly(const std::string& id) {
@@ -138,13 +135,13 @@ void TourneyItem::FillFriendly(const std::string& id) {
     IsDuel = false;
     std::shared_ptr<TourneyDetail> t = entry();
     if (!t) return;
-    setText(TourneyName, t->_tournament->TourneyName);
+    SetTextIfAny(TourneyName, t->_tournament->TourneyName);
     const int used = t->_joinedTourneyData ? t->_joinedTourneyData->CurrentAttempt : 0;
     const std::string code = t->_joinedTourneyData ? t->_joinedTourneyData->JoinCode : "";
-    setText(Info, "Code " + code + "   Attempts : " + std::to_string(used) + " / " +
-                      std::to_string(t->_tournament->MaxEntry));
-    setText(JoinBtnText, "Play");
-    setText(EndTimeText, "ENDS IN : " + EndTimeInFormat(SecondsUntil(t->_tournament->EndTime)));
+    SetTextIfAny(Info, "Code " + code + "   Attempts : " + std::to_string(used) + " / " +
+                           std::to_string(t->_tournament->MaxEntry));
+    SetTextIfAny(JoinBtnText, "Play");
+    SetTextIfAny(EndTimeText, "ENDS IN : " + EndTimeInFormat(SecondsUntil(t->_tournament->EndTime)));
     if (PlayJoinBtn) PlayJoinBtn->setInteractable(used < t->_tournament->MaxEntry);
 }
 
@@ -218,7 +215,7 @@ void TourneyItem::JoinedSucess(bool usingAd) {
     }
     Debug::Log("Joined Tournament Sucessfully >>>>>> ID : " + UniqueTID);
     if (PlayJoinBtn) PlayJoinBtn->setInteractable(true);
-    setText(JoinBtnText, "Play");
+    SetTextIfAny(JoinBtnText, "Play");
     if (std::shared_ptr<TourneyDetail> t = entry()) showJoinedStatus(*t);
     OnPlayBtnClick();
 }
