@@ -22,6 +22,7 @@
 #include "platform/core/PlayerPrefs.h"
 #include "platform/core/Random.h"
 #include "platform/core/Screen.h"
+#include "platform/core/SystemInfo.h"
 #include "platform/core/Transform.h"
 #include "platform/net/HttpClient.h"
 #include "platform/physics/BoxCollider.h"
@@ -205,7 +206,7 @@ void checkNames(const Scenario& s) {
 /// 2026-03-10T20:00:00Z: every daily tournament of the default set ends at midnight, four hours on.
 constexpr std::int64_t kScenarioServiceTime = 1773172800;
 
-ordered_json run(const Scenario& s) {
+ordered_json run(const Scenario& s, const std::string& serviceDir) {
     checkNames(s);
     resetProcessState(s.seed);
     ordered_json report;
@@ -213,9 +214,16 @@ ordered_json run(const Scenario& s) {
     ordered_json errors = ordered_json::array();
     std::unique_ptr<ScratchDir> scratch;
     TournamentService tournament;
+    if (!s.player.empty()) engine::SystemInfo::SetDeviceUniqueIdentifier(s.player);
     if (s.tournament) {
-        scratch = std::make_unique<ScratchDir>();
-        tournament = TournamentService::Choose({}, false, scratch->path, tourney::Config::defaultAssetsDir());
+        std::string dir = serviceDir;
+        if (dir.empty()) {
+            scratch = std::make_unique<ScratchDir>();
+            dir = scratch->path;
+        } else if (!std::filesystem::is_directory(dir)) {
+            throw std::runtime_error("the service folder " + dir + " does not exist");
+        }
+        tournament = TournamentService::Choose({}, false, dir, tourney::Config::defaultAssetsDir());
         if (tournament.kind == TournamentService::Kind::None)
             throw std::runtime_error("the tournament service did not start: " + tournament.problem);
         // The service and the client's clock stand still at one evening, so what a scenario sees

@@ -5,6 +5,8 @@
 //   {"observations": [{"at": 12.5, "values": {...}}], "final": {"scene": "...", "prefs": {...}}}
 // (plus "errors" when an event could not be applied).
 
+#include <string>
+
 #include <nlohmann/json.hpp>
 
 #include "Scenario.h"
@@ -15,7 +17,9 @@ namespace scenario {
 /// Throws ScenarioError naming the first unknown field or call and listing the accepted ones.
 void checkNames(const Scenario& s);
 
-/// Runs the scenario (names are checked first).
-nlohmann::ordered_json run(const Scenario& s);
+/// Runs the scenario (names are checked first). With `serviceDir`, the game's own tournament
+/// service keeps its database there (a folder that exists), so a later run meets what this one left;
+/// without it the service lives in a temporary folder.
+nlohmann::ordered_json run(const Scenario& s, const std::string& serviceDir = "");
 
 }  // namespace scenario

@@ -7,7 +7,7 @@ namespace scenario {
 using nlohmann::json;
 
 const char* acceptedTopLevelKeys() {
-    return "scene, prefs, seed, dt, until, car, events, observe, tournament";
+    return "scene, prefs, seed, dt, until, car, events, observe, tournament, player";
 }
 
 namespace {
@@ -47,7 +47,8 @@ Scenario parseScenario(const std::string& text) {
     if (!root.is_object())
         throw ScenarioError(std::string("a scenario is a JSON object with the keys: ") +
                             acceptedTopLevelKeys());
-    onlyKeys(root, {"scene", "prefs", "seed", "dt", "until", "car", "events", "observe", "tournament"},
+    onlyKeys(root,
+             {"scene", "prefs", "seed", "dt", "until", "car", "events", "observe", "tournament", "player"},
              "scenario", acceptedTopLevelKeys());
 
     Scenario s;
@@ -78,6 +79,16 @@ Scenario parseScenario(const std::string& text) {
         if (!root["tournament"].is_boolean())
             throw ScenarioError("scenario: \"tournament\" must be true or false");
         s.tournament = root["tournament"].get<bool>();
+    }
+    if (root.contains("player")) {
+        const json& p = root["player"];
+        const bool plain =
+            p.is_string() && !p.get<std::string>().empty() &&
+            p.get<std::string>().find_first_not_of(
+                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") == std::string::npos;
+        if (!plain)
+            throw ScenarioError("scenario: \"player\" must be a device id of letters, digits, - and _");
+        s.player = p.get<std::string>();
     }
     if (root.contains("dt")) s.dt = number(root, "dt", "scenario");
     if (s.dt <= 0 || s.dt > 1) throw ScenarioError("scenario: \"dt\" must lie in (0, 1] seconds");

@@ -17,6 +17,8 @@
 // {"at": 4, "type": "PATH", "text": "Ana"}, and observed as "ui:PATH.text" (also .image, .active,
 // .toggle, .interactable). While the game waits for the service, game time stands still: the
 // runner lets every request finish before it runs the next frame.
+// "player": "ID" makes the game run as that device, so two scenario files run against one kept
+// service (scenario-runner --service-dir DIR) play as two players.
 // "at" counts game seconds from the first scene load; they stand still while the game is paused.
 // An event or observation may give "realAt" instead: real seconds from the first scene load,
 // which also pass while the game is paused ({"realAt": 32, "call": "gameSettings.resumeGame"}).
@@ -64,6 +66,8 @@ struct Scenario {
     std::vector<Event> events;
     std::vector<Observation> observe;
     bool tournament = false;
+    /// The device the game runs as (its player on the tournament service); empty: this machine's.
+    std::string player;
 };
 
 /// Top-level keys of a scenario file, comma separated.

@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Runs scenario-runner on a scenario file and checks the result against an expectation file.
 
+Given several SCENARIO EXPECTED pairs, runs them in order against one kept tournament service
+(scenario-runner --service-dir on a fresh temporary folder), as players who come one after another.
+
 Expectation: {"exit": 0, "report": {...}} where "report" is a subset of the runner's report
 (objects: listed keys only; lists: same length, element by element; numbers within 1e-3,
 or {"min": a, "max": b} for a range), or {"exit": 2, "stderr_contains": ["...", ...]}.
@@ -8,6 +11,7 @@ or {"min": a, "max": b} for a range), or {"exit": 2, "stderr_contains": ["...", 
 import json
 import subprocess
 import sys
+import tempfile
 
 
 def matches(expected, actual, path, errors):
@@ -42,14 +46,11 @@ def matches(expected, actual, path, errors):
         errors.append(f"{path}: expected {expected!r}, got {actual!r}")
 
 
-def main():
-    if len(sys.argv) != 4:
-        print("usage: check_scenario.py RUNNER SCENARIO EXPECTED", file=sys.stderr)
-        return 2
-    runner, scenario, expected_file = sys.argv[1:]
+def check(runner, scenario, expected_file, service_dir):
     with open(expected_file) as f:
         expected = json.load(f)
-    proc = subprocess.run([runner, scenario], capture_output=True, text=True, timeout=600)
+    command = [runner] + (["--service-dir", service_dir] if service_dir else []) + [scenario]
+    proc = subprocess.run(command, capture_output=True, text=True, timeout=600)
     errors = []
     if proc.returncode != expected.get("exit", 0):
         errors.append(f"exit code {proc.returncode}, expected {expected.get('exit', 0)}; stderr: {proc.stderr.strip()}")
@@ -65,6 +66,22 @@ def main():
             if "errors" in report and "errors" not in expected["report"]:
                 errors.append(f"the run reported errors: {report['errors']}")
             matches(expected["report"], report, "report", errors)
+    return errors
+
+
+def main():
+    if len(sys.argv) < 4 or len(sys.argv) % 2 != 0:
+        print("usage: check_scenario.py RUNNER SCENARIO EXPECTED [SCENARIO EXPECTED ...]", file=sys.stderr)
+        return 2
+    runner, pairs = sys.argv[1], sys.argv[2:]
+    with tempfile.TemporaryDirectory(prefix="scenario-service-") as shared:
+        service_dir = shared if len(pairs) > 2 else None
+        errors = []
+        for scenario, expected_file in zip(pairs[0::2], pairs[1::2]):
+            errors += [f"{scenario}: {e}" if service_dir else e
+                       for e in check(runner, scenario, expected_file, service_dir)]
+            if errors:
+                break
     for e in errors:
         print(e, file=sys.stderr)
     return 1 if errors else 0
