@@ -46,7 +46,9 @@ std::vector<Pending> pending(Database& db, TournamentStore& store, std::int64_t 
     return out;
 }
 
-void markClaimed(Database& db, std::int64_t tournamentId, std::int64_t playerId, const RewardTier& tier,
+/// Marks the reward claimed and pays it; false (nothing paid) when a claim running beside this one
+/// took it first.
+bool markClaimed(Database& db, std::int64_t tournamentId, std::int64_t playerId, const RewardTier& tier,
                  std::int64_t now) {
     db.query(
           "UPDATE entries SET claimed_at = ?1, claimed_key = ?2, claimed_value = ?3 "
@@ -57,9 +59,10 @@ void markClaimed(Database& db, std::int64_t tournamentId, std::int64_t playerId,
         .bind(4, tournamentId)
         .bind(5, playerId)
         .run();
-    if (db.changes() != 1) throw ApiError::conflict("the reward has already been claimed");
+    if (db.changes() != 1) return false;
     Wallet::credit(db, playerId, tier.virtualKey, tier.virtualValue);
     Wallet::credit(db, playerId, tier.ingameKey, tier.ingameValue);
+    return true;
 }
 
 }  // namespace
@@ -94,12 +97,17 @@ ordered_json RewardService::claim(std::int64_t playerId, const std::string& lead
             RewardTier sum;
             sum.virtualKey = vkey;
             sum.ingameKey = ikey;
+            int claimed = 0;
             for (const auto& p : all) {
                 if (p.tier.virtualKey != vkey || p.tier.ingameKey != ikey) continue;
-                markClaimed(db, p.tournament.id, playerId, p.tier, now);
+                // A claim beside this one (another connection of the same player) may have taken
+                // a reward since it was listed: it is no longer this claim's to pay.
+                if (!markClaimed(db, p.tournament.id, playerId, p.tier, now)) continue;
+                ++claimed;
                 sum.virtualValue += p.tier.virtualValue;
                 sum.ingameValue += p.tier.ingameValue;
             }
+            if (claimed == 0) throw ApiError::notFound("there are no unclaimed rewards");
             return ordered_json{{"reward_info", TournamentStore::rewardObject(&sum)}};
         }
         const auto id = TournamentStore::parseLeaderboardId(leaderboardId);
@@ -111,7 +119,8 @@ ordered_json RewardService::claim(std::int64_t playerId, const std::string& lead
         if (e->claimed) throw ApiError::conflict("the reward has already been claimed");
         const RewardTier* tier = TournamentStore::rewardFor(*t, ctx_.store.rankOf(db, *t, *e));
         if (!pays(tier)) throw ApiError::conflict("your rank earned no reward in this tournament");
-        markClaimed(db, t->id, playerId, *tier, now);
+        if (!markClaimed(db, t->id, playerId, *tier, now))
+            throw ApiError::conflict("the reward has already been claimed");
         return ordered_json{{"reward_info", TournamentStore::rewardObject(tier)}};
     });
 }
