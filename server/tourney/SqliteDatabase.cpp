@@ -287,15 +287,19 @@ void SqliteDatabase::restartLogWhenLong() {
     // Between two transactions of the writer: past the limit, the frames the checkpointer has
     // not copied yet are copied, and the next transaction writes the log from its start again
     // (over the same file, which keeps its size). A checkpoint round already running is not
-    // waited for: this is tried again after the next transaction.
-    if (checkpointDb_ == nullptr ||
-        logFrames_.load(std::memory_order_relaxed) * pageSize_ <= options_.walRestartBytes)
-        return;
+    // waited for: this is tried again after the next transaction. Past twice the limit (a round
+    // slowed down by a busy disk while writes kept coming) the writer does wait for it, so the log
+    // stays bounded however slow the copying gets.
+    const std::int64_t logBytes = logFrames_.load(std::memory_order_relaxed) * pageSize_;
+    if (checkpointDb_ == nullptr || logBytes <= options_.walRestartBytes) return;
     // The checkpointer starts no new round meanwhile, so the writer gets its turn after the
     // round that is running now at the latest.
     restartWanted_.store(true, std::memory_order_relaxed);
-    std::unique_lock<std::mutex> running(checkpointRunning_, std::try_to_lock);
-    if (!running) return;
+    std::unique_lock<std::mutex> running(checkpointRunning_, std::defer_lock);
+    if (logBytes > 2 * options_.walRestartBytes)
+        running.lock();
+    else if (!running.try_lock())
+        return;
     int logged = 0, copied = 0;
     if (sqlite3_wal_checkpoint_v2(main_->handle(), nullptr, SQLITE_CHECKPOINT_RESTART, &logged, &copied) ==
         SQLITE_OK) {
