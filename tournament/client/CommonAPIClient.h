@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/net/Task.h"
+#include "tournament/client/ArenaSDKVersion.h"
 #include "tournament/client/CommonRecords.h"
 #include "tournament/client/IHttpAdapter.h"
 
@@ -12,7 +13,7 @@ namespace Tolvyn::Common {
 
 class CommonAPIClient {
 public:
-    static inline const std::string SDKVersion = "2.2.7";
+    static inline const std::string SDKVersion = ArenaSDKVersion::VersionString;
 
     CommonAPIClient(std::string baseUri, std::shared_ptr<Server::IHttpAdapter> adapter, int timeout);
 

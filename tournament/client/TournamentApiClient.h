@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/net/Task.h"
+#include "tournament/client/ArenaSDKVersion.h"
 #include "tournament/client/CommonRecords.h"
 #include "tournament/client/IHttpAdapter.h"
 #include "tournament/client/TourneyRecords.h"
@@ -31,7 +32,7 @@ std::string EscapePathSegment(const std::string& text);
 
 class TournamentApiClient {
 public:
-    static inline const std::string SDKVersion = "2.2.7";
+    static inline const std::string SDKVersion = Tolvyn::Common::ArenaSDKVersion::VersionString;
 
     /// `baseUri` is scheme + "://" + host + "/".
     TournamentApiClient(std::string baseUri, std::shared_ptr<Tolvyn::Server::IHttpAdapter> adapter,

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/core/SingletonHolder.h"
+#include "tournament/client/ArenaSDKVersion.h"
 #include "tournament/connector/Match.h"
 #include "tournament/connector/Panels.h"
 #include "tournament/connector/ReplayRecorder.h"
@@ -31,7 +32,7 @@ using CurrencyMap = std::map<std::string, std::int64_t>;
 class ArenaSDKEvent : public engine::SingletonHolder<ArenaSDKEvent> {
 public:
     static constexpr const char* FullTypeName = "Tolvyn.Tourney.Connector.ArenaSDKEvent";
-    static inline const std::string SdkVersion = "2.2.7";
+    static inline const std::string SdkVersion = Tolvyn::Common::ArenaSDKVersion::VersionString;
     /// Game time between SubmitScore and the hand-over to the result screen.
     static constexpr double kSubmitDelaySeconds = 0.2;
 
