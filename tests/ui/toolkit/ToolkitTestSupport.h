@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "UiRects.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -43,12 +44,7 @@ protected:
     /// A child rectangle: anchors, pivot, size, anchored position.
     static RectTransform* rect(RectTransform* parent, const std::string& name, Vector2 amin, Vector2 amax,
                                Vector2 pivot, Vector2 size, Vector2 pos = {0, 0}) {
-        RectTransform* r = UI::CreateObject(name, parent)->GetComponent<RectTransform>();
-        r->setAnchors(amin, amax);
-        r->setPivot(pivot);
-        r->setSizeDelta(size);
-        r->setAnchoredPosition(pos);
-        return r;
+        return testsupport::MakeRect(parent, name, amin, amax, pivot, size, pos);
     }
 
     Engine engine;
@@ -58,11 +54,6 @@ private:
     Log::Sink previousSink_;
 };
 
-inline void ExpectRect(const Rect& actual, float x0, float y0, float x1, float y1, float tol = 1e-3f) {
-    EXPECT_NEAR(actual.xMin(), x0, tol);
-    EXPECT_NEAR(actual.yMin(), y0, tol);
-    EXPECT_NEAR(actual.xMax(), x1, tol);
-    EXPECT_NEAR(actual.yMax(), y1, tol);
-}
+using testsupport::ExpectRect;
 
 }  // namespace toolkittest
