@@ -230,10 +230,10 @@ CarInputs Autopilot::produce(ICarController* car, float dt) {
     const float forward = glm::dot(velocity, t->forward());
 
     // Where to look and how fast to go.
-    // Off the line it looks a little further ahead, so it heads back at a sane angle; far off
-    // it makes for the road just ahead of the nearest point.
+    // Off the line it looks further ahead, in step with the distance, so it joins the line at a
+    // shallow angle instead of crossing it steeply and weaving about it.
     float lookahead = std::max(std::clamp(0.4f * speedMs + 5.0f, 6.0f, 26.0f), 1.5f * lineDistance_ + 5.0f);
-    if (lineDistance_ > 8.0f) lookahead = 12.0f;
+    lookahead = std::min(lookahead, 40.0f);
     const int step = std::max(1, static_cast<int>(std::lround(lookahead / spacing_)));
     const Vector3 target = pointAt(cursor_ + step);
     const int planAhead = static_cast<int>(std::lround(speedMs * 0.35f / spacing_));
@@ -249,8 +249,11 @@ CarInputs Autopilot::produce(ICarController* car, float dt) {
         car->steerAngle +
         (car->highspeedsteerAngle - car->steerAngle) *
             std::clamp(speedMs * 3.6f / std::max(1.0f, car->highspeedsteerAngleAtspeed), 0.0f, 1.0f);
+    // The pull only corrects small offsets: far from the line it would hold the wheel at full
+    // lock towards the side of the line whatever the heading, and the car circles there.
+    const float pullShare = std::clamp((8.0f - lineDistance_) / 4.0f, 0.0f, 1.0f);
     const float pull =
-        -std::atan(lineGain * offset_ / std::max(speedMs, 5.0f)) / (std::max(1.0f, lock) * kDeg);
+        -pullShare * std::atan(lineGain * offset_ / std::max(speedMs, 5.0f)) / (std::max(1.0f, lock) * kDeg);
     float steer = std::clamp(steerTowards(*car, target, speedMs) + pull, -1.0f, 1.0f);
     // Well off the line it heads back on a wide arc: full lock there only turns it in circles.
     if (lineDistance_ > 6.0f) steer = std::clamp(steer, -0.5f, 0.5f);

@@ -210,6 +210,25 @@ TEST(Autopilot, BacksOutWhenStuckAndDrivesOn) {
     EXPECT_GT(rig.position().z, 20.0f) << "on its way again";
 }
 
+TEST(Autopilot, FindsItsWayBackToALineFarBesideIt) {
+    // The car starts 30 m beside the line (as after a drift that ran wide on an open drift
+    // ground): it must head back and drive on the line, not circle beside it.
+    for (bool drift : {false, true}) {
+        PilotRig rig(40.0f, drift);
+        std::vector<Vector3> line = oval(40.0f);
+        for (Vector3& p : line) p.x += 30.0f;
+        rig.pilot->setPath(std::move(line), true);
+        float closest = 1e9f, lastStretch = 0.0f;
+        for (int i = 0; i < 60 * 30; ++i) {
+            rig.run(1.0 / 60.0);
+            closest = std::min(closest, rig.pilot->lineDistance());
+            if (i > 60 * 20) lastStretch = std::max(lastStretch, rig.pilot->lineDistance());
+        }
+        EXPECT_LT(closest, 2.0f) << (drift ? "drift mode" : "driving");
+        EXPECT_LT(lastStretch, 8.0f) << (drift ? "drift mode" : "driving") << ": it stays on the line";
+    }
+}
+
 TEST(Autopilot, DriftsThroughTheBendsOnPurpose) {
     PilotRig rig(32.0f, true);
     rig.car->engineTorque = 1700.0f;  // as the race's torque assist gives at drift speed
