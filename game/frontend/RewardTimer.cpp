@@ -7,6 +7,7 @@
 
 #include "game/common/PrefKeys.h"
 #include "game/frontend/DailyGameTimerService.h"
+#include "platform/core/CivilDate.h"
 #include "platform/core/PlayerPrefs.h"
 #include "platform/core/WallClock.h"
 #include "platform/ui/Text.h"
@@ -16,34 +17,6 @@ namespace game {
 namespace {
 
 constexpr std::int64_t kMillisPerDay = 86400000;
-
-// Days since 1970-01-01 of a proleptic Gregorian date, and back.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void civilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2);
-}
-
-unsigned daysInMonth(std::int64_t y, unsigned m) {
-    static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return m == 2 && leap ? 29 : days[m - 1];
-}
 
 /// At least two digits, like "{0:00}".
 std::string twoDigits(long long v) {
@@ -68,16 +41,14 @@ std::string RewardTimer::FormatLocalTime(std::int64_t localMillis) {
         rest += kMillisPerDay;
         days -= 1;
     }
-    std::int64_t y = 0;
-    unsigned m = 0, d = 0;
-    civilFromDays(days, y, m, d);
+    const engine::CivilDate date = engine::CivilFromDays(days);
     const int ms = static_cast<int>(rest % 1000);
     const int s = static_cast<int>(rest / 1000 % 60);
     const int min = static_cast<int>(rest / 60000 % 60);
     const int h = static_cast<int>(rest / 3600000);
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02d:%02d:%02d.%03d", static_cast<long long>(y), m, d, h,
-                  min, s, ms);
+    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02d:%02d:%02d.%03d", static_cast<long long>(date.year),
+                  date.month, date.day, h, min, s, ms);
     return buf;
 }
 
@@ -96,10 +67,10 @@ std::optional<std::int64_t> RewardTimer::ParseLocalTime(const std::string& text)
     };
     const int y = num(0, 4), mo = num(5, 2), d = num(8, 2);
     const int h = num(11, 2), mi = num(14, 2), s = num(17, 2), ms = num(20, 3);
-    if (mo < 1 || mo > 12 || d < 1 || d > static_cast<int>(daysInMonth(y, static_cast<unsigned>(mo))))
+    if (mo < 1 || mo > 12 || d < 1 || d > static_cast<int>(engine::DaysInMonth(y, static_cast<unsigned>(mo))))
         return std::nullopt;
     if (h > 23 || mi > 59 || s > 59) return std::nullopt;
-    const std::int64_t days = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
+    const std::int64_t days = engine::DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d));
     return days * kMillisPerDay + ((h * 60 + mi) * 60 + s) * 1000LL + ms;
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/core/CivilDate.h"
 #include "platform/core/TimeZoneInfo.h"
 
 namespace Tolvyn::Tourney::Connector {
@@ -9,20 +10,6 @@ namespace Tolvyn::Tourney::Connector {
 namespace {
 
 std::int64_t (*g_now)() = nullptr;
-
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-bool leap(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
 
 class Cursor {
 public:
@@ -64,8 +51,7 @@ std::optional<std::int64_t> ParseTimeToUtc(const std::string& text) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
     if (!c.digits(4, y) || !c.eat('-') || !c.digits(2, mo) || !c.eat('-') || !c.digits(2, d))
         return std::nullopt;
-    static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (mo < 1 || mo > 12 || d < 1 || d > monthDays[mo - 1] + (mo == 2 && leap(y) ? 1 : 0))
+    if (mo < 1 || mo > 12 || d < 1 || d > static_cast<int>(engine::DaysInMonth(y, static_cast<unsigned>(mo))))
         return std::nullopt;
     bool hasZone = false;
     int offset = 0;
@@ -98,7 +84,7 @@ std::optional<std::int64_t> ParseTimeToUtc(const std::string& text) {
         }
         if (!c.atEnd()) return std::nullopt;
     }
-    const std::int64_t wall = daysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + sec;
+    const std::int64_t wall = engine::DaysFromCivil(y, mo, d) * 86400 + h * 3600 + mi * 60 + sec;
     if (hasZone) return wall - offset;
     return engine::TimeZoneInfo::LocalToUtc(wall);
 }
