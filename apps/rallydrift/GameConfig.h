@@ -11,7 +11,8 @@
 struct GameConfig {
     std::string path;  // the file read; empty when there was none
     Tolvyn::Common::TolvynSettings tournament;
-    /// The file has a "tournament" section: it names the service to use.
+    /// The file's "tournament" section has a "host": it names the service to use. Without one the
+    /// game runs the service inside it, with the section's other values (log level, theme, player).
     bool namesTournamentService = false;
 };
 

@@ -1,6 +1,6 @@
 // rallydrift as a process: with no service configured it runs the reference service itself, in
 // its data directory, with credentials made on the first start and kept (mode 0600); a settings
-// file with a tournament section names the service instead; --print-state says which.
+// file whose tournament section has a host names the service instead; --print-state says which.
 
 #include <gtest/gtest.h>
 
@@ -89,6 +89,17 @@ TEST_F(GameServiceAppTest, AConfiguredServiceReplacesTheOneInsideTheGame) {
     EXPECT_EQ(state["tournament"]["host"], "127.0.0.1:9911");
     EXPECT_EQ(state["tournament"]["gameID"], "rally-test");
     EXPECT_FALSE(fs::exists(data / "tourney.sqlite")) << "no service of its own";
+}
+
+TEST_F(GameServiceAppTest, ASectionWithoutAHostKeepsTheServiceInsideTheGame) {
+    // A player who only sets the client's log level or name must not lose the tournaments.
+    const fs::path config = dir / "settings.json";
+    std::ofstream(config) << R"({"tournament": {"LogLevel": "None", "userName": "Ria"}})";
+    const nlohmann::json state = game("--config " + config.string());
+    EXPECT_EQ(state["tournament"]["service"], "embedded");
+    EXPECT_EQ(state["tournament"]["scheme"], "http");
+    EXPECT_EQ(state["tournament"]["config"], config.string());
+    EXPECT_TRUE(fs::exists(data / "tourney.sqlite"));
 }
 
 }  // namespace
