@@ -1,6 +1,6 @@
 // Layout schemas of the screens around a run: the details screen, the score screen, the friendly
 // sub-panels, the reward table and claim panel, the finished-tournaments screen, and the duel
-// matchmaking and duel result screens.
+// matchmaking and duel result screens, and the rows of the live leaderboard.
 #include "platform/core/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -9,6 +9,7 @@
 #include "platform/ui/Text.h"
 #include "tournament/connector/DuelResultPanel.h"
 #include "tournament/connector/MatchmakingPanel.h"
+#include "tournament/connector/RealtimeLeaderboard.h"
 #include "tournament/screens/DetailsPanelScript.h"
 #include "tournament/screens/FriendlyScreens.h"
 #include "tournament/screens/RewardScreens.h"
@@ -19,6 +20,7 @@ namespace Tolvyn::Tourney::UI::Layout {
 
 using Tolvyn::Tourney::Connector::DuelResultPanel;
 using Tolvyn::Tourney::Connector::MatchmakingPanel;
+using Tolvyn::Tourney::Connector::RealtimeLBitem;
 
 void DeclarePlaySchemas(SchemaRegistry& r) {
     Declare<ScoreDisplay>(r, "ScoreDisplay")
@@ -130,6 +132,13 @@ void DeclarePlaySchemas(SchemaRegistry& r) {
         .method("OnBackbuttonClick", &DetailsPanelScript::OnBackbuttonClick)
         .method("OnVideoWatched", &DetailsPanelScript::OnVideoWatched);
 
+    Declare<RealtimeLBitem>(r, "RealtimeLBitem")
+        .field("rankText", &RealtimeLBitem::rankText)
+        .field("username", &RealtimeLBitem::username)
+        .field("scoreText", &RealtimeLBitem::scoreText)
+        .field("background", &RealtimeLBitem::background)
+        .field("normalBG", &RealtimeLBitem::normalBG)
+        .field("myPlayerBG", &RealtimeLBitem::myPlayerBG);
     Declare<MatchmakingPanel>(r, "MatchmakingPanel")
         .field("title", &MatchmakingPanel::title)
         .field("coins", &MatchmakingPanel::coins)
