@@ -152,6 +152,9 @@ void DeclarePlaySchemas(SchemaRegistry& r) {
         .field("WaitingText", &DuelResultPanel::WaitingText)
         .field("resultContainer", &DuelResultPanel::resultContainer)
         .field("resultText", &DuelResultPanel::resultText)
+        .field("wonColour", &DuelResultPanel::wonColour)
+        .field("lostColour", &DuelResultPanel::lostColour)
+        .field("drawColour", &DuelResultPanel::drawColour)
         .method("PlayAgainClick", &DuelResultPanel::PlayAgainClick)
         .method("BackButtonClick", &DuelResultPanel::BackButtonClick);
 }
