@@ -112,7 +112,7 @@ private:
 };
 
 /// Makes the screen controller the connector's way to the screens and registers the screen
-/// resources: the layout files (RegisterScreenLayouts), then the built-in screens that have none.
+/// resources: the layout files (RegisterScreenLayouts), then those made in code.
 void InstallTourneyScreens();
 /// The folder of the screen layout files: share/rallydrift/ui of an installed game, else the
 /// sources' assets/ui.
@@ -120,7 +120,8 @@ std::string ScreenLayoutDir();
 /// Reads, checks and registers every layout file of `dir` (empty: ScreenLayoutDir()) by its
 /// resource path; a file with problems is logged as an error and left out.
 void RegisterScreenLayouts(const std::string& dir = {});
-/// Registers the screens' built-in resources for every theme path, where none is registered yet.
+/// Registers the resources made in code (the live leaderboard's canvas, the duel widget) where
+/// none is registered yet.
 void RegisterBuiltInScreens();
 
 }  // namespace Tolvyn::Tourney::UI
