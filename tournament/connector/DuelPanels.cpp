@@ -177,13 +177,19 @@ engine::Routine DuelResultPanel::showResult(std::shared_ptr<IApiSubmitDuelScore>
     }
     showWaiting("");
     const std::string& result = r->result()->resultDisplay();
-    if (equalsIgnoringCase(result, "lose"))
+    const engine::Color* colour = nullptr;
+    if (equalsIgnoringCase(result, "lose")) {
         banner = "YOU LOOSE";
-    else if (equalsIgnoringCase(result, "won"))
+        colour = &lostColour;
+    } else if (equalsIgnoringCase(result, "won")) {
         banner = "YOU WIN";
-    else if (equalsIgnoringCase(result, "draw"))
+        colour = &wonColour;
+    } else if (equalsIgnoringCase(result, "draw")) {
         banner = "DRAW";
+        colour = &drawColour;
+    }
     setText(resultText, banner);
+    if (resultText && colour) resultText->setColor(*colour);
     if (resultContainer) resultContainer->SetActive(!banner.empty());
     payPrize();
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "tournament/connector/Panels.h"
 #include "tournament/connector/ScoreData.h"
@@ -46,6 +47,10 @@ public:
     engine::Ref<engine::Text> WaitingText;
     engine::Ref<engine::GameObject> resultContainer;
     engine::Ref<engine::Text> resultText;
+    /// The banner's colour for each result.
+    engine::Color wonColour{0.231f, 0.820f, 0.435f, 1};  // #3BD16F
+    engine::Color lostColour{1.0f, 0.302f, 0.369f, 1};   // #FF4D5E
+    engine::Color drawColour{1.0f, 0.706f, 0.0f, 1};     // #FFB400
 
     void SetTournEyID(const PanelMetadata& metadata);
     void PlayAgainClick();

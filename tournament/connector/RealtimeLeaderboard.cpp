@@ -141,8 +141,26 @@ void RealtimeLeaderboard::takeOverlay() {
     }
 }
 
+void RealtimeLeaderboard::growRows(int wanted) {
+    if (!fullLb || static_cast<int>(rows.size()) >= wanted) return;
+    const engine::Prefab* prefab = engine::Resources::Load(kRowResource);
+    if (!prefab) return;
+    while (static_cast<int>(rows.size()) < wanted) {
+        engine::GameObject* go = engine::Instantiate(prefab, fullLb->transform());
+        RealtimeLBitem* row = go ? go->GetComponent<RealtimeLBitem>() : nullptr;
+        if (!row) {
+            if (go) engine::Destroy(go);
+            return;
+        }
+        go->setName("Row" + std::to_string(rows.size()));
+        rows.emplace_back(row);
+    }
+}
+
 void RealtimeLeaderboard::fillRows() {
     const int count = static_cast<int>(leaderboardDataList.size());
+    // The pool grows to what the window shows and is reused by every later update.
+    growRows(std::min(count, NoOfRecordsToShow > 0 ? NoOfRecordsToShow : kDefaultShownRows));
     const int shown =
         std::min<int>(static_cast<int>(rows.size()),
                       NoOfRecordsToShow > 0 ? NoOfRecordsToShow : static_cast<int>(rows.size()));
@@ -232,6 +250,8 @@ void RealtimeLBitem::SetRank(int r) {
 }
 
 namespace {
+/// The overlay's own canvas (drawn over the race, scaled to the orientation's reference size)
+/// with the board resource of the orientation under it.
 engine::GameObject* buildOverlay(engine::Transform* parent, bool landscape) {
     engine::GameObject* root =
         engine::UI::CreateCanvas(landscape ? "TolvynInGameCanvas_Landscape" : "TolvynInGameCanvas", 15);
@@ -241,56 +261,12 @@ engine::GameObject* buildOverlay(engine::Transform* parent, bool landscape) {
         scaler->setReferenceResolution(landscape ? engine::Vector2{1920, 1080} : engine::Vector2{1080, 1920});
         scaler->setMatchWidthOrHeight(0.5f);
     }
-    engine::GameObject* board = engine::UI::CreateObject("Board", engine::UI::RectOf(root));
-    engine::UI::RectOf(board)->setAnchors({0, 0}, {1, 1});
-    engine::UI::RectOf(board)->setSizeDelta({0, 0});
-    engine::GameObject* panel = engine::UI::CreateObject("Panel", engine::UI::RectOf(board));
-    auto* prt = engine::UI::RectOf(panel);
-    // Top left, under the race timer; wider in landscape.
-    prt->setAnchors({0, 1}, {0, 1});
-    prt->setPivot({0, 1});
-    const float width = landscape ? 520 : 460;
-    prt->setAnchoredPosition({32, landscape ? -160.0f : -260.0f});
-    prt->setSizeDelta({width, 4 * 76});
-    panel->AddComponent<engine::CanvasGroup>();
-    auto text = [](engine::GameObject* parent, const char* name, const engine::Vector2& pos,
-                   const engine::Vector2& size, int fontSize, engine::TextAnchor align) {
-        engine::GameObject* go = engine::UI::CreateObject(name, engine::UI::RectOf(parent));
-        auto* rt = engine::UI::RectOf(go);
-        rt->setAnchoredPosition(pos);
-        rt->setSizeDelta(size);
-        auto* t = go->AddComponent<engine::Text>();
-        t->setFontSize(fontSize);
-        t->setAlignment(align);
-        t->setColor(engine::Color{0.96f, 0.97f, 1, 1});
-        return t;
-    };
-    engine::GameObject* full = engine::UI::CreateObject("Full", prt);
-    engine::UI::RectOf(full)->setAnchors({0, 1}, {1, 1});
-    engine::UI::RectOf(full)->setPivot({0.5f, 1});
-    engine::UI::RectOf(full)->setSizeDelta({0, 4 * 76});
-    for (int i = 0; i < 4; ++i) {
-        engine::GameObject* row =
-            engine::UI::CreateObject("Row" + std::to_string(i), engine::UI::RectOf(full));
-        auto* rt = engine::UI::RectOf(row);
-        rt->setAnchors({0, 1}, {1, 1});
-        rt->setPivot({0.5f, 1});
-        rt->setSizeDelta({0, 64});
-        auto* item = row->AddComponent<RealtimeLBitem>();
-        item->background = row->AddComponent<engine::Image>();
-        item->background->setColor(item->normalBG);
-        item->rankText =
-            text(row, "Rank", {-width / 2 + 44, 0}, {64, 56}, 30, engine::TextAnchor::MiddleCenter);
-        item->username = text(row, "Name", {-20, 0}, {width - 240, 56}, 26, engine::TextAnchor::MiddleLeft);
-        item->scoreText =
-            text(row, "Score", {width / 2 - 70, 0}, {120, 56}, 28, engine::TextAnchor::MiddleRight);
-    }
-    engine::GameObject* one = engine::UI::CreateObject("OneLine", prt);
-    engine::UI::RectOf(one)->setAnchors({0, 1}, {1, 1});
-    engine::UI::RectOf(one)->setPivot({0.5f, 1});
-    engine::UI::RectOf(one)->setSizeDelta({0, 64});
-    one->AddComponent<engine::Image>()->setColor(engine::Color{0.11f, 0.13f, 0.2f, 0.85f});
-    text(one, "Text", {0, 0}, {width - 32, 56}, 28, engine::TextAnchor::MiddleCenter);
+    const char* board =
+        landscape ? RealtimeLeaderboard::kLandscapeBoardResource : RealtimeLeaderboard::kBoardResource;
+    if (const engine::Prefab* prefab = engine::Resources::Load(board))
+        engine::Instantiate(prefab, root->transform());
+    else
+        Debug::LogError(std::string("The live leaderboard resource \"") + board + "\" is missing");
     return root;
 }
 }  // namespace

@@ -3,7 +3,9 @@
 // player's own entry, which moves up and down as the game reports the running score. This class
 // keeps the entries, their order and ranks and the one-line text; the overlay that shows them is
 // built from the resource "TolvynInGameCanvas" (or "TolvynInGameCanvas_Landscape") when that
-// resource is registered. One shared instance; game thread only.
+// resource is registered: by default a canvas holding the board resource of the orientation,
+// whose full list takes its rows from the row resource. The rows are a pool: made once, when the
+// board starts, and refilled on every update. One shared instance; game thread only.
 
 #include <cstdint>
 #include <string>
@@ -47,6 +49,12 @@ public:
 class RealtimeLeaderboard : public engine::SingletonHolder<RealtimeLeaderboard> {
 public:
     static constexpr const char* FullTypeName = "Tolvyn.Tourney.Connector.RealtimeLeaderboard";
+    /// The board under the default overlay's canvas, by orientation, and one row of its full list.
+    static constexpr const char* kBoardResource = "TolvynInGameCanvas/Board";
+    static constexpr const char* kLandscapeBoardResource = "TolvynInGameCanvas_Landscape/Board";
+    static constexpr const char* kRowResource = "TolvynInGameCanvas/Row";
+    /// Rows shown when the game asks for no number.
+    static constexpr int kDefaultShownRows = 4;
 
     engine::Ref<engine::GameObject> InGameTolvynCanvas;
     std::vector<leaderBoardData> leaderboardDataList;
@@ -99,7 +107,8 @@ public:
     void DisableRealtimeLbGameobject();
     bool initialized() const { return initialized_; }
 
-    /// Registers the built-in overlays for both orientations where none is registered.
+    /// Registers the default overlays (a canvas with the board resource) for both orientations
+    /// where none is registered.
     static void RegisterDefaultResources();
 
 private:
@@ -107,6 +116,8 @@ private:
     void showRank();
     void takeOverlay();
     void fillRows();
+    /// Adds rows from the row resource to the full list until it has `wanted`.
+    void growRows(int wanted);
     void placeRows();
     void startShownPhase();
     bool initialized_ = false;

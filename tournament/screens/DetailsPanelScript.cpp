@@ -17,7 +17,6 @@
 #include "tournament/screens/CompTourneyItem.h"
 #include "tournament/screens/FriendlyScreens.h"
 #include "tournament/screens/RewardScreens.h"
-#include "tournament/screens/ScreenKit.h"
 #include "tournament/screens/ScreenRequest.h"
 #include "tournament/screens/ScreenText.h"
 #include "tournament/screens/SubmitScore.h"
@@ -29,7 +28,6 @@ namespace Tolvyn::Tourney::UI {
 using Tolvyn::Common::Debug;
 using namespace Tolvyn::Tourney::Connector;
 using namespace Tolvyn::Tourney::Data;
-namespace kit = ScreenKit;
 
 namespace {
 void show(const engine::Ref<engine::GameObject>& go, bool on) {
@@ -273,15 +271,16 @@ void DetailsPanelScript::OnPlayJoinClaimBtnCLick() {
             if (PlayJoinWatch) PlayJoinWatch->setInteractable(false);
             StartCoroutine(playAfterAnimation("free"));
         } else {
-            ui.SetTourneyNoMoneyDialogue("YOU HAVE EXHAUSTED THE ATTEMPTS. PLEASE PLAY ANOTHER TOURNAMENT",
-                                         "OKAY", "OUT OF ATTEMPTS", false);
+            ui.SetTourneyNoMoneyDialogue(true, NoMoneyNotice::OutOfAttempts(Panels::TourneyPanel), false);
         }
         return;
     }
     const std::int64_t* b = UserDataContainer::Instance().userMoney.find(d.Currency);
     if ((b ? *b : 0) < d.EntryFee) {
         if (PlayJoinWatch) PlayJoinWatch->setInteractable(true);
-        ui.ShowPanel(Panels::DialoguePanel, prevPanel, {{"NoMoney", "NoMoney"}});
+        const std::string name = UserDataContainer::Instance().GetCurrencyName(d.Currency);
+        ui.SetTourneyNoMoneyDialogue(
+            true, NoMoneyNotice::NotEnoughMoney(d.EntryFee, b ? *b : 0, name, TourneyId, prevPanel), false);
         return;
     }
     loading(true);
@@ -402,148 +401,6 @@ void DetailsPanelScript::UpdateMoneyOnUI(bool rewardClaimed) {
 
 void DetailsPanelScript::OnBackbuttonClick() {
     UIPanelController::Instance().ShowPanel(prevPanel, Panels::None, {}, false, friendlyCompleted);
-}
-
-// ---- built-in layout -------------------------------------------------------------------------
-
-namespace {
-
-/// Anchors an object to the top centre (y counts down from the top edge) or, with
-/// `bottom`, to the bottom centre.
-template <class T>
-T* at(T* c, float x, float y, bool bottom = false) {
-    auto* rt = engine::UI::RectOf(c->gameObject());
-    rt->setAnchors({0.5f, bottom ? 0.0f : 1.0f}, {0.5f, bottom ? 0.0f : 1.0f});
-    rt->setAnchoredPosition({x, y});
-    return c;
-}
-engine::GameObject* at(engine::GameObject* go, float x, float y, bool bottom = false) {
-    auto* rt = engine::UI::RectOf(go);
-    rt->setAnchors({0.5f, bottom ? 0.0f : 1.0f}, {0.5f, bottom ? 0.0f : 1.0f});
-    rt->setAnchoredPosition({x, y});
-    return go;
-}
-
-/// Portrait: one column. Landscape: facts and rewards on the left, the leaderboard on the right.
-engine::GameObject* buildDetails(engine::Transform* parent, bool landscape) {
-    engine::GameObject* root = engine::UI::CreateObject("DetailsScreen", parent);
-    engine::UI::RectOf(root)->setAnchors({0, 0}, {1, 1});
-    engine::UI::RectOf(root)->setSizeDelta({0, 0});
-    root->AddComponent<engine::Image>()->setColor(kit::Background());
-    auto* s = root->AddComponent<DetailsPanelScript>();
-    engine::Ref<DetailsPanelScript> ref(s);
-    const float left = landscape ? -460 : 0;   // the facts' column
-    const float right = landscape ? 460 : 0;   // the leaderboard's column
-    const float half = landscape ? 960 : 540;  // half the reference width
-    s->HeaderText = at(kit::Label("Header", root, "", {0, 0}, {1200, 72}, 56, true), 0, -70);
-    s->DescText = at(kit::Label("Desc", root, "", {0, 0}, {1000, 48}, 28), 0, -130);
-    s->DescText->setColor(kit::Muted());
-    s->UserMoney = at(kit::Label("Balance", root, "", {0, 0}, {260, 56}, 36, true), half - 170, -60);
-    s->UserMoney->setColor(kit::Accent());
-    s->subtractMoneyText = at(kit::Label("Minus", root, "", {0, 0}, {260, 48}, 30, true), half - 170, -110);
-    s->subtractMoneyText->setColor(kit::Live());
-    s->subtractMoneyText->gameObject()->SetActive(false);
-    s->EndTimeText = at(kit::Label("EndTime", root, "", {0, 0}, {440, 48}, 28), left - 220, -200);
-    s->BestScore = at(kit::Label("BestScore", root, "", {0, 0}, {440, 48}, 28, true), left + 220, -200);
-    auto group = [&](const char* name, const char* part, const char* caption, float x,
-                     engine::Ref<engine::Text>& value) {
-        engine::GameObject* g =
-            at(kit::Picture(name, root, kit::Panel(), {0, 0}, {280, 130})->gameObject(), x, -310);
-        kit::Label("Caption", g, caption, {0, 34}, {260, 40}, 24)->setColor(kit::Muted());
-        value = kit::Label(part, g, "", {0, -20}, {260, 56}, 40, true);
-        return g;
-    };
-    s->Position = group("Position", "Rank", "RANK", left - 310, s->RankDisplay);
-    s->EntryFee = group("EntryFee", "Amount", "ENTRY", left - 310, s->EntryAmount);
-    s->Attempts = group("Attempts", "Count", "ATTEMPTS", left, s->AttemptCount);
-    s->Rewards = group("Rewards", "Amount", "REWARD", left + 310, s->RewardAmount);
-    engine::GameObject* table = at(kit::Box("RewardTable", root, {0, 0}, {900, 300}), left, -400);
-    engine::UI::RectOf(table)->setPivot({0.5f, 1});
-    auto* rewards = table->AddComponent<RewarDetail>();
-    rewards->theList = table;
-    s->rewardDetail = rewards;
-    s->rewardParent = table;
-    // The invite panel of the friendly layout, in place of the reward table.
-    if (const engine::Prefab* p =
-            engine::Resources::Load(UIPanelController::ThemePath(FriendlyPanel::kResource))) {
-        engine::GameObject* friendly = engine::Instantiate(p, root->transform());
-        if (auto* panel = friendly->GetComponent<FriendlyPanel>(); panel && panel->invitePanel) {
-            s->InvitePanel = panel->invitePanel;
-            panel->invitePanel->transform()->SetParent(root->transform(), false);
-            panel->invitePanel->gameObject()->setName("Invite");
-        }
-        friendly->SetActive(false);
-        engine::Destroy(friendly);
-    }
-    const float lbTop = landscape ? -270 : -760;
-    kit::Label("LeaderboardTitle",
-               at(kit::Box("LeaderboardHead", root, {0, 0}, {900, 64}), right, lbTop + 50), "LEADERBOARD",
-               {-250, 0}, {400, 56}, 30, true);
-    s->theList = at(kit::Box("Leaderboard", root, {0, 0}, {900, 600}), right, lbTop - 20);
-    engine::UI::RectOf(s->theList.get())->setPivot({0.5f, 1});
-    engine::Text* none =
-        at(kit::Label("NoLeaderboard", root, "Join to see the leaderboard", {0, 0}, {900, 56}, 30), right,
-           lbTop - 120);
-    none->setColor(kit::Muted());
-    s->NoLBText = none;
-    engine::GameObject* lbLoading = at(kit::Box("LbLoading", root, {0, 0}, {900, 56}), right, lbTop - 120);
-    kit::Label("Text", lbLoading, "Loading", {0, 0}, {300, 56}, 30);
-    lbLoading->SetActive(false);
-    s->LbLoadingPanel = lbLoading;
-    engine::Button* refresh =
-        at(kit::PillButton("Refresh", root, "Refresh", {0, 0}, {220, 72}, false), right + 340, lbTop + 50);
-    kit::Label("Spinner", refresh->gameObject(), "...", {0, 0}, {200, 60}, 30, true)
-        ->gameObject()
-        ->SetActive(false);
-    // The spinner is the first child.
-    refresh->transform()->children().back()->SetSiblingIndex(0);
-    s->LBrefreshButton = refresh;
-    refresh->onClick().Subscribe([ref] {
-        if (ref) ref->RefreshLeaderboard();
-    });
-    engine::Button* main = at(kit::PillButton("Main", root, "Join", {0, 0}, {420, 110}), 200, 100, true);
-    s->PlayJoinWatch = main;
-    s->ButtonName = kit::CaptionOf(main->gameObject());
-    engine::Image* ad = kit::Picture("WatchAd", main->gameObject(), kit::Live(), {-170, 0}, {48, 48});
-    ad->gameObject()->SetActive(false);
-    s->watchAdIcon = ad->gameObject();
-    main->onClick().Subscribe([ref] {
-        if (ref) ref->OnPlayJoinClaimBtnCLick();
-    });
-    at(kit::PillButton("Back", root, "Back", {0, 0}, {300, 110}, false), -260, 100, true)
-        ->onClick()
-        .Subscribe([ref] {
-            if (ref) ref->OnBackbuttonClick();
-        });
-    engine::Text* party = kit::Label("Celebration", root, "REWARD CLAIMED!", {0, 0}, {900, 96}, 56, true);
-    party->setColor(kit::Live());
-    party->gameObject()->SetActive(false);
-    s->celebrations = party->gameObject();
-    engine::GameObject* full = kit::Fill("Loading", root);
-    full->AddComponent<engine::Image>()->setColor(engine::Color{0, 0, 0, 0.5f});
-    kit::Label("Text", full, "Loading", {0, 0}, {400, 64}, 40, true);
-    full->SetActive(false);
-    s->FullLoadingPanel = full;
-    if (const engine::Prefab* p =
-            engine::Resources::Load(UIPanelController::ThemePath(ClaimRewardPanel::kResource))) {
-        engine::GameObject* claim = engine::Instantiate(p, root->transform());
-        claim->SetActive(false);
-        s->ClaimPanel = claim->GetComponent<ClaimRewardPanel>();
-    }
-    return root;
-}
-
-}  // namespace
-
-void RegisterDetailsScreen() {
-    const std::string name = DetailsPanelScript::kResource;
-    for (const char* theme : {"Theme/Portrait/", "TolvynArenaUI/"})
-        if (!engine::Resources::Load(theme + name))
-            engine::Resources::RegisterPrefab(theme + name,
-                                              [](engine::Transform* p) { return buildDetails(p, false); });
-    if (!engine::Resources::Load("Theme/Landscape/" + name))
-        engine::Resources::RegisterPrefab("Theme/Landscape/" + name,
-                                          [](engine::Transform* p) { return buildDetails(p, true); });
 }
 
 }  // namespace Tolvyn::Tourney::UI

@@ -92,7 +92,4 @@ private:
     void loading(bool on);
 };
 
-/// The built-in layout of "DetailsScreen", registered for every theme where none is.
-void RegisterDetailsScreen();
-
 }  // namespace Tolvyn::Tourney::UI

@@ -17,7 +17,6 @@
 #include "tournament/client/Debug.h"
 #include "tournament/client/TourneyRecords.h"
 #include "tournament/connector/CommunicationController.h"
-#include "tournament/screens/ScreenKit.h"
 #include "tournament/screens/ScreenRequest.h"
 #include "tournament/screens/ScreenText.h"
 #include "tournament/screens/UIPanelController.h"
@@ -27,7 +26,6 @@ namespace Tolvyn::Tourney::UI {
 using Tolvyn::Common::Debug;
 using Tolvyn::Tourney::Connector::CommunicationController;
 using namespace Tolvyn::Tourney::Data;
-namespace kit = ScreenKit;
 
 namespace {
 bool blank(const std::string& s) {
@@ -187,139 +185,6 @@ void FriendlyPanel::OnInviteBtnClicked(const std::string& code) {
     FriendlyItems(false);
     setActive(invitePanel.get(), true);
     if (invitePanel) invitePanel->SetCode(code);
-}
-
-// ---- built-in layout -------------------------------------------------------------------------
-
-namespace {
-
-template <class F>
-engine::Button* button(const char* name, engine::GameObject* parent, const char* caption,
-                       const engine::Vector2& pos, const engine::Vector2& size, bool primary, F f) {
-    engine::Button* b = kit::PillButton(name, parent, caption, pos, size, primary);
-    b->onClick().Subscribe(f);
-    return b;
-}
-
-engine::InputField* field(const char* name, engine::GameObject* parent, const char* hint,
-                          const engine::Vector2& pos) {
-    engine::Image* face = kit::Picture(name, parent, kit::PanelRaised(), pos, {760, 96});
-    auto* input = face->gameObject()->AddComponent<engine::InputField>();
-    engine::Text* text = kit::Label("Text", face->gameObject(), "", {0, 0}, {720, 80}, 36);
-    engine::Text* placeholder = kit::Label("Placeholder", face->gameObject(), hint, {0, 0}, {720, 80}, 36);
-    placeholder->setColor(kit::Muted());
-    input->setTextComponent(text);
-    input->setPlaceholder(placeholder);
-    return input;
-}
-
-engine::Slider* slider(const char* name, engine::GameObject* parent, const engine::Vector2& pos, float min,
-                       float max) {
-    engine::Image* track = kit::Picture(name, parent, kit::PanelRaised(), pos, {560, 24});
-    auto* s = track->gameObject()->AddComponent<engine::Slider>();
-    s->setMinValue(min);
-    s->setMaxValue(max);
-    s->setWholeNumbers(true);
-    s->setValue(min);
-    return s;
-}
-
-engine::GameObject* dialogBox(const char* name, engine::GameObject* parent, const engine::Vector2& size) {
-    engine::GameObject* root = kit::Fill(name, parent);
-    root->AddComponent<engine::Image>()->setColor(engine::Color{0, 0, 0, 0.6f});
-    kit::Picture("Box", root, kit::Panel(), {0, 0}, size);
-    return root;
-}
-
-engine::GameObject* buildFriendlyPanel(engine::Transform* parent) {
-    engine::GameObject* root = engine::UI::CreateObject("FriendlyPanel", parent);
-    engine::UI::RectOf(root)->setAnchors({0, 0}, {1, 1});
-    engine::UI::RectOf(root)->setSizeDelta({0, 0});
-    auto* panel = root->AddComponent<FriendlyPanel>();
-    engine::Ref<FriendlyPanel> ref(panel);
-    button("Create", root, "Create", {-200, -440}, {340, 96}, true, [ref] {
-        if (ref) ref->OnCreateBtnClicked();
-    });
-    button("Join", root, "Join by Code", {200, -440}, {340, 96}, false, [ref] {
-        if (ref) ref->OnJoinBtnClicked();
-    });
-
-    // Create.
-    engine::GameObject* create = dialogBox("CreatePanel", root, {1000, 800});
-    create->SetActive(false);
-    auto* c = create->AddComponent<CreateFriendly>();
-    engine::Ref<CreateFriendly> cref(c);
-    kit::Label("Title", create, "Create a Friendly Tournament", {0, 320}, {900, 64}, 40, true);
-    c->nameInput = field("Name", create, "Tournament name", {0, 200});
-    c->nameInput->setCharacterLimit(40);
-    c->nameInput->onValueChanged().Subscribe([cref](const std::string&) {
-        if (cref) cref->OnNameChanged();
-    });
-    kit::Label("AttemptsLabel", create, "Attempts", {-330, 80}, {240, 48}, 30);
-    c->attemptsInput = slider("Attempts", create, {40, 80}, 1, 10);
-    c->attemptsValueText = kit::Label("AttemptsValue", create, "1", {390, 80}, {160, 48}, 30, true);
-    c->attemptsInput->onValueChanged().Subscribe([cref](float) {
-        if (cref) cref->OnAttemptValueChnaged();
-    });
-    kit::Label("DurationLabel", create, "Duration", {-330, -40}, {240, 48}, 30);
-    c->durationInput = slider("Duration", create, {40, -40}, 1, static_cast<float>(c->durationInHrs.size()));
-    c->durationValueText = kit::Label("DurationValue", create, "", {390, -40}, {160, 48}, 30, true);
-    c->durationInput->onValueChanged().Subscribe([cref](float) {
-        if (cref) cref->OnDurationValueChanged();
-    });
-    c->CreateButton = button("CreateButton", create, "Create", {-200, -280}, {340, 96}, true, [cref] {
-        if (cref) cref->OnCreateBtnClicked();
-    });
-    c->CloseButton = button("CloseButton", create, "Close", {200, -280}, {340, 96}, false, [cref] {
-        if (cref) cref->CloseCreatePanel();
-    });
-    panel->createPanel = c;
-
-    // Join.
-    engine::GameObject* join = dialogBox("JoinPanel", root, {1000, 560});
-    join->SetActive(false);
-    auto* j = join->AddComponent<JoinFriendly>();
-    engine::Ref<JoinFriendly> jref(j);
-    kit::Label("Title", join, "Join by Code", {0, 200}, {900, 64}, 40, true);
-    j->codeInput = field("Code", join, "Code", {0, 60});
-    button("JoinButton", join, "Join", {-200, -160}, {340, 96}, true, [jref] {
-        if (jref) jref->OnJoinBtnClicked();
-    });
-    button("CloseButton", join, "Close", {200, -160}, {340, 96}, false, [jref] {
-        if (jref) jref->CloseJoinPanel();
-    });
-    panel->joinPanel = j;
-
-    // Invite.
-    engine::GameObject* invite = dialogBox("InvitePanel", root, {1000, 560});
-    invite->SetActive(false);
-    auto* inv = invite->AddComponent<InviteFriendly>();
-    engine::Ref<InviteFriendly> iref(inv);
-    engine::GameObject* main = kit::Box("Main", invite, {0, 40}, {900, 360});
-    kit::Label("Title", main, "Invite your friends with this code", {0, 150}, {900, 64}, 36, true);
-    inv->codeText = kit::Label("Code", main, "", {0, 40}, {700, 96}, 56, true);
-    inv->codeText->setColor(kit::Accent());
-    button("Copy", main, "Copy", {-200, -100}, {340, 96}, true, [iref] {
-        if (iref) iref->OnCopyBtnClicked();
-    });
-    button("Share", main, "Share", {200, -100}, {340, 96}, false, [iref] {
-        if (iref) iref->OnShareBtnClicked();
-    });
-    engine::Text* ended = kit::Label("Ended", invite, "This tournament has ended.", {0, 40}, {900, 64}, 36);
-    ended->gameObject()->SetActive(false);
-    inv->mainContent = main;
-    inv->endedContent = ended->gameObject();
-    button("CloseButton", invite, "Close", {0, -200}, {340, 96}, false, [iref] {
-        if (iref) iref->CloseInvitePanel();
-    });
-    panel->invitePanel = inv;
-    return root;
-}
-
-}  // namespace
-
-void RegisterFriendlyScreens() {
-    RegisterForEveryTheme(FriendlyPanel::kResource, &buildFriendlyPanel);
 }
 
 }  // namespace Tolvyn::Tourney::UI

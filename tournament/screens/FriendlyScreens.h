@@ -3,7 +3,7 @@
 // duration), join by code, and invite (shows a tournament's code and copies it). Every finished
 // action and every close rebuilds the lobby on the Friendly tab, so the list shows fresh data.
 //
-// Built-in layout (resource "FriendlyPanel", stable object names):
+// Layout (resource "FriendlyPanel", assets/ui; stable object names):
 //   FriendlyPanel/{Create, Join}                                  (buttons that open the panels)
 //   FriendlyPanel/CreatePanel/{Name, Attempts, AttemptsValue, Duration, DurationValue,
 //                              CreateButton, CloseButton}
@@ -89,7 +89,5 @@ public:
 
 /// Rebuilds the lobby on the Friendly tab (how every friendly sub-panel closes).
 void ReopenFriendlyTab(engine::Component* panel);
-/// The built-in layout of "FriendlyPanel", registered for every theme where none is.
-void RegisterFriendlyScreens();
 
 }  // namespace Tolvyn::Tourney::UI

@@ -60,19 +60,44 @@ void NoMoneyPopUp::SetUIData(const std::string& msg, const std::string& BtnTxt, 
     PreviousPanel = prev;
 }
 
+void NoMoneyPopUp::SetUIData(const NoMoneyNotice& n) {
+    SetUIData(n.msg, n.BtnTxt, n.isBuyBtn, n.isClosebtn, n.OnBtnClick, n.StoreAmt, n.currKey, n.tourneyId,
+              n.prev, n.headerMsg, n.outOfAttempts);
+}
+
+NoMoneyNotice NoMoneyNotice::NotEnoughMoney(std::int64_t fee, std::int64_t balance,
+                                            const std::string& currencyName, const std::string& tourneyId,
+                                            Panels prev) {
+    const UIPanelController& ui = UIPanelController::Instance();
+    NoMoneyNotice n;
+    n.msg = ui.Message("OutOfCurrencyMessage", NoMoneyPopUp::kOutOfCurrencyMessage);
+    n.BtnTxt = ui.Message("OutOfCurrencyButton", NoMoneyPopUp::kOutOfCurrencyButton);
+    n.headerMsg = ui.Message("OutOfCurrencyTitle", NoMoneyPopUp::kOutOfCurrencyTitle);
+    n.StoreAmt = static_cast<int>(std::clamp<std::int64_t>(fee - balance, 0, INT_MAX));
+    n.currKey = currencyName;
+    n.tourneyId = tourneyId;
+    n.prev = prev;
+    return n;
+}
+
+NoMoneyNotice NoMoneyNotice::OutOfAttempts(Panels prev) {
+    NoMoneyNotice n;
+    n.msg = NoMoneyPopUp::kOutOfAttemptsMessage;
+    n.BtnTxt = NoMoneyPopUp::kOutOfAttemptsButton;
+    n.headerMsg = NoMoneyPopUp::kOutOfAttemptsTitle;
+    n.isClosebtn = false;
+    n.prev = prev;
+    n.outOfAttempts = true;
+    return n;
+}
+
 void NoMoneyPopUp::SetNotEnoughMoney(std::int64_t fee, std::int64_t balance, const std::string& currencyName,
                                      const std::string& tourneyId, Panels prev) {
-    const UIPanelController& ui = UIPanelController::Instance();
-    const std::int64_t missing = std::clamp<std::int64_t>(fee - balance, 0, INT_MAX);
-    SetUIData(ui.Message("OutOfCurrencyMessage", kOutOfCurrencyMessage),
-              ui.Message("OutOfCurrencyButton", kOutOfCurrencyButton), true, true, nullptr,
-              static_cast<int>(missing), currencyName, tourneyId, prev,
-              ui.Message("OutOfCurrencyTitle", kOutOfCurrencyTitle), false);
+    SetUIData(NoMoneyNotice::NotEnoughMoney(fee, balance, currencyName, tourneyId, prev));
 }
 
 void NoMoneyPopUp::SetOutOfAttempts(Panels prev) {
-    SetUIData(kOutOfAttemptsMessage, kOutOfAttemptsButton, true, false, nullptr, 0, "", "", prev,
-              kOutOfAttemptsTitle, true);
+    SetUIData(NoMoneyNotice::OutOfAttempts(prev));
 }
 
 void NoMoneyPopUp::OnBuyBtnClick() {

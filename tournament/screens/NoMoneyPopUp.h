@@ -24,6 +24,30 @@ namespace Tolvyn::Tourney::UI {
 
 using Tolvyn::Tourney::Connector::Panels;
 
+/// What the pop-up shows and does, in the order of `NoMoneyPopUp::SetUIData`.
+struct NoMoneyNotice {
+    std::string msg;
+    std::string BtnTxt;
+    bool isBuyBtn = true;
+    bool isClosebtn = true;
+    std::function<void()> OnBtnClick;
+    int StoreAmt = 0;
+    std::string currKey;
+    std::string tourneyId;
+    Panels prev = Panels::None;
+    std::string headerMsg;
+    bool outOfAttempts = false;
+
+    /// The balance is below the entry fee: the texts of the message file (or the built-in ones),
+    /// buy and close shown, the missing amount (fee - balance, never below 0) for the store in the
+    /// currency's display name (empty when the currency is not known).
+    static NoMoneyNotice NotEnoughMoney(std::int64_t fee, std::int64_t balance,
+                                        const std::string& currencyName, const std::string& tourneyId,
+                                        Panels prev);
+    /// Every attempt of the tournament is used: one "OKAY" button back to `prev`, no close button.
+    static NoMoneyNotice OutOfAttempts(Panels prev);
+};
+
 class NoMoneyPopUp : public engine::Component {
 public:
     /// The look each activation starts from.
@@ -57,11 +81,12 @@ public:
                    std::function<void()> OnBtnClick, int StoreAmt, const std::string& currKey,
                    const std::string& _tID, Panels prev, const std::string& headerMsg, bool outOfAttempts);
 
-    /// The balance is below the entry fee: the missing amount (fee - balance) goes to the store
-    /// in the currency's display name (empty when the currency is not known).
+    void SetUIData(const NoMoneyNotice& notice);
+
+    /// SetUIData with NoMoneyNotice::NotEnoughMoney.
     void SetNotEnoughMoney(std::int64_t fee, std::int64_t balance, const std::string& currencyName,
                            const std::string& tourneyId, Panels prev);
-    /// Every attempt of the tournament is used: one "OKAY" button back to `prev`.
+    /// SetUIData with NoMoneyNotice::OutOfAttempts.
     void SetOutOfAttempts(Panels prev);
 
     void OnBuyBtnClick();

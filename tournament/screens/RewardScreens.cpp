@@ -1,5 +1,7 @@
 #include "tournament/screens/RewardScreens.h"
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/ui/Button.h"
@@ -12,7 +14,6 @@
 #include "tournament/connector/ArenaSDKEvent.h"
 #include "tournament/connector/CommunicationController.h"
 #include "tournament/connector/UserDataContainer.h"
-#include "tournament/screens/ScreenKit.h"
 #include "tournament/screens/ScreenRequest.h"
 #include "tournament/screens/ScreenText.h"
 #include "tournament/screens/UIPanelController.h"
@@ -22,7 +23,6 @@ namespace Tolvyn::Tourney::UI {
 using Tolvyn::Common::Debug;
 using namespace Tolvyn::Tourney::Connector;
 using namespace Tolvyn::Tourney::Data;
-namespace kit = ScreenKit;
 
 namespace {
 void clearChildren(engine::GameObject* list) {
@@ -52,7 +52,16 @@ RewardItem* MakeRewardRow(engine::GameObject* parent, int index) {
 
 CompTourneyItem* MakeCompletedCard(engine::GameObject* parent, int index) {
     CompTourneyItem* row = makeRow<CompTourneyItem>(CompTourneyItem::kResource, parent, index);
-    if (row) engine::UI::RectOf(row->gameObject())->setAnchoredPosition({0, -236.0f * (index + 0.5f)});
+    if (!row) return nullptr;
+    // The cards (anchored top-left) fill the list row by row, as many side by side as fit.
+    constexpr float kGap = 16;
+    engine::RectTransform* card = engine::UI::RectOf(row->gameObject());
+    const engine::Vector2 size = card->sizeDelta();
+    const float width = engine::UI::RectOf(parent)->rect().width;
+    const int columns = std::max(1, static_cast<int>((width + kGap) / (size.x + kGap)));
+    const float x = static_cast<float>(index % columns) * (size.x + kGap);
+    const float y = -static_cast<float>(index / columns) * (size.y + kGap);
+    card->setAnchoredPosition({x, y});
     return row;
 }
 
@@ -173,106 +182,6 @@ void CompletedTourney::OnBackBtnClick() {
     if (RewardPanel) RewardPanel->gameObject()->SetActive(false);
     UIPanelController::Instance().ShowPanel(Panels::None, Panels::None, {});
     ArenaSDKEvent::Instance().FireOnBackToLobby();
-}
-
-// ---- built-in layouts ------------------------------------------------------------------------
-
-namespace {
-
-engine::GameObject* buildRewardItem(engine::Transform* parent) {
-    engine::GameObject* root = engine::UI::CreateObject("RewardItem", parent);
-    engine::UI::RectOf(root)->setAnchors({0.5f, 1}, {0.5f, 1});
-    engine::UI::RectOf(root)->setSizeDelta({860, 64});
-    auto* item = root->AddComponent<RewardItem>();
-    item->position = kit::Label("Position", root, "", {-200, 0}, {420, 56}, 30);
-    item->reward = kit::Label("Reward", root, "", {230, 0}, {360, 56}, 30, true);
-    item->reward->setColor(kit::Accent());
-    item->divider = kit::Picture("Divider", root, kit::Muted(), {0, -33}, {820, 2})->gameObject();
-    return root;
-}
-
-engine::GameObject* buildClaimPanel(engine::Transform* parent) {
-    engine::GameObject* root = engine::UI::CreateObject("ClaimRewardPanel", parent);
-    engine::UI::RectOf(root)->setAnchors({0, 0}, {1, 1});
-    engine::UI::RectOf(root)->setSizeDelta({0, 0});
-    root->AddComponent<engine::Image>()->setColor(engine::Color{0, 0, 0, 0.6f});
-    auto* panel = root->AddComponent<ClaimRewardPanel>();
-    engine::Image* box = kit::Picture("Box", root, kit::Panel(), {0, 0}, {900, 520});
-    panel->BGimage = box;
-    panel->HeaderText = kit::Label("Header", box->gameObject(), "ALERT", {0, 180}, {800, 64}, 40, true);
-    panel->rewardText = kit::Label("Reward", box->gameObject(), "", {0, 20}, {800, 200}, 30);
-    engine::Button* ok = kit::PillButton("Button", box->gameObject(), "OKAY", {0, -180}, {340, 96});
-    panel->ButtonText = kit::CaptionOf(ok->gameObject());
-    engine::Ref<ClaimRewardPanel> ref(panel);
-    ok->onClick().Subscribe([ref] {
-        if (ref) ref->OnClosebuttonClick();
-    });
-    return root;
-}
-
-engine::GameObject* buildCompletedCard(engine::Transform* parent) {
-    engine::Image* bg = kit::Picture("CompTItem", nullptr, kit::Panel(), {0, 0}, {1000, 220});
-    engine::GameObject* root = bg->gameObject();
-    if (parent) root->transform()->SetParent(parent, false);
-    engine::UI::RectOf(root)->setAnchors({0.5f, 1}, {0.5f, 1});
-    auto* card = root->AddComponent<CompTourneyItem>();
-    card->TourneyName = kit::Label("Name", root, "", {-180, 70}, {600, 56}, 40, true);
-    card->TDesc = kit::Label("Desc", root, "", {-180, -10}, {600, 96}, 24);
-    card->TDesc->setColor(kit::Muted());
-    card->PlayerPositionDetail = kit::Label("PlayerPosition", root, "", {300, 70}, {300, 56}, 30, true);
-    card->Reward = kit::Label("Reward", root, "", {300, 20}, {300, 48}, 30, true);
-    card->Reward->setColor(kit::Accent());
-    card->MyScore = kit::Label("MyScore", root, "", {-420, -80}, {100, 40}, 20);
-    card->MyScore->gameObject()->SetActive(false);
-    card->EndTime = kit::Label("EndTime", root, "", {-180, -80}, {600, 40}, 20);
-    card->EndTime->setColor(kit::Muted());
-    engine::Button* claim = kit::PillButton("Claim", root, "Claim", {300, -60}, {260, 80});
-    card->ClaimButton = claim;
-    card->ClaimBtnText = kit::CaptionOf(claim->gameObject());
-    engine::Button* more = kit::PillButton("More", root, "i", {450, 70}, {72, 72}, false);
-    engine::Ref<CompTourneyItem> ref(card);
-    claim->onClick().Subscribe([ref] {
-        if (ref) ref->OnClaimBtnClick();
-    });
-    more->onClick().Subscribe([ref] {
-        if (ref) ref->OnMoreButtonClick();
-    });
-    return root;
-}
-
-engine::GameObject* buildCompletedScreen(engine::Transform* parent) {
-    engine::GameObject* root = engine::UI::CreateObject("CompletedTourney", parent);
-    engine::UI::RectOf(root)->setAnchors({0, 0}, {1, 1});
-    engine::UI::RectOf(root)->setSizeDelta({0, 0});
-    root->AddComponent<engine::Image>()->setColor(kit::Background());
-    root->SetActive(false);  // the list is asked for when the screen is shown
-    auto* screen = root->AddComponent<CompletedTourney>();
-    screen->NameDes = kit::Label("Title", root, "Completed Tournaments", {0, 460}, {1000, 64}, 48, true);
-    screen->Currency = kit::Label("Currency", root, "", {600, 460}, {400, 64}, 30, true);
-    screen->Currency->setColor(kit::Accent());
-    screen->theList = kit::Box("List", root, {0, 380}, {1000, 760});
-    engine::UI::RectOf(screen->theList.get())->setPivot({0.5f, 1});
-    engine::Text* none = kit::Label("NoData", root, "No completed tournaments yet.", {0, 0}, {1000, 64}, 30);
-    none->setColor(kit::Muted());
-    none->gameObject()->SetActive(false);
-    screen->NoDataDialogue = none->gameObject();
-    engine::Ref<CompletedTourney> ref(screen);
-    kit::PillButton("Back", root, "Back", {0, -470}, {300, 96}, false)->onClick().Subscribe([ref] {
-        if (ref) ref->OnBackBtnClick();
-    });
-    engine::GameObject* claim = buildClaimPanel(root->transform());
-    claim->SetActive(false);
-    screen->RewardPanel = claim->GetComponent<ClaimRewardPanel>();
-    return root;
-}
-
-}  // namespace
-
-void RegisterRewardScreens() {
-    RegisterForEveryTheme(RewardItem::kResource, &buildRewardItem);
-    RegisterForEveryTheme(ClaimRewardPanel::kResource, &buildClaimPanel);
-    RegisterForEveryTheme(CompTourneyItem::kResource, &buildCompletedCard);
-    RegisterForEveryTheme(CompletedTourney::kResource, &buildCompletedScreen);
 }
 
 }  // namespace Tolvyn::Tourney::UI

@@ -3,10 +3,11 @@
 // the cards of finished tournaments with rank, score, prize and the Claim button, the claim
 // success panel, and the stand-alone screen of finished tournaments.
 //
-// Built-in layouts (stable object names):
+// Layouts (assets/ui; stable object names):
 //   RewardItem:       {Position, Reward, Divider}
-//   CompTItem:        {Name, Desc, PlayerPosition, Reward, MyScore, EndTime, Claim/Label, More}
-//   ClaimRewardPanel: Box/{Header, Reward, Button/Label}
+//   CompTItem:        the lobby's Past card (tournament/screens/README.md)
+//   ClaimRewardPanel: Box/{Header, Reward, Button/Label} (Templates/Rewards.json, in the
+//                     details and finished-tournaments screens)
 //   CompletedTourney: {Currency, List/Row<i> (CompTItem), NoData, Back, ClaimRewardPanel}
 
 #include <memory>
@@ -93,8 +94,6 @@ public:
     void OnEnable() override;
 };
 
-/// The built-in layouts of this file's resources, registered for every theme where none is.
-void RegisterRewardScreens();
 /// A row made from the "RewardItem" or "CompTItem" resource under `parent`.
 RewardItem* MakeRewardRow(engine::GameObject* parent, int index);
 CompTourneyItem* MakeCompletedCard(engine::GameObject* parent, int index);

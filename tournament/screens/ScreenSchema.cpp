@@ -14,6 +14,7 @@
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
 #include "platform/ui/ToggleGroup.h"
@@ -217,6 +218,20 @@ void DeclareEngineSchemas(SchemaRegistry& r) {
                 },
                 static_cast<int>(MethodSpec::Arg::Bool))
             .method("SetIsOn", &Toggle::setIsOn);
+    }
+    {
+        // The value is set without raising onValueChanged; the screen reads it when it opens.
+        auto s = Declare<Slider>(r, "Slider");
+        selectableFields(s);
+        s.prop<float>("minValue", [](Slider& sl, float v) { sl.setMinValue(v); })
+            .prop<float>("maxValue", [](Slider& sl, float v) { sl.setMaxValue(v); })
+            .prop<bool>("wholeNumbers", [](Slider& sl, bool on) { sl.setWholeNumbers(on); })
+            .prop<float>("value", [](Slider& sl, float v) { sl.SetValueWithoutNotify(v); })
+            .prop<RectTransform*>("fillRect", [](Slider& sl, RectTransform* rt) { sl.setFillRect(rt); })
+            .prop<RectTransform*>("handleRect", [](Slider& sl, RectTransform* rt) { sl.setHandleRect(rt); })
+            .calls("onValueChanged", [](Slider& sl, std::function<void(const std::string&)> h) {
+                sl.onValueChanged().Subscribe([h](float) { h(std::string()); });
+            });
     }
     {
         auto s = Declare<InputField>(r, "InputField");

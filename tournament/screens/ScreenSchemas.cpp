@@ -25,9 +25,12 @@ void listFields(SchemaOf<L> s) {
 
 /// The profile screen, the dialogue, the not-enough-money pop-up and MoneyText (ProfileSchemas.cpp).
 void DeclareProfileSchemas(SchemaRegistry& r);
+/// The score screen and the duel screens (PlaySchemas.cpp).
+void DeclarePlaySchemas(SchemaRegistry& r);
 
 void DeclareScreenSchemas(SchemaRegistry& r) {
     DeclareProfileSchemas(r);
+    DeclarePlaySchemas(r);
     listFields(Declare<TourneyListView>(r, "TourneyListView"));
     listFields(Declare<FriendlyListView>(r, "FriendlyListView"));
     listFields(Declare<LeaderBoardListView>(r, "LeaderBoardListView"));

@@ -8,6 +8,12 @@
 //   create, join, invite           the friendly panels over the lobby
 //   completed                      the screen of finished tournaments
 //   live                           a tournament run with its live leaderboard
+//   score                          the score screen after a tournament run
+//   claim                          the claim success panel over the finished tournaments
+//   duel                           a duel's matchmaking: the search, then (later frames) the
+//                                  opponent found
+//   won, lost                      a duel played to its result, won or lost
+// A player without a name first names themself "Ana" on the name entry, as a player would.
 
 #include <string>
 #include <vector>

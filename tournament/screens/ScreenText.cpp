@@ -45,12 +45,4 @@ engine::Routine AttemptAnimation(engine::Ref<engine::Text> text, std::string new
     while (shrink && !shrink->done && text) co_await engine::NextFrame{};
 }
 
-void RegisterForEveryTheme(const std::string& resource,
-                           const std::function<engine::GameObject*(engine::Transform*)>& build) {
-    for (const char* theme : {"Theme/Portrait/", "Theme/Landscape/", "TolvynArenaUI/"}) {
-        const std::string path = theme + resource;
-        if (!engine::Resources::Load(path)) engine::Resources::RegisterPrefab(path, build);
-    }
-}
-
 }  // namespace Tolvyn::Tourney::UI

@@ -32,8 +32,4 @@ std::int64_t SecondsUntil(const std::string& endTime);
 engine::Routine AttemptAnimation(engine::Ref<engine::Text> text, std::string newText, float changeTime,
                                  float changeScale);
 
-/// Registers `build` as the screen resource `resource` of every theme that has none yet.
-void RegisterForEveryTheme(const std::string& resource,
-                           const std::function<engine::GameObject*(engine::Transform*)>& build);
-
 }  // namespace Tolvyn::Tourney::UI

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Resources.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -102,8 +103,7 @@ void ScoreDisplay::PlayAgainClicked() {
     } else if (attemptsLeft(*t)) {
         StartCoroutine(playAfterAnimation("free"));
     } else if (!d.PlayWithVideoAD) {
-        ui.SetTourneyNoMoneyDialogue("YOU HAVE EXHAUSTED THE ATTEMPTS. PLEASE PLAY ANOTHER TOURNAMENT",
-                                     "OKAY", "OUT OF ATTEMPTS", false);
+        ui.SetTourneyNoMoneyDialogue(true, NoMoneyNotice::OutOfAttempts(Panels::TourneyPanel), false);
     } else if (PlayAgainBtn) {
         // Attempts used up and a further play by advert: shown as a play after an advert.
         PlayAgainBtn->setInteractable(true);
@@ -248,22 +248,32 @@ void ShowLeaderboardRows(engine::GameObject* list, const std::vector<leaderBoard
         go->SetActive(false);
         engine::Destroy(go);
     }
+    const std::string path = UIPanelController::ThemePath(kLeaderboardRowResource);
+    const engine::Prefab* prefab = engine::Resources::Load(path);
+    if (!prefab) {
+        if (!records.empty()) Debug::LogError("The leaderboard row resource \"" + path + "\" is missing");
+        return;
+    }
     const std::string me = Tolvyn::Common::TolvynController::Instance().getMyuserId().value_or("");
+    auto text = [](engine::GameObject* row, const char* part, const std::string& value) {
+        if (engine::Transform* t = row->transform()->Find(part))
+            if (auto* label = t->gameObject()->GetComponent<engine::Text>()) label->setText(value);
+    };
     for (size_t i = 0; i < records.size(); ++i) {
         const leaderBoardData& r = records[i];
         const bool mine = !me.empty() && r.PlayerId == me;
-        engine::GameObject* row = ScreenKit::Picture("Row" + std::to_string(i), list,
-                                                     mine ? ScreenKit::PanelRaised() : ScreenKit::Panel(),
-                                                     {0, -96.0f * (static_cast<float>(i) + 0.5f)}, {900, 88})
-                                      ->gameObject();
-        engine::UI::RectOf(row)->setAnchors({0.5f, 1}, {0.5f, 1});
-        ScreenKit::Label("Rank", row, std::to_string(r.Rank), {-380, 0}, {100, 60}, 30, true);
-        ScreenKit::Label("Name", row, mine ? "You" : r.Username, {-60, 0}, {500, 60}, 30);
-        ScreenKit::Label("Score", row, r.DisplayScore.empty() ? std::to_string(r.Score) : r.DisplayScore,
-                         {330, 0}, {200, 60}, 30, true);
-        ScreenKit::Picture("Divider", row, ScreenKit::Muted(), {0, -47}, {860, 2})
-            ->gameObject()
-            ->SetActive(i + 1 < records.size());
+        engine::GameObject* row = engine::Instantiate(prefab, list->transform());
+        if (!row) return;
+        row->setName("Row" + std::to_string(i));
+        engine::RectTransform* rt = engine::UI::RectOf(row);
+        rt->setAnchoredPosition({0, -(rt->sizeDelta().y + 8) * (static_cast<float>(i) + 0.5f)});
+        if (auto* bg = row->GetComponent<engine::Image>())
+            bg->setColor(mine ? ScreenKit::PanelRaised() : ScreenKit::Panel());
+        text(row, "Rank", std::to_string(r.Rank));
+        text(row, "Name", mine ? "You" : r.Username);
+        text(row, "Score", r.DisplayScore.empty() ? std::to_string(r.Score) : r.DisplayScore);
+        if (engine::Transform* d = row->transform()->Find("Divider"))
+            d->gameObject()->SetActive(i + 1 < records.size());
     }
 }
 

@@ -65,8 +65,11 @@ private:
     engine::Routine playAfterAnimation(std::string attemptType);
 };
 
-/// Leaderboard rows Row<i>/{Rank, Name, Score, Divider} under `list` (its old rows go): the
-/// player's row reads "You" on the raised colour, the last row has no divider.
+/// The screen resource of one leaderboard row: {Rank, Name, Score, Divider} on an Image.
+inline constexpr const char* kLeaderboardRowResource = "LeaderboardRow";
+/// Leaderboard rows Row<i>/{Rank, Name, Score, Divider} under `list` (its old rows go), made from
+/// the "LeaderboardRow" resource: the player's row reads "You" on the raised colour, the last row
+/// has no divider.
 void ShowLeaderboardRows(engine::GameObject* list, const std::vector<leaderBoardData>& records);
 
 class SubmitScore : public engine::Component {

@@ -624,48 +624,43 @@ void TourneyPanel::ShowDialogueOnUI(const PanelMetadata& meta) {
     if (dialogueClose) dialogueClose->gameObject()->SetActive(unclaimed);
 }
 
-void TourneyPanel::SetNoMoneyDialogue(const std::string& header, const std::string& body,
-                                      const std::string& button) {
-    ShowDialogueOnUI({{"Header", header}, {"DialogBody", body}, {"Btn1Name", button}, {"Claimed", ""}});
+void TourneyPanel::SetNoMoneyDialogue(bool Status, const std::string& msg, const std::string& BtnTxt,
+                                      bool isBuyBtn, bool isClosebtn, std::function<void()> OnBtnClick,
+                                      int money, const std::string& CurrKey, const std::string& _tID,
+                                      Panels prev, const std::string& head, bool outOfAttempts) {
+    SetNoMoneyDialogue(Status, NoMoneyNotice{msg, BtnTxt, isBuyBtn, isClosebtn, std::move(OnBtnClick), money,
+                                             CurrKey, _tID, prev, head, outOfAttempts});
+}
+
+void TourneyPanel::SetNoMoneyDialogue(bool Status, const NoMoneyNotice& notice) {
+    if (!NoMoneyDialogue) {
+        if (Status)
+            ShowDialogueOnUI({{"Header", notice.headerMsg},
+                              {"DialogBody", notice.msg},
+                              {"Btn1Name", notice.BtnTxt},
+                              {"Claimed", ""}});
+        return;
+    }
+    NoMoneyDialogue->gameObject()->SetActive(Status);
+    if (Status) NoMoneyDialogue->SetUIData(notice);
 }
 
 void TourneyPanel::ShowOutOfCurrency() {
-    const UIPanelController& ui = UIPanelController::Instance();
+    // Asked for without a fee at hand: the store opens without a missing amount.
     SetScrollViewStatus(false);
-    if (NoMoneyDialogue) {
-        // Asked for without a fee at hand: the store opens without a missing amount.
-        NoMoneyDialogue->gameObject()->SetActive(true);
-        NoMoneyDialogue->SetNotEnoughMoney(0, 0, "", "", dialogueMode ? prevPanel : CurrentPanelEnable);
-        return;
-    }
     SetNoMoneyDialogue(
-        ui.Message("OutOfCurrencyTitle", "OUT OF CHIPS"),
-        ui.Message("OutOfCurrencyMessage",
-                   "YOU DO NOT HAVE SUFFICIENT CHIPS TO PLAY THIS TOURNAMENT.PURCHASE SOME FROM OUR STORE "
-                   "AND ENJOY THE GAME"),
-        ui.Message("OutOfCurrencyButton", "PURCHASE"));
+        true, NoMoneyNotice::NotEnoughMoney(0, 0, "", "", dialogueMode ? prevPanel : CurrentPanelEnable));
 }
 
 void TourneyPanel::ShowNotEnoughMoney(std::int64_t fee, std::int64_t balance, const std::string& currencyName,
                                       const std::string& tourneyId, Panels prev) {
-    if (!NoMoneyDialogue) {
-        ShowOutOfCurrency();
-        return;
-    }
     SetScrollViewStatus(false);
-    NoMoneyDialogue->gameObject()->SetActive(true);
-    NoMoneyDialogue->SetNotEnoughMoney(fee, balance, currencyName, tourneyId, prev);
+    SetNoMoneyDialogue(true, NoMoneyNotice::NotEnoughMoney(fee, balance, currencyName, tourneyId, prev));
 }
 
 void TourneyPanel::ShowOutOfAttempts(Panels prev) {
     SetScrollViewStatus(false);
-    if (!NoMoneyDialogue) {
-        SetNoMoneyDialogue(NoMoneyPopUp::kOutOfAttemptsTitle, NoMoneyPopUp::kOutOfAttemptsMessage,
-                           NoMoneyPopUp::kOutOfAttemptsButton);
-        return;
-    }
-    NoMoneyDialogue->gameObject()->SetActive(true);
-    NoMoneyDialogue->SetOutOfAttempts(prev);
+    SetNoMoneyDialogue(true, NoMoneyNotice::OutOfAttempts(prev));
 }
 
 void TourneyPanel::CloseDialogueUI() {

@@ -10,6 +10,7 @@
 // are listed in tournament/screens/README.md.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/core/Object.h"
 #include "tournament/connector/Match.h"
 #include "tournament/connector/Panels.h"
+#include "tournament/screens/NoMoneyPopUp.h"
 
 namespace engine {
 class Button;
@@ -128,8 +130,13 @@ public:
 
     void ShowDialogueOnUI(const PanelMetadata& metaData);
     void CloseDialogueUI();
-    /// The not-enough-money (or out-of-attempts) notice inside the lobby.
-    void SetNoMoneyDialogue(const std::string& header, const std::string& body, const std::string& button);
+    /// Shows (Status) or hides the not-enough-money pop-up; shown, it takes the other values
+    /// (NoMoneyPopUp::SetUIData). A layout without the pop-up shows the texts in the lobby's dialogue.
+    void SetNoMoneyDialogue(bool Status, const std::string& msg, const std::string& BtnTxt, bool isBuyBtn,
+                            bool isClosebtn, std::function<void()> OnBtnClick, int money,
+                            const std::string& CurrKey, const std::string& _tID, Panels prev,
+                            const std::string& head, bool outOfAttempts);
+    void SetNoMoneyDialogue(bool Status, const NoMoneyNotice& notice);
     /// The not-enough-money notice with the message overrides or the built-in texts; hides the list.
     void ShowOutOfCurrency();
     /// The not-enough-money pop-up for a fee above the balance: its buy button asks the game's store

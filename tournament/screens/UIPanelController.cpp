@@ -112,10 +112,25 @@ void UIPanelController::SetTourneyScrollActive(bool active) {
     if (TourneyPanel* lobby = activeLobby(TourneylistLoaded)) lobby->SetScrollViewStatus(active);
 }
 
-void UIPanelController::SetTourneyNoMoneyDialogue(const std::string& msg, const std::string& btnTxt,
-                                                  const std::string& head, bool fromTourneyPanel) {
-    if (!fromTourneyPanel) ShowPanel(Panels::DialoguePanel, Panels::None, {});
-    if (TourneyPanel* lobby = activeLobby(TourneylistLoaded)) lobby->SetNoMoneyDialogue(head, msg, btnTxt);
+void UIPanelController::SetTourneyNoMoneyDialogue(bool Status, const std::string& msg,
+                                                  const std::string& BtnTxt, bool isBuyBtn, bool isClosebtn,
+                                                  std::function<void()> OnBtnClick, int money,
+                                                  const std::string& CurrKey, const std::string& _tID,
+                                                  Panels prev, const std::string& head, bool fromTourneyPanel,
+                                                  bool outOfAttempts) {
+    SetTourneyNoMoneyDialogue(Status,
+                              NoMoneyNotice{msg, BtnTxt, isBuyBtn, isClosebtn, std::move(OnBtnClick), money,
+                                            CurrKey, _tID, prev, head, outOfAttempts},
+                              fromTourneyPanel);
+}
+
+void UIPanelController::SetTourneyNoMoneyDialogue(bool Status, const NoMoneyNotice& notice,
+                                                  bool fromTourneyPanel) {
+    if (!fromTourneyPanel) {
+        ShowPanel(Panels::DialoguePanel, Panels::None, {});
+        if (Status) SetTourneyScrollActive(false);
+    }
+    if (TourneyPanel* lobby = activeLobby(TourneylistLoaded)) lobby->SetNoMoneyDialogue(Status, notice);
 }
 
 void UIPanelController::DestroyAll() {

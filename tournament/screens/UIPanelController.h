@@ -5,6 +5,7 @@
 // holds the finished run that waits for the result screen, and holds the message overrides.
 // It is the connector's IPanelNavigation. One shared instance; game thread only.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -89,10 +90,15 @@ public:
     void LoadingDialogue(bool isShow, bool stillInteractable);
     /// Shows or hides the lobby's list (alive and active).
     void SetTourneyScrollActive(bool Active);
-    /// The not-enough-money (or out-of-attempts) notice: in a lobby built in dialogue mode unless
-    /// it comes from the lobby itself.
-    void SetTourneyNoMoneyDialogue(const std::string& msg, const std::string& BtnTxt, const std::string& head,
-                                   bool fromTourneyPanel);
+    /// The not-enough-money (or out-of-attempts) pop-up of the lobby (TourneyPanel::SetNoMoneyDialogue).
+    /// Unless it comes from the lobby itself, the lobby is first built in dialogue mode to carry it,
+    /// with its list hidden.
+    void SetTourneyNoMoneyDialogue(bool Status, const std::string& msg, const std::string& BtnTxt,
+                                   bool isBuyBtn, bool isClosebtn, std::function<void()> OnBtnClick,
+                                   int money, const std::string& CurrKey, const std::string& _tID,
+                                   Panels prev, const std::string& head, bool fromTourneyPanel,
+                                   bool outOfAttempts);
+    void SetTourneyNoMoneyDialogue(bool Status, const NoMoneyNotice& notice, bool fromTourneyPanel);
 
     /// The override of a message, or `builtIn` when there is none or it is empty.
     std::string Message(const std::string& key, const std::string& builtIn) const;
@@ -106,7 +112,7 @@ private:
 };
 
 /// Makes the screen controller the connector's way to the screens and registers the screen
-/// resources: the layout files (RegisterScreenLayouts), then the built-in screens that have none.
+/// resources: the layout files (RegisterScreenLayouts), then those made in code.
 void InstallTourneyScreens();
 /// The folder of the screen layout files: share/rallydrift/ui of an installed game, else the
 /// sources' assets/ui.
@@ -114,7 +120,8 @@ std::string ScreenLayoutDir();
 /// Reads, checks and registers every layout file of `dir` (empty: ScreenLayoutDir()) by its
 /// resource path; a file with problems is logged as an error and left out.
 void RegisterScreenLayouts(const std::string& dir = {});
-/// Registers the screens' built-in resources for every theme path, where none is registered yet.
+/// Registers the resources made in code (the live leaderboard's canvas, the duel widget) where
+/// none is registered yet.
 void RegisterBuiltInScreens();
 
 }  // namespace Tolvyn::Tourney::UI

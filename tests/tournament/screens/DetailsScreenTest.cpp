@@ -84,6 +84,54 @@ TEST_F(DetailsScreenTest, NotEnoughCoinsJoinsNothing) {
     EXPECT_TRUE(played.empty());
 }
 
+TEST_F(DetailsScreenTest, TheMoneyAndAttemptsNoticesAreTheLobbysPopUp) {
+    std::vector<std::pair<int, std::string>> purchases;
+    facade.OnPurchaseRequired.Subscribe(
+        [&](int amount, const std::string& currency) { purchases.emplace_back(amount, currency); });
+    coins = 30;
+    signIn("user-a", "Ana");
+    ASSERT_NO_FATAL_FAILURE(open());
+    const std::string fee = idOf("Daily Drift Masters");  // 50 coins to join
+    ui().ShowPanel(Panels::DetailsPanel, Panels::TourneyPanel, {{"tourneyid", fee}});
+    ASSERT_TRUE(details()->PlayJoinWatch->Press());
+    engine.step(5, kDt);
+    EXPECT_FALSE(ui().DetailsPanelLoaded) << "a lobby in dialogue mode carries the pop-up";
+    ASSERT_TRUE(lobby());
+    EXPECT_TRUE(lobby()->dialogueMode);
+    EXPECT_EQ(noMoneyPopUp(), kNotEnoughMoneyPopUp);
+    EXPECT_EQ(lobby()->NoMoneyDialogue->StoreMoney, 20);
+    EXPECT_EQ(lobby()->NoMoneyDialogue->CurrencyKey, "Coins");
+    EXPECT_EQ(lobby()->NoMoneyDialogue->TourneyId, fee);
+    ASSERT_TRUE(lobby()->NoMoneyDialogue->BuyBtn->Press());
+    ASSERT_EQ(purchases.size(), 1u);
+    EXPECT_EQ(purchases[0], (std::pair<int, std::string>{20, "Coins"}));
+    EXPECT_EQ(facade.tourneyID, fee);
+    EXPECT_EQ(coins, 30);
+
+    // A free tournament of three attempts, played three times from its details.
+    coins = 250;
+    ASSERT_NO_FATAL_FAILURE(open());
+    const std::string free = idOf("Rally Two Open");
+    for (size_t run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        ui().ShowPanel(Panels::DetailsPanel, Panels::TourneyPanel, {{"tourneyid", free}});
+        ASSERT_TRUE(stepUntil([&] { return details() && !details()->leaderboardBusy; }));
+        ASSERT_TRUE(details()->PlayJoinWatch->Press());
+        ASSERT_TRUE(stepUntil([&] { return played.size() == run; }));
+        ASSERT_NO_FATAL_FAILURE(finishRun(100));
+    }
+    ui().ShowPanel(Panels::DetailsPanel, Panels::TourneyPanel, {{"tourneyid", free}});
+    ASSERT_TRUE(stepUntil([&] { return details() && !details()->leaderboardBusy; }));
+    details()->OnPlayJoinClaimBtnCLick();
+    engine.step(5, kDt);
+    EXPECT_EQ(noMoneyPopUp(), kOutOfAttemptsPopUp);
+    EXPECT_EQ(played.size(), 3u);
+    ASSERT_TRUE(lobby()->NoMoneyDialogue->BuyBtn->Press());
+    ASSERT_TRUE(stepUntil([&] { return lobby() && lobby()->CurrentPanelEnable == Panels::TourneyPanel; }));
+    EXPECT_EQ(noMoneyPopUp(), "");
+    EXPECT_EQ(coins, 250);
+}
+
 TEST_F(DetailsScreenTest, AFinishedTournamentsRewardIsClaimedFromItsDetails) {
     signIn("user-a", "Ana");
     ASSERT_NO_FATAL_FAILURE(open());

@@ -123,4 +123,42 @@ TEST_F(LiveLeaderboardTest, ADisappearingBoardComesBackOnlyOnARankChange) {
     EXPECT_NEAR(board().lbRect->anchoredPosition().x, board().orgPos.x, 1.0f);
 }
 
+TEST_F(LiveLeaderboardTest, TheRowsAreMadeOnceAndRefilledOnEveryUpdate) {
+    signIn("user-a", "Ana");
+    Tolvyn::Common::CommonUserData::Instance().userName = "Ana";
+    const std::vector<leaderBoardData> others{{"b", 1, "Bo", 900},
+                                              {"c", 2, "Cy", 700},
+                                              {"d", 3, "Di", 500},
+                                              {"e", 4, "Ed", 300},
+                                              {"f", 5, "Fa", 100}};
+    struct Case {
+        int asked;
+        size_t rows;
+    } cases[] = {{3, 3}, {4, 4}, {0, 4}, {9, 6}};  // 0: the default window; never more rows than entries
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        facade.InitializeRealtimeLeaderboard(others, false, c.asked, false, true,
+                                             ESortOrder::ESortOrderDescending);
+        ASSERT_TRUE(board().fullLb);
+        std::vector<RealtimeLBitem*> made;
+        for (auto& r : board().rows) made.push_back(r.get());
+        ASSERT_EQ(made.size(), c.rows);
+        const size_t objects = board().fullLb->transform()->childCount();
+        EXPECT_EQ(objects, c.rows);
+        for (long long score : {150, 350, 650, 1000, 50}) {
+            facade.UpdatePlayerScoreOnRealtimeLB(score);
+            engine.step(1, kDt);
+            ASSERT_EQ(board().rows.size(), made.size());
+            for (size_t i = 0; i < made.size(); ++i) {
+                EXPECT_TRUE(board().rows[i]) << "row " << i << " destroyed";
+                EXPECT_EQ(board().rows[i].get(), made[i]) << "row " << i << " replaced";
+            }
+            EXPECT_EQ(board().fullLb->transform()->childCount(), objects);
+            ASSERT_NE(shownRow("Ana"), nullptr) << "the player stays in the window at " << score;
+        }
+        EXPECT_EQ(shownRow("Ana")->rankText->text(), "6");
+    }
+    facade.ForceDisableRealtimetimeLeaderboard();
+}
+
 }  // namespace

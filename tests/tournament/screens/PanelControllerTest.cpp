@@ -277,15 +277,38 @@ TEST_F(PanelControllerTest, MessageOverrides) {
 
 TEST_F(PanelControllerTest, NoticesAndBalancesReachTheLobby) {
     // From outside the lobby: a lobby in dialogue mode carries the notice.
-    ui().SetTourneyNoMoneyDialogue("YOU HAVE EXHAUSTED THE ATTEMPTS. PLEASE PLAY ANOTHER TOURNAMENT", "OKAY",
-                                   "OUT OF ATTEMPTS", false);
+    int pressed = 0;
+    ui().SetTourneyNoMoneyDialogue(
+        true, "YOU HAVE EXHAUSTED THE ATTEMPTS. PLEASE PLAY ANOTHER TOURNAMENT", "OKAY", true, false,
+        [&] { ++pressed; }, 7, "Coins", "t-9", Panels::DuelPanel, "OUT OF ATTEMPTS", false, false);
     ASSERT_TRUE(ui().TourneylistLoaded);
     TourneyPanel* lobby = ui().TourneylistLoaded.get();
     EXPECT_TRUE(lobby->dialogueMode);
-    ASSERT_TRUE(lobby->DialogueUI->activeSelf());
-    EXPECT_EQ(lobby->dialogueHeader->text(), "OUT OF ATTEMPTS");
-    EXPECT_EQ(ScreenKit::CaptionOf(lobby->dialogueButton1->gameObject())->text(), "OKAY");
-    EXPECT_FALSE(lobby->dialogueButton2->gameObject()->activeSelf());
+    EXPECT_FALSE(lobby->DialogueUI->activeSelf()) << "the pop-up, not the general dialogue";
+    NoMoneyPopUp* popup = lobby->NoMoneyDialogue.get();
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(popup->gameObject()->activeSelf());
+    EXPECT_EQ(popup->HeaderText->text(), "OUT OF ATTEMPTS");
+    EXPECT_EQ(popup->NoMoneyText->text(), "YOU HAVE EXHAUSTED THE ATTEMPTS. PLEASE PLAY ANOTHER TOURNAMENT");
+    EXPECT_EQ(popup->BuyText->text(), "OKAY");
+    EXPECT_FALSE(popup->CloseBtn->gameObject()->activeSelf());
+    EXPECT_EQ(popup->StoreMoney, 7);
+    EXPECT_EQ(popup->CurrencyKey, "Coins");
+    EXPECT_EQ(popup->TourneyId, "t-9");
+    EXPECT_EQ(popup->PreviousPanel, Panels::DuelPanel);
+    EXPECT_FALSE(lobby->TourneyDetail->activeSelf());
+    // From the lobby itself: the same lobby; hiding it takes nothing else.
+    ui().SetTourneyNoMoneyDialogue(false, "", "", false, false, nullptr, 0, "", "", Panels::None, "", true,
+                                   false);
+    EXPECT_EQ(ui().TourneylistLoaded.get(), lobby);
+    EXPECT_FALSE(popup->gameObject()->activeSelf());
+    ASSERT_TRUE(popup->BuyBtn);
+    ui().SetTourneyNoMoneyDialogue(
+        true, "body", "GO", true, true, [&] { ++pressed; }, 0, "", "", Panels::None, "HEAD", true, false);
+    ASSERT_TRUE(popup->BuyBtn->Press());
+    EXPECT_EQ(pressed, 1) << "the given action runs in place of the store";
+    EXPECT_FALSE(popup->gameObject()->activeSelf());
+    EXPECT_EQ(ui().TourneylistLoaded.get(), lobby);
 
     auto& cache = Tolvyn::Tourney::Connector::UserDataContainer::Instance();
     cache.currencyList.set("key_gems", "Coins");

@@ -114,6 +114,14 @@ TEST_F(PlayerFlowTest, PlayAgainUntilTheAttemptsAreUsedUpThenTheNotice) {
     ASSERT_TRUE(stepUntil([&] { return dialogue() != ""; }));
     EXPECT_EQ(dialogue(), "OUT OF ATTEMPTS");
     EXPECT_EQ(dialogueBody(), "YOU HAVE EXHAUSTED THE ATTEMPTS. PLEASE PLAY ANOTHER TOURNAMENT");
+    EXPECT_EQ(noMoneyPopUp(), kOutOfAttemptsPopUp) << "the lobby's pop-up, not its general dialogue";
+    EXPECT_FALSE(lobby()->TourneyDetail->activeSelf()) << "the list is hidden under the pop-up";
+    EXPECT_EQ(played.size(), 3u);
+    // Its one button goes back to a freshly loaded lobby.
+    ASSERT_TRUE(lobby()->NoMoneyDialogue->BuyBtn->Press());
+    ASSERT_TRUE(stepUntil([&] { return lobby() && lobby()->CurrentPanelEnable == Panels::TourneyPanel; }));
+    EXPECT_FALSE(lobby()->dialogueMode);
+    EXPECT_EQ(noMoneyPopUp(), "");
     EXPECT_EQ(played.size(), 3u);
 
     // The card says the same.
@@ -127,6 +135,7 @@ TEST_F(PlayerFlowTest, PlayAgainUntilTheAttemptsAreUsedUpThenTheNotice) {
     EXPECT_EQ(dialogueBody(), "YOU HAVE EXHAUSTED THE ATTEMPTS. PLEASE PLAY ANOTHER TOURNAMENT");
     ASSERT_TRUE(lobby()->NoMoneyDialogue);
     EXPECT_EQ(lobby()->NoMoneyDialogue->BuyText->text(), "OKAY");
+    EXPECT_EQ(noMoneyPopUp(), kOutOfAttemptsPopUp);
     EXPECT_EQ(played.size(), 3u);
     EXPECT_EQ(coins, 250);
 }

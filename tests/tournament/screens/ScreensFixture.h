@@ -80,6 +80,24 @@ protected:
             return l->NoMoneyDialogue->NoMoneyText->text();
         return l && l->DialogueUI && l->DialogueUI->activeSelf() ? l->dialogueBody->text() : "";
     }
+    /// What the lobby's not-enough-money pop-up shows: "" when it is not up (or the general
+    /// dialogue is up as well), else header | body | buy caption | "close" when the close button shows.
+    std::string noMoneyPopUp() {
+        TourneyPanel* l = lobby();
+        if (!l || !l->NoMoneyDialogue || !l->NoMoneyDialogue->gameObject()->activeSelf()) return "";
+        if (l->DialogueUI && l->DialogueUI->activeSelf()) return "";
+        const auto& p = *l->NoMoneyDialogue;
+        std::string s = p.HeaderText->text() + " | " + p.NoMoneyText->text() + " | ";
+        s += p.BuyBtn->gameObject()->activeSelf() ? p.BuyText->text() : "<no buy>";
+        if (p.CloseBtn->gameObject()->activeSelf()) s += " | close";
+        return s;
+    }
+    static inline const std::string kOutOfAttemptsPopUp =
+        "OUT OF ATTEMPTS | YOU HAVE EXHAUSTED THE ATTEMPTS. PLEASE PLAY ANOTHER TOURNAMENT | OKAY";
+    static inline const std::string kNotEnoughMoneyPopUp =
+        "OUT OF CHIPS | YOU DO NOT HAVE SUFFICIENT CHIPS TO PLAY THIS TOURNAMENT.PURCHASE SOME FROM OUR "
+        "STORE "
+        "AND ENJOY THE GAME | PURCHASE | close";
     /// A service player with a score on a live tournament (joined and played through the API).
     void otherPlayerScores(const std::string& userId, const std::string& name, const std::string& tourney,
                            int score) {

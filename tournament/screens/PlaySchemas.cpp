@@ -1,0 +1,162 @@
+// Layout schemas of the screens around a run: the details screen, the score screen, the friendly
+// sub-panels, the reward table and claim panel, the finished-tournaments screen, and the duel
+// matchmaking and duel result screens, and the rows of the live leaderboard.
+#include "platform/core/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "tournament/connector/DuelResultPanel.h"
+#include "tournament/connector/MatchmakingPanel.h"
+#include "tournament/connector/RealtimeLeaderboard.h"
+#include "tournament/screens/DetailsPanelScript.h"
+#include "tournament/screens/FriendlyScreens.h"
+#include "tournament/screens/RewardScreens.h"
+#include "tournament/screens/ScreenSchema.h"
+#include "tournament/screens/SubmitScore.h"
+
+namespace Tolvyn::Tourney::UI::Layout {
+
+using Tolvyn::Tourney::Connector::DuelResultPanel;
+using Tolvyn::Tourney::Connector::MatchmakingPanel;
+using Tolvyn::Tourney::Connector::RealtimeLBitem;
+
+void DeclarePlaySchemas(SchemaRegistry& r) {
+    Declare<ScoreDisplay>(r, "ScoreDisplay")
+        .field("tourneyName", &ScoreDisplay::tourneyName)
+        .field("Desc", &ScoreDisplay::Desc)
+        .field("Rank", &ScoreDisplay::Rank)
+        .field("CurrentScore", &ScoreDisplay::CurrentScore)
+        .field("BestScore", &ScoreDisplay::BestScore)
+        .field("Attempts", &ScoreDisplay::Attempts)
+        .field("PlayAgainBtn", &ScoreDisplay::PlayAgainBtn)
+        .field("PlayText", &ScoreDisplay::PlayText)
+        .field("watchAdText", &ScoreDisplay::watchAdText)
+        .field("attemptChangeTime", &ScoreDisplay::attemptChangeTime)
+        .field("attemptsChangeScale", &ScoreDisplay::attemptsChangeScale)
+        .method("PlayAgainClicked", &ScoreDisplay::PlayAgainClicked)
+        .method("OnVideoWatched", &ScoreDisplay::OnVideoWatched);
+    Declare<SubmitScore>(r, "SubmitScore")
+        .field("ScoreDetail", &SubmitScore::ScoreDetail)
+        .field("celebrations", &SubmitScore::celebrations)
+        .field("theList", &SubmitScore::theList)
+        .method("RefreshLeaderBoard", &SubmitScore::RefreshLeaderBoard)
+        .method("OnBackbuttonClick", &SubmitScore::OnBackbuttonClick);
+    Declare<CreateFriendly>(r, "CreateFriendly")
+        .field("nameInput", &CreateFriendly::nameInput)
+        .field("attemptsInput", &CreateFriendly::attemptsInput)
+        .field("durationInput", &CreateFriendly::durationInput)
+        .field("attemptsValueText", &CreateFriendly::attemptsValueText)
+        .field("durationValueText", &CreateFriendly::durationValueText)
+        .field("CreateButton", &CreateFriendly::CreateButton)
+        .field("CloseButton", &CreateFriendly::CloseButton)
+        .method("OnNameChanged", &CreateFriendly::OnNameChanged)
+        .method("OnAttemptValueChnaged", &CreateFriendly::OnAttemptValueChnaged)
+        .method("OnDurationValueChanged", &CreateFriendly::OnDurationValueChanged)
+        .method("OnCreateBtnClicked", &CreateFriendly::OnCreateBtnClicked)
+        .method("CloseCreatePanel", &CreateFriendly::CloseCreatePanel);
+    Declare<JoinFriendly>(r, "JoinFriendly")
+        .field("codeInput", &JoinFriendly::codeInput)
+        .method("OnJoinBtnClicked", &JoinFriendly::OnJoinBtnClicked)
+        .method("CloseJoinPanel", &JoinFriendly::CloseJoinPanel);
+    Declare<InviteFriendly>(r, "InviteFriendly")
+        .field("codeText", &InviteFriendly::codeText)
+        .field("mainContent", &InviteFriendly::mainContent)
+        .field("endedContent", &InviteFriendly::endedContent)
+        .field("copiedShowTime", &InviteFriendly::copiedShowTime)
+        .method("OnCopyBtnClicked", &InviteFriendly::OnCopyBtnClicked)
+        .method("OnShareBtnClicked", &InviteFriendly::OnShareBtnClicked)
+        .method("CloseInvitePanel", &InviteFriendly::CloseInvitePanel);
+    Declare<FriendlyPanel>(r, "FriendlyPanel")
+        .field("createPanel", &FriendlyPanel::createPanel)
+        .field("joinPanel", &FriendlyPanel::joinPanel)
+        .field("invitePanel", &FriendlyPanel::invitePanel)
+        .field("theList", &FriendlyPanel::theList)
+        .method("OnCreateBtnClicked", &FriendlyPanel::OnCreateBtnClicked)
+        .method("OnJoinBtnClicked", &FriendlyPanel::OnJoinBtnClicked);
+
+    Declare<RewardItem>(r, "RewardItem")
+        .field("position", &RewardItem::position)
+        .field("reward", &RewardItem::reward)
+        .field("divider", &RewardItem::divider);
+    Declare<RewarDetail>(r, "RewarDetail")
+        .field("theList", &RewarDetail::theList)
+        .method("OnClosebuttonClick", &RewarDetail::OnClosebuttonClick);
+    Declare<ClaimRewardPanel>(r, "ClaimRewardPanel")
+        .field("rewardText", &ClaimRewardPanel::rewardText)
+        .field("HeaderText", &ClaimRewardPanel::HeaderText)
+        .field("ButtonText", &ClaimRewardPanel::ButtonText)
+        .field("BGimage", &ClaimRewardPanel::BGimage)
+        .method("OnClosebuttonClick", &ClaimRewardPanel::OnClosebuttonClick);
+    Declare<CompletedTourney>(r, "CompletedTourney")
+        .field("theList", &CompletedTourney::theList)
+        .field("NoDataDialogue", &CompletedTourney::NoDataDialogue)
+        .field("RewardPanel", &CompletedTourney::RewardPanel)
+        .field("Currency", &CompletedTourney::Currency)
+        .field("NameDes", &CompletedTourney::NameDes)
+        .method("OnBackBtnClick", &CompletedTourney::OnBackBtnClick);
+
+    Declare<DetailsPanelScript>(r, "DetailsPanelScript")
+        .field("HeaderText", &DetailsPanelScript::HeaderText)
+        .field("DescText", &DetailsPanelScript::DescText)
+        .field("ButtonName", &DetailsPanelScript::ButtonName)
+        .field("BestScore", &DetailsPanelScript::BestScore)
+        .field("NoLBText", &DetailsPanelScript::NoLBText)
+        .field("UserMoney", &DetailsPanelScript::UserMoney)
+        .field("subtractMoneyText", &DetailsPanelScript::subtractMoneyText)
+        .field("RankDisplay", &DetailsPanelScript::RankDisplay)
+        .field("EntryAmount", &DetailsPanelScript::EntryAmount)
+        .field("AttemptCount", &DetailsPanelScript::AttemptCount)
+        .field("RewardAmount", &DetailsPanelScript::RewardAmount)
+        .field("EndTimeText", &DetailsPanelScript::EndTimeText)
+        .field("Position", &DetailsPanelScript::Position)
+        .field("EntryFee", &DetailsPanelScript::EntryFee)
+        .field("Attempts", &DetailsPanelScript::Attempts)
+        .field("Rewards", &DetailsPanelScript::Rewards)
+        .field("rewardParent", &DetailsPanelScript::rewardParent)
+        .field("LbLoadingPanel", &DetailsPanelScript::LbLoadingPanel)
+        .field("FullLoadingPanel", &DetailsPanelScript::FullLoadingPanel)
+        .field("celebrations", &DetailsPanelScript::celebrations)
+        .field("watchAdIcon", &DetailsPanelScript::watchAdIcon)
+        .field("InvitePanel", &DetailsPanelScript::InvitePanel)
+        .field("PlayJoinWatch", &DetailsPanelScript::PlayJoinWatch)
+        .field("LBrefreshButton", &DetailsPanelScript::LBrefreshButton)
+        .field("rewardDetail", &DetailsPanelScript::rewardDetail)
+        .field("theList", &DetailsPanelScript::theList)
+        .field("ClaimPanel", &DetailsPanelScript::ClaimPanel)
+        .field("attemptChangeTime", &DetailsPanelScript::attemptChangeTime)
+        .field("attemptsChangeScale", &DetailsPanelScript::attemptsChangeScale)
+        .method("OnPlayJoinClaimBtnCLick", &DetailsPanelScript::OnPlayJoinClaimBtnCLick)
+        .method("RefreshLeaderboard", &DetailsPanelScript::RefreshLeaderboard)
+        .method("OnBackbuttonClick", &DetailsPanelScript::OnBackbuttonClick)
+        .method("OnVideoWatched", &DetailsPanelScript::OnVideoWatched);
+
+    Declare<RealtimeLBitem>(r, "RealtimeLBitem")
+        .field("rankText", &RealtimeLBitem::rankText)
+        .field("username", &RealtimeLBitem::username)
+        .field("scoreText", &RealtimeLBitem::scoreText)
+        .field("background", &RealtimeLBitem::background)
+        .field("normalBG", &RealtimeLBitem::normalBG)
+        .field("myPlayerBG", &RealtimeLBitem::myPlayerBG);
+    Declare<MatchmakingPanel>(r, "MatchmakingPanel")
+        .field("title", &MatchmakingPanel::title)
+        .field("coins", &MatchmakingPanel::coins)
+        .field("opponentFindingText", &MatchmakingPanel::opponentFindingText)
+        .field("opponentName", &MatchmakingPanel::opponentName)
+        .field("findingOpponentTime", &MatchmakingPanel::findingOpponentTime)
+        .method("CancelSearchingOpponent", &MatchmakingPanel::CancelSearchingOpponent);
+    Declare<DuelResultPanel>(r, "DuelResultPanel")
+        .field("title", &DuelResultPanel::title)
+        .field("WaitingDialog", &DuelResultPanel::WaitingDialog)
+        .field("WaitingText", &DuelResultPanel::WaitingText)
+        .field("resultContainer", &DuelResultPanel::resultContainer)
+        .field("resultText", &DuelResultPanel::resultText)
+        .field("wonColour", &DuelResultPanel::wonColour)
+        .field("lostColour", &DuelResultPanel::lostColour)
+        .field("drawColour", &DuelResultPanel::drawColour)
+        .method("PlayAgainClick", &DuelResultPanel::PlayAgainClick)
+        .method("BackButtonClick", &DuelResultPanel::BackButtonClick);
+}
+
+}  // namespace Tolvyn::Tourney::UI::Layout
