@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "ScenarioValues.h"
+
 namespace scenario {
 
 using nlohmann::json;
@@ -113,12 +115,17 @@ Scenario parseScenario(const std::string& text) {
         for (const json& e : root["events"]) {
             const std::string where = "events[" + std::to_string(i++) + "]";
             if (!e.is_object()) throw ScenarioError(where + ": an event is an object");
-            onlyKeys(
-                e, {"at", "realAt", "collision", "trigger", "call", "args", "click", "type", "text"}, where,
-                "at or realAt, and one of collision, trigger, call (with args), click, type (with text)");
+            onlyKeys(e,
+                     {"at", "realAt", "collision", "trigger", "call", "args", "click", "type", "text",
+                      "slide", "value", "save", "as"},
+                     where,
+                     "at or realAt, and one of collision, trigger, call (with args), click, type (with "
+                     "text), slide "
+                     "(with value), save (with as)");
             Event ev;
             ev.at = timeOf(e, where, ev.realTime);
-            static const char* const kinds[] = {"collision", "trigger", "call", "click", "type"};
+            static const char* const kinds[] = {"collision", "trigger", "call", "click",
+                                                "type",      "slide",   "save"};
             int given = 0;
             const char* key = nullptr;
             for (const char* k : kinds)
@@ -127,7 +134,8 @@ Scenario parseScenario(const std::string& text) {
                     key = k;
                 }
             if (given != 1)
-                throw ScenarioError(where + ": give exactly one of collision, trigger, call, click, type");
+                throw ScenarioError(
+                    where + ": give exactly one of collision, trigger, call, click, type, slide, save");
             if (!e[key].is_string()) throw ScenarioError(where + ": \"" + key + "\" must be a text");
             ev.target = e[key].get<std::string>();
             const std::string k = key;
@@ -135,7 +143,9 @@ Scenario parseScenario(const std::string& text) {
                       : k == "trigger" ? Event::Kind::Trigger
                       : k == "call"    ? Event::Kind::Call
                       : k == "click"   ? Event::Kind::Click
-                                       : Event::Kind::Type;
+                      : k == "type"    ? Event::Kind::Type
+                      : k == "slide"   ? Event::Kind::Slide
+                                       : Event::Kind::Save;
             if (e.contains("args")) {
                 if (ev.kind != Event::Kind::Call) throw ScenarioError(where + ": \"args\" belongs to a call");
                 if (!e["args"].is_array()) throw ScenarioError(where + ": \"args\" must be a list");
@@ -148,6 +158,24 @@ Scenario parseScenario(const std::string& text) {
             } else if (e.contains("text")) {
                 throw ScenarioError(where + ": \"text\" belongs to a type event");
             }
+            if (ev.kind == Event::Kind::Slide) {
+                ev.value = number(e, "value", where);
+            } else if (e.contains("value")) {
+                throw ScenarioError(where + ": \"value\" belongs to a slide event");
+            }
+            if (ev.kind == Event::Kind::Save) {
+                if (ev.target.rfind("ui:", 0) != 0)
+                    throw ScenarioError(where + ": \"save\" takes an interface field \"ui:PATH.FIELD\"");
+                if (!e.contains("as") || !e["as"].is_string() || !validValueName(e["as"].get<std::string>()))
+                    throw ScenarioError(
+                        where + ": a \"save\" event needs \"as\", a name of letters, digits, - and _");
+                ev.text = e["as"].get<std::string>();
+            } else if (e.contains("as")) {
+                throw ScenarioError(where + ": \"as\" belongs to a save event");
+            }
+            // A malformed "${...}" is a fault of the file, found before anything runs.
+            referencedNames(ev.target);
+            referencedNames(ev.text);
             s.events.push_back(ev);
         }
     }
@@ -165,6 +193,7 @@ Scenario parseScenario(const std::string& text) {
             for (const json& f : o["fields"]) {
                 if (!f.is_string()) throw ScenarioError(where + ": field names are texts");
                 ob.fields.push_back(f.get<std::string>());
+                referencedNames(ob.fields.back());
             }
             s.observe.push_back(ob);
         }

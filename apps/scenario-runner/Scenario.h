@@ -15,7 +15,11 @@
 // the reference service started inside the runner over a temporary database. Interface objects
 // are then driven by their paths (see UiPath.h): {"at": 3, "click": "TourneyPanel/Lobby/Tabs/Duels"},
 // {"at": 4, "type": "PATH", "text": "Ana"}, and observed as "ui:PATH.text" (also .image, .active,
-// .toggle, .interactable). While the game waits for the service, game time stands still: the
+// .toggle, .interactable); {"at": 5, "slide": "PATH", "value": 3} moves a Slider there as a drag
+// would. {"at": 6, "save": "ui:PATH.text", "as": "code"} keeps what a field shows under a name, and
+// "${code}" (also "${code|lower}", "${code|upper}") stands for it in a later typed text, interface
+// path or observed field; with --service-dir the values outlive the run (see ScenarioValues.h) and
+// the report lists them under "values". While the game waits for the service, game time stands still: the
 // runner lets every request finish before it runs the next frame.
 // "player": "ID" makes the game run as that device, so two scenario files run against one kept
 // service (scenario-runner --service-dir DIR) play as two players.
@@ -44,10 +48,12 @@ public:
 struct Event {
     double at = 0;
     bool realTime = false;  // "realAt": `at` counts real seconds
-    enum class Kind { Collision, Trigger, Call, Click, Type } kind = Kind::Call;
-    std::string target;  // the tag, the trigger object's name, "Type.method", or an interface path
+    enum class Kind { Collision, Trigger, Call, Click, Type, Slide, Save } kind = Kind::Call;
+    // The tag, the trigger object's name, "Type.method", an interface path, or (Save) the field.
+    std::string target;
     nlohmann::json args = nlohmann::json::array();
-    std::string text;  // what a Type event types
+    std::string text;  // what a Type event types; the name a Save event keeps the value under
+    double value = 0;  // where a Slide event moves the slider
 };
 
 struct Observation {
