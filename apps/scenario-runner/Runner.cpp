@@ -1,6 +1,7 @@
 #include "Runner.h"
 
 #include <algorithm>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -110,7 +111,15 @@ void applyEvent(const Event& e, SavedValues& values) {
         case Event::Kind::Save: {
             const json v = readField(values.expand(e.target));
             if (v.is_null()) throw std::runtime_error("\"" + e.target + "\" shows nothing to save");
-            values.save(e.text, v.is_string() ? v.get<std::string>() : v.dump());
+            std::string shown = v.is_string() ? v.get<std::string>() : v.dump();
+            if (!e.pattern.empty()) {
+                std::smatch m;
+                if (!std::regex_search(shown, m, std::regex(e.pattern)))
+                    throw std::runtime_error("\"" + e.target + "\" shows \"" + shown +
+                                             "\", which has no match of \"" + e.pattern + "\"");
+                shown = m[1].str();
+            }
+            values.save(e.text, shown);
             break;
         }
         case Event::Kind::Trigger: {
@@ -272,9 +281,22 @@ ordered_json run(const Scenario& s, const std::string& serviceDir) {
         } else if (!std::filesystem::is_directory(dir)) {
             throw std::runtime_error("the service folder " + dir + " does not exist");
         }
-        tournament = TournamentService::Choose({}, false, dir, tourney::Config::defaultAssetsDir());
-        if (tournament.kind == TournamentService::Kind::None)
-            throw std::runtime_error("the tournament service did not start: " + tournament.problem);
+        if (s.service.empty()) {
+            tournament = TournamentService::Choose({}, false, dir, tourney::Config::defaultAssetsDir());
+            if (tournament.kind == TournamentService::Kind::None)
+                throw std::runtime_error("the tournament service did not start: " + tournament.problem);
+        } else {
+            json own = json::parse(EmbeddedService::kOverlay, nullptr, false);
+            if (!own.is_object()) own = json::object();
+            try {
+                tournament.embedded = EmbeddedService::Start(dir, tourney::Config::defaultAssetsDir(),
+                                                             tourney::Config::merge(own, s.service).dump());
+            } catch (const std::exception& e) {
+                throw std::runtime_error(std::string("the tournament service did not start: ") + e.what());
+            }
+            tournament.settings = tournament.embedded->clientSettings({});
+            tournament.kind = TournamentService::Kind::Embedded;
+        }
         // The service and the client's clock stand still at one evening, so what a scenario sees
         // (which tournaments run, their order by end time, the time left) never depends on when
         // it runs.

@@ -1,5 +1,6 @@
 #include "Scenario.h"
 
+#include <regex>
 #include <set>
 
 #include "ScenarioValues.h"
@@ -9,7 +10,7 @@ namespace scenario {
 using nlohmann::json;
 
 const char* acceptedTopLevelKeys() {
-    return "scene, prefs, seed, dt, until, car, events, observe, tournament, player";
+    return "scene, prefs, seed, dt, until, car, events, observe, tournament, player, service";
 }
 
 namespace {
@@ -50,7 +51,8 @@ Scenario parseScenario(const std::string& text) {
         throw ScenarioError(std::string("a scenario is a JSON object with the keys: ") +
                             acceptedTopLevelKeys());
     onlyKeys(root,
-             {"scene", "prefs", "seed", "dt", "until", "car", "events", "observe", "tournament", "player"},
+             {"scene", "prefs", "seed", "dt", "until", "car", "events", "observe", "tournament", "player",
+              "service"},
              "scenario", acceptedTopLevelKeys());
 
     Scenario s;
@@ -92,6 +94,12 @@ Scenario parseScenario(const std::string& text) {
             throw ScenarioError("scenario: \"player\" must be a device id of letters, digits, - and _");
         s.player = p.get<std::string>();
     }
+    if (root.contains("service")) {
+        if (!root["service"].is_object())
+            throw ScenarioError("scenario: \"service\" must be an object of the service's settings");
+        if (!s.tournament) throw ScenarioError("scenario: \"service\" needs \"tournament\": true");
+        s.service = root["service"];
+    }
     if (root.contains("dt")) s.dt = number(root, "dt", "scenario");
     if (s.dt <= 0 || s.dt > 1) throw ScenarioError("scenario: \"dt\" must lie in (0, 1] seconds");
     s.until = number(root, "until", "scenario");
@@ -117,11 +125,11 @@ Scenario parseScenario(const std::string& text) {
             if (!e.is_object()) throw ScenarioError(where + ": an event is an object");
             onlyKeys(e,
                      {"at", "realAt", "collision", "trigger", "call", "args", "click", "type", "text",
-                      "slide", "value", "save", "as"},
+                      "slide", "value", "save", "as", "pattern"},
                      where,
                      "at or realAt, and one of collision, trigger, call (with args), click, type (with "
                      "text), slide "
-                     "(with value), save (with as)");
+                     "(with value), save (with as and an optional pattern)");
             Event ev;
             ev.at = timeOf(e, where, ev.realTime);
             static const char* const kinds[] = {"collision", "trigger", "call", "click",
@@ -170,8 +178,19 @@ Scenario parseScenario(const std::string& text) {
                     throw ScenarioError(
                         where + ": a \"save\" event needs \"as\", a name of letters, digits, - and _");
                 ev.text = e["as"].get<std::string>();
-            } else if (e.contains("as")) {
-                throw ScenarioError(where + ": \"as\" belongs to a save event");
+                if (e.contains("pattern")) {
+                    if (!e["pattern"].is_string())
+                        throw ScenarioError(where + ": \"pattern\" must be a text");
+                    ev.pattern = e["pattern"].get<std::string>();
+                    try {
+                        if (std::regex(ev.pattern).mark_count() != 1)
+                            throw ScenarioError(where + ": \"pattern\" must hold exactly one group (...)");
+                    } catch (const std::regex_error& ex) {
+                        throw ScenarioError(where + ": \"pattern\" is no regular expression: " + ex.what());
+                    }
+                }
+            } else if (e.contains("as") || e.contains("pattern")) {
+                throw ScenarioError(where + ": \"as\" and \"pattern\" belong to a save event");
             }
             // A malformed "${...}" is a fault of the file, found before anything runs.
             referencedNames(ev.target);
