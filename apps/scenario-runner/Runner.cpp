@@ -184,10 +184,6 @@ void resetProcessState(uint32_t seed) {
     game::gameSettings::isResSet = false;
 }
 
-}  // namespace
-
-namespace {
-
 /// An interface field's path is looked up when it is read (screens come and go); its field is
 /// known at once.
 void checkUiField(const std::string& f) {
