@@ -1,9 +1,12 @@
 #include "Runner.h"
 
 #include <algorithm>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include "ScenarioCalls.h"
+#include "ScenarioValues.h"
 #include "TournamentService.h"
 #include "UiPath.h"
 #include "game/common/GameLog.h"
@@ -91,17 +94,34 @@ void sendToCar(const std::function<void(engine::Component&)>& fn) {
     for (engine::Component* c : targets) fn(*c);
 }
 
-void applyEvent(const Event& e) {
+void applyEvent(const Event& e, SavedValues& values) {
     switch (e.kind) {
         case Event::Kind::Call:
             runCall(e.target, e.args);
             break;
         case Event::Kind::Click:
-            ClickUi(e.target);
+            ClickUi(values.expand(e.target));
             break;
         case Event::Kind::Type:
-            TypeUi(e.target, e.text);
+            TypeUi(values.expand(e.target), values.expand(e.text));
             break;
+        case Event::Kind::Slide:
+            SlideUi(values.expand(e.target), static_cast<float>(e.value));
+            break;
+        case Event::Kind::Save: {
+            const json v = readField(values.expand(e.target));
+            if (v.is_null()) throw std::runtime_error("\"" + e.target + "\" shows nothing to save");
+            std::string shown = v.is_string() ? v.get<std::string>() : v.dump();
+            if (!e.pattern.empty()) {
+                std::smatch m;
+                if (!std::regex_search(shown, m, std::regex(e.pattern)))
+                    throw std::runtime_error("\"" + e.target + "\" shows \"" + shown +
+                                             "\", which has no match of \"" + e.pattern + "\"");
+                shown = m[1].str();
+            }
+            values.save(e.text, shown);
+            break;
+        }
         case Event::Kind::Trigger: {
             engine::GameObject* zone = engine::GameObject::Find(e.target);
             engine::Collider* col = zone ? zone->GetComponent<engine::Collider>() : nullptr;
@@ -164,21 +184,53 @@ void resetProcessState(uint32_t seed) {
     game::gameSettings::isResSet = false;
 }
 
+/// An interface field's path is looked up when it is read (screens come and go); its field is
+/// known at once.
+void checkUiField(const std::string& f) {
+    const size_t dot = f.rfind('.');
+    const std::string field = dot == std::string::npos ? std::string() : f.substr(dot + 1);
+    const std::string accepted = AcceptedUiFields();
+    if (dot == std::string::npos || dot < 4 || field.empty() ||
+        (", " + accepted + ",").find(", " + field + ",") == std::string::npos)
+        throw ScenarioError("interface field \"" + f + "\" must end in one of: " + accepted);
+}
+
+/// Every "${name}" must name a value saved by an earlier run or by a save event of this file.
+void checkValueNames(const Scenario& s, const SavedValues& values) {
+    std::set<std::string> known;
+    for (const auto& [k, v] : values.all()) known.insert(k);
+    for (const auto& e : s.events)
+        if (e.kind == Event::Kind::Save) known.insert(e.text);
+    auto check = [&](const std::string& text) {
+        for (const std::string& name : referencedNames(text))
+            if (!known.count(name)) {
+                std::string listed;
+                for (const auto& k : known) listed += (listed.empty() ? "" : ", ") + k;
+                throw ScenarioError(
+                    "unknown value \"${" + name + "}\" in \"" + text +
+                    "\"; neither an earlier run nor a save event of this file keeps it; known: " +
+                    (listed.empty() ? "none" : listed));
+            }
+    };
+    for (const auto& e : s.events) {
+        check(e.target);
+        if (e.kind == Event::Kind::Type) check(e.text);
+    }
+    for (const auto& o : s.observe)
+        for (const auto& f : o.fields) check(f);
+}
+
 }  // namespace
 
 void checkNames(const Scenario& s) {
     registerObservables();
+    for (const auto& e : s.events)
+        if (e.kind == Event::Kind::Save) checkUiField(e.target);
     for (const auto& o : s.observe)
         for (const auto& f : o.fields) {
             if (f == "scene" || (f.rfind("prefs:", 0) == 0 && f.size() > 6)) continue;
             if (f.rfind("ui:", 0) == 0) {
-                // The path is looked up when observed (screens come and go); its field is known now.
-                const size_t dot = f.rfind('.');
-                const std::string field = dot == std::string::npos ? std::string() : f.substr(dot + 1);
-                const std::string accepted = AcceptedUiFields();
-                if (dot == std::string::npos || dot < 4 || field.empty() ||
-                    (", " + accepted + ",").find(", " + field + ",") == std::string::npos)
-                    throw ScenarioError("interface field \"" + f + "\" must end in one of: " + accepted);
+                checkUiField(f);
                 continue;
             }
             if (game::ObservableFields::Has(f)) continue;
@@ -208,6 +260,8 @@ constexpr std::int64_t kScenarioServiceTime = 1773172800;
 
 ordered_json run(const Scenario& s, const std::string& serviceDir) {
     checkNames(s);
+    SavedValues values(serviceDir.empty() ? std::string() : valuesFileIn(serviceDir));
+    checkValueNames(s, values);
     resetProcessState(s.seed);
     ordered_json report;
     report["observations"] = ordered_json::array();
@@ -223,9 +277,22 @@ ordered_json run(const Scenario& s, const std::string& serviceDir) {
         } else if (!std::filesystem::is_directory(dir)) {
             throw std::runtime_error("the service folder " + dir + " does not exist");
         }
-        tournament = TournamentService::Choose({}, false, dir, tourney::Config::defaultAssetsDir());
-        if (tournament.kind == TournamentService::Kind::None)
-            throw std::runtime_error("the tournament service did not start: " + tournament.problem);
+        if (s.service.empty()) {
+            tournament = TournamentService::Choose({}, false, dir, tourney::Config::defaultAssetsDir());
+            if (tournament.kind == TournamentService::Kind::None)
+                throw std::runtime_error("the tournament service did not start: " + tournament.problem);
+        } else {
+            json own = json::parse(EmbeddedService::kOverlay, nullptr, false);
+            if (!own.is_object()) own = json::object();
+            try {
+                tournament.embedded = EmbeddedService::Start(dir, tourney::Config::defaultAssetsDir(),
+                                                             tourney::Config::merge(own, s.service).dump());
+            } catch (const std::exception& e) {
+                throw std::runtime_error(std::string("the tournament service did not start: ") + e.what());
+            }
+            tournament.settings = tournament.embedded->clientSettings({});
+            tournament.kind = TournamentService::Kind::Embedded;
+        }
         // The service and the client's clock stand still at one evening, so what a scenario sees
         // (which tournaments run, their order by end time, the time left) never depends on when
         // it runs.
@@ -287,18 +354,23 @@ ordered_json run(const Scenario& s, const std::string& serviceDir) {
             for (int c = 0; c < 2; ++c)
                 while (nextObs[c] < observe[c].size() && observe[c][nextObs[c]].at <= now[c] + 1e-9) {
                     const Observation& o = observe[c][nextObs[c]];
-                    ordered_json values = ordered_json::object();
+                    ordered_json seen = ordered_json::object();
                     for (const auto& f : o.fields) {
-                        try {
-                            values[f] = readField(f);
-                        } catch (const UiPathError& ex) {
-                            values[f] = nullptr;
+                        auto unread = [&](const std::exception& ex) {
+                            seen[f] = nullptr;
                             errors.push_back(
                                 {{o.realTime ? "realAt" : "at", o.at}, {"field", f}, {"error", ex.what()}});
+                        };
+                        try {
+                            seen[f] = readField(values.expand(f));
+                        } catch (const UiPathError& ex) {
+                            unread(ex);
+                        } catch (const ScenarioError& ex) {  // a value saved only later
+                            unread(ex);
                         }
                     }
                     report["observations"].push_back(
-                        {{o.realTime ? "realAt" : "at", o.at}, {"values", values}});
+                        {{o.realTime ? "realAt" : "at", o.at}, {"values", seen}});
                     ++nextObs[c];
                 }
             if (now[0] >= s.until - 1e-9 || frame >= maxFrames) break;
@@ -306,7 +378,7 @@ ordered_json run(const Scenario& s, const std::string& serviceDir) {
                 while (nextEvent[c] < events[c].size() && events[c][nextEvent[c]].at <= now[c] + 1e-9) {
                     const Event& e = events[c][nextEvent[c]];
                     try {
-                        applyEvent(e);
+                        applyEvent(e, values);
                     } catch (const std::exception& ex) {
                         errors.push_back({{e.realTime ? "realAt" : "at", e.at},
                                           {"event", e.target},
@@ -323,6 +395,7 @@ ordered_json run(const Scenario& s, const std::string& serviceDir) {
     }
     tournament.Stop();
     Tolvyn::Tourney::Connector::SetUtcNowSource(nullptr);
+    if (!values.all().empty()) report["values"] = values.all();
     if (!errors.empty()) report["errors"] = errors;
     return report;
 }

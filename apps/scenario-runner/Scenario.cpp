@@ -1,13 +1,16 @@
 #include "Scenario.h"
 
+#include <regex>
 #include <set>
+
+#include "ScenarioValues.h"
 
 namespace scenario {
 
 using nlohmann::json;
 
 const char* acceptedTopLevelKeys() {
-    return "scene, prefs, seed, dt, until, car, events, observe, tournament, player";
+    return "scene, prefs, seed, dt, until, car, events, observe, tournament, player, service";
 }
 
 namespace {
@@ -48,7 +51,8 @@ Scenario parseScenario(const std::string& text) {
         throw ScenarioError(std::string("a scenario is a JSON object with the keys: ") +
                             acceptedTopLevelKeys());
     onlyKeys(root,
-             {"scene", "prefs", "seed", "dt", "until", "car", "events", "observe", "tournament", "player"},
+             {"scene", "prefs", "seed", "dt", "until", "car", "events", "observe", "tournament", "player",
+              "service"},
              "scenario", acceptedTopLevelKeys());
 
     Scenario s;
@@ -90,6 +94,12 @@ Scenario parseScenario(const std::string& text) {
             throw ScenarioError("scenario: \"player\" must be a device id of letters, digits, - and _");
         s.player = p.get<std::string>();
     }
+    if (root.contains("service")) {
+        if (!root["service"].is_object())
+            throw ScenarioError("scenario: \"service\" must be an object of the service's settings");
+        if (!s.tournament) throw ScenarioError("scenario: \"service\" needs \"tournament\": true");
+        s.service = root["service"];
+    }
     if (root.contains("dt")) s.dt = number(root, "dt", "scenario");
     if (s.dt <= 0 || s.dt > 1) throw ScenarioError("scenario: \"dt\" must lie in (0, 1] seconds");
     s.until = number(root, "until", "scenario");
@@ -113,12 +123,17 @@ Scenario parseScenario(const std::string& text) {
         for (const json& e : root["events"]) {
             const std::string where = "events[" + std::to_string(i++) + "]";
             if (!e.is_object()) throw ScenarioError(where + ": an event is an object");
-            onlyKeys(
-                e, {"at", "realAt", "collision", "trigger", "call", "args", "click", "type", "text"}, where,
-                "at or realAt, and one of collision, trigger, call (with args), click, type (with text)");
+            onlyKeys(e,
+                     {"at", "realAt", "collision", "trigger", "call", "args", "click", "type", "text",
+                      "slide", "value", "save", "as", "pattern"},
+                     where,
+                     "at or realAt, and one of collision, trigger, call (with args), click, type (with "
+                     "text), slide "
+                     "(with value), save (with as and an optional pattern)");
             Event ev;
             ev.at = timeOf(e, where, ev.realTime);
-            static const char* const kinds[] = {"collision", "trigger", "call", "click", "type"};
+            static const char* const kinds[] = {"collision", "trigger", "call", "click",
+                                                "type",      "slide",   "save"};
             int given = 0;
             const char* key = nullptr;
             for (const char* k : kinds)
@@ -127,7 +142,8 @@ Scenario parseScenario(const std::string& text) {
                     key = k;
                 }
             if (given != 1)
-                throw ScenarioError(where + ": give exactly one of collision, trigger, call, click, type");
+                throw ScenarioError(
+                    where + ": give exactly one of collision, trigger, call, click, type, slide, save");
             if (!e[key].is_string()) throw ScenarioError(where + ": \"" + key + "\" must be a text");
             ev.target = e[key].get<std::string>();
             const std::string k = key;
@@ -135,7 +151,9 @@ Scenario parseScenario(const std::string& text) {
                       : k == "trigger" ? Event::Kind::Trigger
                       : k == "call"    ? Event::Kind::Call
                       : k == "click"   ? Event::Kind::Click
-                                       : Event::Kind::Type;
+                      : k == "type"    ? Event::Kind::Type
+                      : k == "slide"   ? Event::Kind::Slide
+                                       : Event::Kind::Save;
             if (e.contains("args")) {
                 if (ev.kind != Event::Kind::Call) throw ScenarioError(where + ": \"args\" belongs to a call");
                 if (!e["args"].is_array()) throw ScenarioError(where + ": \"args\" must be a list");
@@ -148,6 +166,35 @@ Scenario parseScenario(const std::string& text) {
             } else if (e.contains("text")) {
                 throw ScenarioError(where + ": \"text\" belongs to a type event");
             }
+            if (ev.kind == Event::Kind::Slide) {
+                ev.value = number(e, "value", where);
+            } else if (e.contains("value")) {
+                throw ScenarioError(where + ": \"value\" belongs to a slide event");
+            }
+            if (ev.kind == Event::Kind::Save) {
+                if (ev.target.rfind("ui:", 0) != 0)
+                    throw ScenarioError(where + ": \"save\" takes an interface field \"ui:PATH.FIELD\"");
+                if (!e.contains("as") || !e["as"].is_string() || !validValueName(e["as"].get<std::string>()))
+                    throw ScenarioError(
+                        where + ": a \"save\" event needs \"as\", a name of letters, digits, - and _");
+                ev.text = e["as"].get<std::string>();
+                if (e.contains("pattern")) {
+                    if (!e["pattern"].is_string())
+                        throw ScenarioError(where + ": \"pattern\" must be a text");
+                    ev.pattern = e["pattern"].get<std::string>();
+                    try {
+                        if (std::regex(ev.pattern).mark_count() != 1)
+                            throw ScenarioError(where + ": \"pattern\" must hold exactly one group (...)");
+                    } catch (const std::regex_error& ex) {
+                        throw ScenarioError(where + ": \"pattern\" is no regular expression: " + ex.what());
+                    }
+                }
+            } else if (e.contains("as") || e.contains("pattern")) {
+                throw ScenarioError(where + ": \"as\" and \"pattern\" belong to a save event");
+            }
+            // A malformed "${...}" is a fault of the file, found before anything runs.
+            referencedNames(ev.target);
+            referencedNames(ev.text);
             s.events.push_back(ev);
         }
     }
@@ -165,6 +212,7 @@ Scenario parseScenario(const std::string& text) {
             for (const json& f : o["fields"]) {
                 if (!f.is_string()) throw ScenarioError(where + ": field names are texts");
                 ob.fields.push_back(f.get<std::string>());
+                referencedNames(ob.fields.back());
             }
             s.observe.push_back(ob);
         }

@@ -15,10 +15,16 @@
 // the reference service started inside the runner over a temporary database. Interface objects
 // are then driven by their paths (see UiPath.h): {"at": 3, "click": "TourneyPanel/Lobby/Tabs/Duels"},
 // {"at": 4, "type": "PATH", "text": "Ana"}, and observed as "ui:PATH.text" (also .image, .active,
-// .toggle, .interactable). While the game waits for the service, game time stands still: the
+// .toggle, .interactable); {"at": 5, "slide": "PATH", "value": 3} moves a Slider there as a drag
+// would. {"at": 6, "save": "ui:PATH.text", "as": "code"} keeps what a field shows under a name
+// (with "pattern": "Code (\\w+)" only the first group of that expression's first match), and
+// "${code}" (also "${code|lower}", "${code|upper}") stands for it in a later typed text, interface
+// path or observed field; with --service-dir the values outlive the run (see ScenarioValues.h) and
+// the report lists them under "values". While the game waits for the service, game time stands still: the
 // runner lets every request finish before it runs the next frame.
 // "player": "ID" makes the game run as that device, so two scenario files run against one kept
-// service (scenario-runner --service-dir DIR) play as two players.
+// service (scenario-runner --service-dir DIR) play as two players. "service": {...} is laid over
+// the settings the game's own service starts with (the service's config.json keys).
 // "at" counts game seconds from the first scene load; they stand still while the game is paused.
 // An event or observation may give "realAt" instead: real seconds from the first scene load,
 // which also pass while the game is paused ({"realAt": 32, "call": "gameSettings.resumeGame"}).
@@ -44,10 +50,13 @@ public:
 struct Event {
     double at = 0;
     bool realTime = false;  // "realAt": `at` counts real seconds
-    enum class Kind { Collision, Trigger, Call, Click, Type } kind = Kind::Call;
-    std::string target;  // the tag, the trigger object's name, "Type.method", or an interface path
+    enum class Kind { Collision, Trigger, Call, Click, Type, Slide, Save } kind = Kind::Call;
+    // The tag, the trigger object's name, "Type.method", an interface path, or (Save) the field.
+    std::string target;
     nlohmann::json args = nlohmann::json::array();
-    std::string text;  // what a Type event types
+    std::string text;     // what a Type event types; the name a Save event keeps the value under
+    double value = 0;     // where a Slide event moves the slider
+    std::string pattern;  // Save: the part of the field kept, the first group of this expression
 };
 
 struct Observation {
@@ -68,6 +77,9 @@ struct Scenario {
     bool tournament = false;
     /// The device the game runs as (its player on the tournament service); empty: this machine's.
     std::string player;
+    /// Settings of the game's own service laid over its usual ones (objects merge key by key,
+    /// lists replace): {"friendly": {"races": [...]}} fixes what a new friendly tournament races.
+    nlohmann::json service = nlohmann::json::object();
 };
 
 /// Top-level keys of a scenario file, comma separated.

@@ -8,6 +8,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -99,7 +100,7 @@ std::vector<std::string> NearestNames(const std::string& name, const std::vector
 }
 
 const char* AcceptedUiFields() {
-    return "text, image, active, toggle, interactable";
+    return "text, image, active, toggle, interactable, value";
 }
 
 engine::GameObject* FindUiPath(const std::string& path) {
@@ -130,7 +131,7 @@ nlohmann::json ObserveUi(const std::string& pathAndField) {
         throw UiPathError("\"" + pathAndField + "\" names no field; add one of: " + AcceptedUiFields());
     const std::string field = pathAndField.substr(dot + 1);
     const std::string path = pathAndField.substr(0, dot);
-    static const char* const fields[] = {"text", "image", "active", "toggle", "interactable"};
+    static const char* const fields[] = {"text", "image", "active", "toggle", "interactable", "value"};
     if (std::find_if(std::begin(fields), std::end(fields), [&](const char* f) { return field == f; }) ==
         std::end(fields))
         throw UiPathError("unknown field \"" + field + "\" of \"" + path +
@@ -151,6 +152,11 @@ nlohmann::json ObserveUi(const std::string& pathAndField) {
         auto* toggle = go->GetComponent<engine::Toggle>();
         if (!toggle) throw UiPathError("\"" + path + "\" is no toggle");
         return toggle->isOn();
+    }
+    if (field == "value") {
+        auto* slider = go->GetComponent<engine::Slider>();
+        if (!slider) throw UiPathError("\"" + path + "\" is no slider");
+        return slider->value();
     }
     auto* selectable = go->GetComponent<engine::Selectable>();
     if (!selectable) throw UiPathError("\"" + path + "\" is not selectable");
@@ -180,6 +186,15 @@ void TypeUi(const std::string& path, const std::string& text) {
     input->ActivateInputField();
     input->setText(text);
     input->DeactivateInputField();
+}
+
+void SlideUi(const std::string& path, float value) {
+    engine::GameObject* go = FindUiPath(path);
+    auto* slider = go->GetComponent<engine::Slider>();
+    if (!slider) throw UiPathError("\"" + path + "\" is no slider");
+    if (!go->activeInHierarchy()) throw UiPathError("\"" + path + "\" is not shown");
+    if (!slider->interactable()) throw UiPathError("\"" + path + "\" is not interactable");
+    slider->setValue(value);
 }
 
 }  // namespace scenario

@@ -5,7 +5,8 @@
 // field to the last part: "TourneyPanel/Lobby/Header/Balance.text".
 //
 // Fields: text (a Text, or the text of an InputField), image (the picture's name, "" when none),
-// active (active in the hierarchy), toggle (a Toggle's state), interactable (a Selectable's).
+// active (active in the hierarchy), toggle (a Toggle's state), interactable (a Selectable's),
+// value (a Slider's).
 // An unknown path or field is a UiPathError that says where the path stopped and lists the
 // nearest names there.
 
@@ -36,10 +37,14 @@ void ClickUi(const std::string& path);
 /// Replaces the text of the InputField at `path`, as typing it and leaving the field would.
 void TypeUi(const std::string& path, const std::string& text);
 
+/// Moves the Slider at `path` to `value` (clamped to its range), as dragging its handle there
+/// would; throws when the object is missing, not shown, not interactable, or no slider.
+void SlideUi(const std::string& path, float value);
+
 /// The names among `candidates` closest to `name` (edit distance), at most `count`.
 std::vector<std::string> NearestNames(const std::string& name, const std::vector<std::string>& candidates,
                                       size_t count = 5);
-/// "text, image, active, toggle, interactable".
+/// "text, image, active, toggle, interactable, value".
 const char* AcceptedUiFields();
 
 }  // namespace scenario

@@ -441,14 +441,17 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
                           true, engine::TextAnchor::MiddleRight);
     d.driftXText = hudText("DriftXText", driftUi->transform(), "X1", {180, 40}, {140, 80}, look::kValue,
                            look::kAccent, true, engine::TextAnchor::MiddleLeft);
-    d.driftSlider = kit::slider("DriftSlider", driftUi->transform(), {.pos = {0, -30}, .size = {440, 20}});
-    d.driftSlider->setMaxValue(140);
-    d.sliderBack = kit::image("SliderBack", d.driftSlider->transform(), look::kRaised, {.size = {440, 20}});
+    d.driftSlider = kit::slider("DriftSlider", driftUi->transform(),
+                                {.pos = {0, -30},
+                                 .size = {440, 20},
+                                 .maxValue = 140,
+                                 .background = look::kRaised,
+                                 .fill = Color::white(),
+                                 .handle = Color::white()});
+    d.sliderBack = kit::sliderBackground(d.driftSlider.get());
     look::rounded(d.sliderBack.get(), look::kRaised, look::Art::Pill);
-    d.SliderFront =
-        kit::image("SliderFront", d.driftSlider->transform(), Color::white(), {.size = {440, 20}});
-    d.sliderHAndle =
-        kit::image("SliderHandle", d.driftSlider->transform(), Color::white(), {.size = {20, 28}});
+    d.SliderFront = kit::sliderFill(d.driftSlider.get());
+    d.sliderHAndle = kit::sliderHandle(d.driftSlider.get());
     d.driftSliderColor = {look::kText,
                           look::kLive,
                           look::kSuccess,
@@ -475,9 +478,8 @@ void buildHud(CarRig& rig, engine::Camera* mainCam, engine::Camera* finalCam) {
                                         look::ButtonKind::Primary)
                           ->gameObject();
     look::place(d.recoverButton.get(), {0.5f, 0}, {0, 160}, {360, look::kButtonHeight});
-    d.recoSlider =
-        kit::slider("RecoSlider", d.recoverButton->transform(), {.pos = {0, -64}, .size = {320, 12}});
-    d.recoSlider->setMaxValue(4);
+    d.recoSlider = kit::slider("RecoSlider", d.recoverButton->transform(),
+                               {.pos = {0, -64}, .size = {320, 12}, .maxValue = 4});
     GameObject* wrong = hudPanel("WrongWay", h, {0, 0}, {560, 120}, look::kDanger, false)->gameObject();
     look::place(wrong, {0.5f, 0.5f}, {0, 140}, {560, 120});
     hudText("Text", wrong->transform(), "WRONG WAY", {0, 0}, {520, 100}, look::kScreenTitle, look::kText);

@@ -7,8 +7,11 @@ Given several SCENARIO EXPECTED pairs, runs them in order against one kept tourn
 Expectation: {"exit": 0, "report": {...}} where "report" is a subset of the runner's report
 (objects: listed keys only; lists: same length, element by element; numbers within 1e-3,
 or {"min": a, "max": b} for a range), or {"exit": 2, "stderr_contains": ["...", ...]}.
+A text of the expectation may name a value the runs saved ("save" events, listed in the report
+under "values"): "${code}", "${code|lower}", "${code|upper}"; "$${" is a literal "${".
 """
 import json
+import re
 import subprocess
 import sys
 import tempfile
@@ -46,6 +49,35 @@ def matches(expected, actual, path, errors):
         errors.append(f"{path}: expected {expected!r}, got {actual!r}")
 
 
+REFERENCE = re.compile(r"\$\$\{|\$\{([^}]*)\}")
+FILTERS = {"lower": str.lower, "upper": str.upper}
+
+
+def expand(expected, values):
+    """The expectation with every "${name|filter}" in its texts replaced by the saved value."""
+    if isinstance(expected, dict):
+        return {k: expand(v, values) for k, v in expected.items()}
+    if isinstance(expected, list):
+        return [expand(v, values) for v in expected]
+    if not isinstance(expected, str):
+        return expected
+
+    def one(m):
+        if m.group(0) == "$${":
+            return "${"
+        name, *filters = m.group(1).split("|")
+        if name not in values:
+            raise KeyError(f"unknown value \"${{{name}}}\" in the expectation; saved: {', '.join(sorted(values)) or 'none'}")
+        v = values[name]
+        for f in filters:
+            if f not in FILTERS:
+                raise KeyError(f"unknown filter {f!r}; accepted: {', '.join(FILTERS)}")
+            v = FILTERS[f](v)
+        return v
+
+    return REFERENCE.sub(one, expected)
+
+
 def check(runner, scenario, expected_file, service_dir):
     with open(expected_file) as f:
         expected = json.load(f)
@@ -65,7 +97,12 @@ def check(runner, scenario, expected_file, service_dir):
         else:
             if "errors" in report and "errors" not in expected["report"]:
                 errors.append(f"the run reported errors: {report['errors']}")
-            matches(expected["report"], report, "report", errors)
+            try:
+                wanted = expand(expected["report"], report.get("values", {}))
+            except KeyError as e:
+                errors.append(e.args[0])
+            else:
+                matches(wanted, report, "report", errors)
     return errors
 
 

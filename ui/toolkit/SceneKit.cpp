@@ -73,12 +73,78 @@ engine::Text* label(engine::Button* button) {
     return nullptr;
 }
 
+namespace {
+
+/// A rectangle filling its parent, shorter by `inset` at each end of the horizontal axis.
+engine::RectTransform* stretched(engine::GameObject* go, float inset) {
+    auto* rt = go->GetComponent<engine::RectTransform>();
+    rt->setAnchors({0, 0}, {1, 1});
+    rt->setPivot({0.5f, 0.5f});
+    rt->setSizeDelta({-2 * inset, 0});
+    rt->setAnchoredPosition({0, 0});
+    return rt;
+}
+
+engine::Transform* childNamed(engine::Transform* t, const char* name) {
+    if (t)
+        for (engine::Transform* c : t->children())
+            if (c->gameObject()->name() == name) return c;
+    return nullptr;
+}
+
+engine::Image* imageOf(engine::Transform* t) {
+    return t ? t->GetComponent<engine::Image>() : nullptr;
+}
+
+}  // namespace
+
 engine::Slider* slider(const std::string& name, engine::Transform* parent, const SliderOptions& o) {
     engine::GameObject* go = rect(name, parent, {.pos = o.pos, .size = o.size, .active = o.active});
+    const float handleWidth = o.handleWidth > 0 ? o.handleWidth : o.size.y;
+    const float half = handleWidth / 2;
+
+    stretched(image("Background", go->transform(), o.background)->gameObject(), 0);
+
+    engine::GameObject* fillArea = rect("Fill Area", go->transform());
+    stretched(fillArea, half);
+    engine::Image* fill = image("Fill", fillArea->transform(), o.fill);
+    auto* fillRect = fill->GetComponent<engine::RectTransform>();
+    // Anchored from the area's end to the value (the slider sets the anchors), reaching out by the
+    // inset at both ends: from the track's end to the handle's far edge, the last part under the
+    // handle, so a reversed slider is drawn as well.
+    fillRect->setAnchors({0, 0}, {0, 1});
+    fillRect->setPivot({0.5f, 0.5f});
+    fillRect->setOffsetMin({-half, 0});
+    fillRect->setOffsetMax({half, 0});
+
+    engine::GameObject* handleArea = rect("Handle Slide Area", go->transform());
+    stretched(handleArea, half);
+    engine::Image* handle = image("Handle", handleArea->transform(), o.handle);
+    auto* handleRect = handle->GetComponent<engine::RectTransform>();
+    handleRect->setAnchors({0, 0}, {0, 1});
+    handleRect->setPivot({0.5f, 0.5f});
+    handleRect->setSizeDelta({handleWidth, 8});
+    handleRect->setAnchoredPosition({0, 0});
+
     auto* s = go->AddComponent<engine::Slider>();
+    s->setFillRect(fillRect);
+    s->setHandleRect(handleRect);
     s->setMinValue(o.minValue);
     s->setMaxValue(o.maxValue);
     return s;
+}
+
+engine::Image* sliderBackground(engine::Slider* slider) {
+    return slider ? imageOf(childNamed(slider->transform(), "Background")) : nullptr;
+}
+
+engine::Image* sliderFill(engine::Slider* slider) {
+    return slider ? imageOf(childNamed(childNamed(slider->transform(), "Fill Area"), "Fill")) : nullptr;
+}
+
+engine::Image* sliderHandle(engine::Slider* slider) {
+    return slider ? imageOf(childNamed(childNamed(slider->transform(), "Handle Slide Area"), "Handle"))
+                  : nullptr;
 }
 
 engine::Animator* animator(engine::GameObject* go) {

@@ -63,6 +63,10 @@ struct SliderOptions {
     engine::Vector2 size{200, 20};
     float minValue = 0.0f, maxValue = 1.0f;
     bool active = true;
+    float handleWidth = 0.0f;  // 0: as wide as the track is high; the handle stands 4 over each edge
+    engine::Color background{0.122f, 0.192f, 0.314f, 1};  // the track (panel raised)
+    engine::Color fill{0.180f, 0.769f, 0.945f, 1};        // the part up to the value (live)
+    engine::Color handle{0.961f, 0.969f, 0.980f, 1};      // the handle (text)
 };
 
 struct AudioOptions {
@@ -87,7 +91,15 @@ engine::Button* button(const std::string& name, engine::Transform* parent, const
                        const ButtonOptions& o = {});
 /// The label text of a button made by `button`.
 engine::Text* label(engine::Button* button);
+/// A horizontal slider drawn as a track ("Background"), its filled part ("Fill Area/Fill", from
+/// the track's start up to the handle) and a handle ("Handle Slide Area/Handle", drawn over the
+/// fill). The handle's centre travels the track inset by half the handle's width, so the handle
+/// stays on the track at both ends; the fill ends at the handle's far edge, under the handle.
 engine::Slider* slider(const std::string& name, engine::Transform* parent, const SliderOptions& o = {});
+/// The track, fill and handle pictures of a slider made by `slider` (null for another slider).
+engine::Image* sliderBackground(engine::Slider* slider);
+engine::Image* sliderFill(engine::Slider* slider);
+engine::Image* sliderHandle(engine::Slider* slider);
 engine::Animator* animator(engine::GameObject* go);
 /// An audio source with a clip named `clip`.
 engine::AudioSource* audio(const std::string& name, engine::Transform* parent, const std::string& clip,

@@ -1,5 +1,5 @@
 // Interface objects by path, as scenarios drive them: look-up with the nearest names on a miss,
-// the observable fields, clicks and typing.
+// the observable fields, clicks, typing and sliding.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
@@ -100,6 +101,32 @@ TEST_F(UiPathTest, ClicksAndTypingGoThroughTheElements) {
     EXPECT_EQ(name->text(), "Ana");
     EXPECT_EQ(ended, (std::vector<std::string>{"Ana"}));
     EXPECT_THROW(TypeUi("Screen/Title", "x"), UiPathError);
+}
+
+TEST_F(UiPathTest, SlidingMovesASliderWithinItsRangeAsADragWould) {
+    auto* attempts =
+        engine::UI::CreateObject("Attempts", engine::UI::RectOf(screen))->AddComponent<engine::Slider>();
+    attempts->setMinValue(1);
+    attempts->setMaxValue(10);
+    attempts->setWholeNumbers(true);
+    std::vector<float> changes;
+    attempts->onValueChanged().Subscribe([&](float v) { changes.push_back(v); });
+    struct Case {
+        float to, value;
+    };
+    for (const Case& c : {Case{3, 3}, Case{2.6f, 3}, Case{40, 10}, Case{-5, 1}}) {
+        SlideUi("Screen/Attempts", c.to);
+        EXPECT_EQ(ObserveUi("Screen/Attempts.value"), c.value) << c.to;
+    }
+    EXPECT_EQ(changes, (std::vector<float>{3, 10, 1})) << "a slide to the same value changes nothing";
+    attempts->setInteractable(false);
+    EXPECT_THROW(SlideUi("Screen/Attempts", 5), UiPathError);
+    attempts->setInteractable(true);
+    attempts->gameObject()->SetActive(false);
+    EXPECT_THROW(SlideUi("Screen/Attempts", 5), UiPathError) << "a hidden slider cannot be moved";
+    EXPECT_THROW(SlideUi("Screen/Title", 5), UiPathError);
+    EXPECT_THROW(ObserveUi("Screen/Title.value"), UiPathError);
+    EXPECT_EQ(attempts->value(), 1);
 }
 
 }  // namespace
