@@ -54,6 +54,10 @@ private:
     };
     void writerLoop();
     void runBatch(std::vector<WriteTask*>& batch);
+    // Runs each piece of the transaction, with a savepoint each or without; false (without
+    // savepoints) when a piece failed after it changed the database: then the transaction
+    // must be undone.
+    bool runPieces(std::vector<WriteTask*>& batch, bool savepoints, bool& storeFailed);
     void restartLogWhenLong();
     void checkpointLoop();
     void lockFile();
@@ -78,6 +82,7 @@ private:
     std::mutex queueMutex_;
     std::condition_variable queueWake_;
     std::vector<WriteTask*> queue_;
+    std::atomic<std::size_t> queued_{0};  // queue_.size(), read without the lock
     bool writerStopping_ = false;
     std::thread writer_;
 
