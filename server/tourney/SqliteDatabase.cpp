@@ -255,11 +255,8 @@ void SqliteDatabase::lockFile() {
 }
 
 SqliteDatabase::~SqliteDatabase() {
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        writerStopping_ = true;
-    }
-    queueWake_.notify_all();
+    writerStopping_.store(true);
+    wakeWriter();
     if (writer_.joinable()) writer_.join();
     if (checkpointer_.joinable()) {
         {
@@ -413,16 +410,19 @@ void SqliteDatabase::runWrite(const std::function<void()>& work) {
     // The caller waits for its own piece only; the writer thread runs everything queued.
     WriteTask task;
     task.work = &work;
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        queue_.push_back(&task);
-        queued_.store(queue_.size(), std::memory_order_release);
-    }
-    queueWake_.notify_one();
+    WriteTask* head = pending_.load(std::memory_order_relaxed);
+    do task.next = head;
+    while (!pending_.compare_exchange_weak(head, &task));
+    if (writerAsleep_.load()) wakeWriter();
     task.done.wait(0, std::memory_order_acquire);
     for (auto* next : task.wakes)
         if (next) next->finish();
     if (task.failure) std::rethrow_exception(task.failure);
+}
+
+void SqliteDatabase::wakeWriter() {
+    writerWakes_.fetch_add(1);
+    writerWakes_.notify_one();
 }
 
 void SqliteDatabase::WriteTask::finish() {
@@ -433,23 +433,32 @@ void SqliteDatabase::WriteTask::finish() {
 void SqliteDatabase::writerLoop() {
     pthread_setname_np(pthread_self(), "tourney-writer");
     constexpr std::size_t kMaxBatch = 256;
+    std::vector<WriteTask*> taken;  // queued, not run yet, the oldest last
     std::vector<WriteTask*> batch;
     batch.reserve(kMaxBatch);
     for (;;) {
-        {
+        if (taken.empty()) {
             // The callers just woken send their next writes within moments: the writer looks
             // for them a little while, giving way to other threads, before it sleeps, so that
             // a write arriving then does not wait for the writer to be woken and scheduled.
             const auto until = std::chrono::steady_clock::now() + kLookForWritesFor;
-            while (queued_.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until)
+            while (!pending_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
                 sched_yield();
-            std::unique_lock<std::mutex> lock(queueMutex_);
-            queueWake_.wait(lock, [&] { return writerStopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;
-            const std::size_t n = std::min(kMaxBatch, queue_.size());
-            batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
-            queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
-            queued_.store(queue_.size(), std::memory_order_relaxed);
+            for (;;) {
+                const int wakes = writerWakes_.load();
+                writerAsleep_.store(true);
+                // Taken whole: callers queue without a lock, newest first.
+                for (WriteTask* t = pending_.exchange(nullptr); t; t = t->next) taken.push_back(t);
+                if (!taken.empty() || writerStopping_.load()) break;
+                writerWakes_.wait(wakes);
+            }
+            writerAsleep_.store(false);
+            if (taken.empty()) return;
+        }
+        batch.clear();
+        while (!taken.empty() && batch.size() < kMaxBatch) {
+            batch.push_back(taken.back());
+            taken.pop_back();
         }
         runBatch(batch);
         // Each caller waits on its own task: only the finished ones are woken, the first two

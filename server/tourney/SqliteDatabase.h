@@ -50,9 +50,11 @@ private:
         // Callers of the same transaction this one wakes once it is woken, so that waking a
         // whole transaction's callers is shared out instead of holding up the writer.
         WriteTask* wakes[2] = {nullptr, nullptr};
+        WriteTask* next = nullptr;  // in the queue: the one queued before
         void finish();
     };
     void writerLoop();
+    void wakeWriter();
     void runBatch(std::vector<WriteTask*>& batch);
     // Runs each piece of the transaction, with a savepoint each or without; false (without
     // savepoints) when a piece failed after it changed the database: then the transaction
@@ -79,11 +81,11 @@ private:
     std::size_t readersOpen_ = 0;
     std::size_t readerCapacity_ = 4;
 
-    std::mutex queueMutex_;
-    std::condition_variable queueWake_;
-    std::vector<WriteTask*> queue_;
-    std::atomic<std::size_t> queued_{0};  // queue_.size(), read without the lock
-    bool writerStopping_ = false;
+    // Writes waiting for the writer, the newest first, linked through WriteTask::next.
+    std::atomic<WriteTask*> pending_{nullptr};
+    std::atomic<bool> writerAsleep_{false};
+    std::atomic<int> writerWakes_{0};  // the writer sleeps on it; bumped to wake it
+    std::atomic<bool> writerStopping_{false};
     std::thread writer_;
 
     std::mutex checkpointRunning_;            // held by whoever copies the log into the database
