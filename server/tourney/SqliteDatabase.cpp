@@ -4,17 +4,25 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <algorithm>
+
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 
 namespace tourney {
 namespace {
+
+// How long the writer looks for more writes, after a transaction, before it sleeps.
+constexpr std::chrono::microseconds kLookForWritesFor{200};
 
 // Failures that say the store cannot take writes now, as opposed to a fault of one request.
 bool storeCondition(int rc) {
@@ -68,8 +76,12 @@ public:
         sqlite3_close(db_);
     }
     sqlite3* handle() const { return db_; }
+    // Statements run so far that may change the database beyond the rows the connection's
+    // change count shows (schema, pragmas, anything run through exec()).
+    std::uint64_t otherWrites() const { return otherWrites_; }
 
     void exec(const std::string& sql) override {
+        ++otherWrites_;
         char* err = nullptr;
         const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
         if (rc != SQLITE_OK) {
@@ -86,13 +98,32 @@ protected:
 
 private:
     sqlite3* db_ = nullptr;
+    std::uint64_t otherWrites_ = 0;
 };
 
 namespace {
 
+// Whether a statement changes rows only (INSERT, UPDATE, DELETE, REPLACE), the changes that
+// the connection's change count shows.
+bool changesRowsOnly(std::string_view sql) {
+    while (!sql.empty() && std::isspace(static_cast<unsigned char>(sql.front()))) sql.remove_prefix(1);
+    for (const char* word : {"INSERT", "UPDATE", "DELETE", "REPLACE"}) {
+        const std::size_t n = std::strlen(word);
+        if (sql.size() > n && strncasecmp(sql.data(), word, n) == 0 &&
+            !std::isalnum(static_cast<unsigned char>(sql[n])) && sql[n] != '_')
+            return true;
+    }
+    return false;
+}
+
 class SqliteStatement final : public Database::Statement {
 public:
-    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    // `otherWrites` counts the runs of a statement that may change more than rows.
+    SqliteStatement(sqlite3* db, sqlite3_stmt* stmt, std::uint64_t* otherWrites)
+        : db_(db),
+          stmt_(stmt),
+          otherWrites_(sqlite3_stmt_readonly(stmt) || changesRowsOnly(sqlite3_sql(stmt)) ? nullptr
+                                                                                         : otherWrites) {}
     ~SqliteStatement() override { sqlite3_finalize(stmt_); }
 
     void bind(int index, const Database::Value& v) override {
@@ -113,6 +144,7 @@ public:
         if (rc != SQLITE_OK) fail(db_, rc, "bind");
     }
     bool next() override {
+        if (otherWrites_) ++*otherWrites_;
         const int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
@@ -133,6 +165,7 @@ public:
 private:
     sqlite3* db_;
     sqlite3_stmt* stmt_;
+    std::uint64_t* otherWrites_;
 };
 
 }  // namespace
@@ -142,7 +175,7 @@ std::unique_ptr<Database::Statement> SqliteDatabase::SqliteConnection::prepare(c
     const int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()),
                                       SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
     if (rc != SQLITE_OK) fail(db_, rc, "prepare");
-    return std::make_unique<SqliteStatement>(db_, stmt);
+    return std::make_unique<SqliteStatement>(db_, stmt, &otherWrites_);
 }
 
 SqliteDatabase::SqliteDatabase(const std::string& path, const Options& options)
@@ -222,11 +255,8 @@ void SqliteDatabase::lockFile() {
 }
 
 SqliteDatabase::~SqliteDatabase() {
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        writerStopping_ = true;
-    }
-    queueWake_.notify_all();
+    writerStopping_.store(true);
+    wakeWriter();
     if (writer_.joinable()) writer_.join();
     if (checkpointer_.joinable()) {
         {
@@ -380,15 +410,19 @@ void SqliteDatabase::runWrite(const std::function<void()>& work) {
     // The caller waits for its own piece only; the writer thread runs everything queued.
     WriteTask task;
     task.work = &work;
-    {
-        std::lock_guard<std::mutex> lock(queueMutex_);
-        queue_.push_back(&task);
-    }
-    queueWake_.notify_one();
+    WriteTask* head = pending_.load(std::memory_order_relaxed);
+    do task.next = head;
+    while (!pending_.compare_exchange_weak(head, &task));
+    if (writerAsleep_.load()) wakeWriter();
     task.done.wait(0, std::memory_order_acquire);
     for (auto* next : task.wakes)
         if (next) next->finish();
     if (task.failure) std::rethrow_exception(task.failure);
+}
+
+void SqliteDatabase::wakeWriter() {
+    writerWakes_.fetch_add(1);
+    writerWakes_.notify_one();
 }
 
 void SqliteDatabase::WriteTask::finish() {
@@ -399,16 +433,32 @@ void SqliteDatabase::WriteTask::finish() {
 void SqliteDatabase::writerLoop() {
     pthread_setname_np(pthread_self(), "tourney-writer");
     constexpr std::size_t kMaxBatch = 256;
+    std::vector<WriteTask*> taken;  // queued, not run yet, the oldest last
     std::vector<WriteTask*> batch;
     batch.reserve(kMaxBatch);
     for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(queueMutex_);
-            queueWake_.wait(lock, [&] { return writerStopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;
-            const std::size_t n = std::min(kMaxBatch, queue_.size());
-            batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
-            queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+        if (taken.empty()) {
+            // The callers just woken send their next writes within moments: the writer looks
+            // for them a little while, giving way to other threads, before it sleeps, so that
+            // a write arriving then does not wait for the writer to be woken and scheduled.
+            const auto until = std::chrono::steady_clock::now() + kLookForWritesFor;
+            while (!pending_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+                sched_yield();
+            for (;;) {
+                const int wakes = writerWakes_.load();
+                writerAsleep_.store(true);
+                // Taken whole: callers queue without a lock, newest first.
+                for (WriteTask* t = pending_.exchange(nullptr); t; t = t->next) taken.push_back(t);
+                if (!taken.empty() || writerStopping_.load()) break;
+                writerWakes_.wait(wakes);
+            }
+            writerAsleep_.store(false);
+            if (taken.empty()) return;
+        }
+        batch.clear();
+        while (!taken.empty() && batch.size() < kMaxBatch) {
+            batch.push_back(taken.back());
+            taken.pop_back();
         }
         runBatch(batch);
         // Each caller waits on its own task: only the finished ones are woken, the first two
@@ -439,20 +489,16 @@ void SqliteDatabase::runBatch(std::vector<WriteTask*>& batch) {
     }
     bool storeFailed = false;
     try {
-        for (auto* t : batch) {
-            query("SAVEPOINT write_step").run();
-            try {
-                (*t->work)();
-            } catch (const StoreUnavailable& e) {
-                noteWriteFailure(e.what());
-                storeFailed = true;
-                t->failure = std::current_exception();
-                query("ROLLBACK TO write_step").run();
-            } catch (...) {
-                t->failure = std::current_exception();
-                query("ROLLBACK TO write_step").run();
-            }
-            query("RELEASE write_step").run();
+        // Most pieces that fail do so before they change anything, so pieces run without a
+        // savepoint each (a savepoint keeps a copy of every page its piece touches). Only when
+        // a piece fails after a change is the transaction undone and run again, this time with
+        // a savepoint for each piece, so that the failing one is undone alone.
+        if (!runPieces(batch, false, storeFailed)) {
+            query("ROLLBACK").run();
+            for (auto* t : batch) t->failure = nullptr;
+            storeFailed = false;
+            query("BEGIN IMMEDIATE").run();
+            runPieces(batch, true, storeFailed);
         }
         query("COMMIT").run();
         if (!storeFailed) noteWriteSuccess();
@@ -461,6 +507,38 @@ void SqliteDatabase::runBatch(std::vector<WriteTask*>& batch) {
             sqlite3_exec(main_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         storeFailure(e);
     }
+}
+
+bool SqliteDatabase::runPieces(std::vector<WriteTask*>& batch, bool savepoints, bool& storeFailed) {
+    sqlite3* db = main_->handle();
+    for (auto* t : batch) {
+        if (savepoints) query("SAVEPOINT write_step").run();
+        const std::int64_t changesBefore = sqlite3_total_changes64(db);
+        const std::uint64_t otherWritesBefore = main_->otherWrites();
+        try {
+            (*t->work)();
+        } catch (const StoreUnavailable& e) {
+            noteWriteFailure(e.what());
+            storeFailed = true;
+            t->failure = std::current_exception();
+        } catch (...) {
+            t->failure = std::current_exception();
+        }
+        if (t->failure) {
+            // Some failures (a full disk) make SQLite undo the whole transaction by itself.
+            if (sqlite3_get_autocommit(db))
+                throw StoreUnavailable(std::string("database: the transaction was undone: ") +
+                                       sqlite3_errmsg(db));
+            const bool changed =
+                sqlite3_total_changes64(db) != changesBefore || main_->otherWrites() != otherWritesBefore;
+            if (savepoints)
+                query("ROLLBACK TO write_step").run();
+            else if (changed)
+                return false;
+        }
+        if (savepoints) query("RELEASE write_step").run();
+    }
+    return true;
 }
 
 }  // namespace tourney

@@ -50,10 +50,16 @@ private:
         // Callers of the same transaction this one wakes once it is woken, so that waking a
         // whole transaction's callers is shared out instead of holding up the writer.
         WriteTask* wakes[2] = {nullptr, nullptr};
+        WriteTask* next = nullptr;  // in the queue: the one queued before
         void finish();
     };
     void writerLoop();
+    void wakeWriter();
     void runBatch(std::vector<WriteTask*>& batch);
+    // Runs each piece of the transaction, with a savepoint each or without; false (without
+    // savepoints) when a piece failed after it changed the database: then the transaction
+    // must be undone.
+    bool runPieces(std::vector<WriteTask*>& batch, bool savepoints, bool& storeFailed);
     void restartLogWhenLong();
     void checkpointLoop();
     void lockFile();
@@ -75,10 +81,11 @@ private:
     std::size_t readersOpen_ = 0;
     std::size_t readerCapacity_ = 4;
 
-    std::mutex queueMutex_;
-    std::condition_variable queueWake_;
-    std::vector<WriteTask*> queue_;
-    bool writerStopping_ = false;
+    // Writes waiting for the writer, the newest first, linked through WriteTask::next.
+    std::atomic<WriteTask*> pending_{nullptr};
+    std::atomic<bool> writerAsleep_{false};
+    std::atomic<int> writerWakes_{0};  // the writer sleeps on it; bumped to wake it
+    std::atomic<bool> writerStopping_{false};
     std::thread writer_;
 
     std::mutex checkpointRunning_;            // held by whoever copies the log into the database

@@ -126,7 +126,8 @@ ordered_json TournamentService::play(std::int64_t playerId, const std::string& t
         throw ApiError::badRequest("\"buy_type\" must be \"free\" or \"adv\"");
     const std::int64_t now = ctx_.clock.now();
     TournamentRow played;
-    ordered_json r = ctx_.db.write([&](Database& db) {
+    // The reply is built after the write, so that the writer only writes.
+    const auto [done, total] = ctx_.db.write([&](Database& db) {
         TournamentRow t = requireTournament(ctx_.store, db, tourneyId);
         if (t.category == 2) throw ApiError::badRequest("duels are played by joining them with joinduel");
         auto e = ctx_.store.entry(db, t.id, playerId);
@@ -161,14 +162,14 @@ ordered_json TournamentService::play(std::int64_t playerId, const std::string& t
             .bind(3, kind)
             .bind(4, now)
             .run();
-        ordered_json r;
-        r["leaderboard_id"] = t.leaderboardId();
-        r["attempt_type"] = kind;
-        r["attempt_done"] = std::to_string(done);
-        r["total_attempt"] = std::to_string(total);
         played = std::move(t);
-        return r;
+        return std::make_pair(done, total);
     });
+    ordered_json r;
+    r["leaderboard_id"] = played.leaderboardId();
+    r["attempt_type"] = kind;
+    r["attempt_done"] = std::to_string(done);
+    r["total_attempt"] = std::to_string(total);
     // The leaderboard as it stands once the play is stored, read beside the writes instead of
     // holding them up.
     r["leaderboard"] = ctx_.db.read([&](Database& db) {

@@ -141,8 +141,13 @@ std::int64_t TournamentStore::insert(Database& db, const TournamentRow& t, std::
 std::optional<TournamentRow> TournamentStore::byId(Database& db, std::int64_t id, bool withPlayerCount) {
     std::optional<TournamentRow> cached;
     {
-        std::lock_guard<std::mutex> lock(rowsMutex_);
-        if (auto it = rows_.find(id); it != rows_.end()) cached = it->second;
+        // Only the pointer is taken under the lock; the row is copied after.
+        std::shared_ptr<const TournamentRow> row;
+        {
+            std::lock_guard<std::mutex> lock(rowsMutex_);
+            if (auto it = rows_.find(id); it != rows_.end()) row = it->second;
+        }
+        if (row) cached = *row;
     }
     if (cached && !withPlayerCount) return cached;
     if (cached) {
@@ -179,9 +184,10 @@ std::optional<TournamentRow> TournamentStore::byId(Database& db, std::int64_t id
     t.playerCount = static_cast<int>(q.integer(19));
     t.joinCode = q.text(20);
     t.creatorId = q.integer(21);
+    auto row = std::make_shared<const TournamentRow>(t);
     std::lock_guard<std::mutex> lock(rowsMutex_);
     if (rows_.size() > 10000) rows_.clear();
-    rows_.emplace(id, t);
+    rows_.emplace(id, std::move(row));
     return t;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -78,7 +79,8 @@ private:
     std::map<std::string, std::int64_t>
         ensured_;  // template key -> start time of the stored current instance
     std::mutex rowsMutex_;
-    std::map<std::int64_t, TournamentRow> rows_;  // instances never change but for their player count
+    std::map<std::int64_t, std::shared_ptr<const TournamentRow>>
+        rows_;  // instances never change but for their player count
 };
 
 }  // namespace tourney

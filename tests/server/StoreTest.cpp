@@ -3,11 +3,14 @@
 #include "tourney/Database.h"
 #include "tourney/SqliteDatabase.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -199,6 +202,95 @@ TEST_F(StoreTest, ReadsGoOnWhileAWriteIsInProgress) {
     ASSERT_TRUE(readFinished) << "the read waited for the write";
     EXPECT_EQ(reading.get(), 1) << "the uncommitted change is not seen";
     EXPECT_EQ(readCounter(), 2) << "the commit is seen once the write has returned";
+}
+
+// Writes queued together share one transaction. However a write fails (before it changed
+// anything, after changing rows, after a change that matched no row, after changing the
+// schema), it is undone alone: the writes before and after it in the same transaction are
+// kept, and each caller gets its own result or failure.
+TEST_F(StoreTest, AWriteFailingInASharedTransactionIsUndoneAloneHoweverItFails) {
+    auto db = Database::open(dbPath_, {});
+    db->write([](Database& d) {
+        d.exec(d.kind() == Database::Kind::Postgres
+                   ? "CREATE TABLE marks (name TEXT PRIMARY KEY, n BIGINT)"
+                   : "CREATE TABLE marks (name TEXT PRIMARY KEY, n INTEGER)");
+    });
+    struct Case {
+        const char* name;
+        std::function<void(Database&)> beforeFailing;
+        const char* absentTable;  // a table the failing write made, or nullptr
+    };
+    const std::vector<Case> cases = {
+        {"before any change", [](Database&) {}, nullptr},
+        {"after inserting a row",
+         [](Database& d) { d.query("INSERT INTO marks (name, n) VALUES ('failed', 1)").run(); }, nullptr},
+        {"after an update that matched nothing",
+         [](Database& d) { d.query("UPDATE marks SET n = n + 1 WHERE name = 'nobody'").run(); }, nullptr},
+        {"after creating a table (exec)",
+         [](Database& d) { d.exec("CREATE TABLE made_by_exec (x INTEGER)"); }, "made_by_exec"},
+        {"after creating a table (statement)",
+         [](Database& d) { d.query("CREATE TABLE made_by_statement (x INTEGER)").run(); },
+         "made_by_statement"},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(cases[c].name);
+        const std::string tag = std::to_string(c);
+        // A write holds the writer while the others queue, so that they share the next transaction.
+        std::promise<void> inside, release;
+        auto holding = std::async(std::launch::async, [&] {
+            db->write([&](Database&) {
+                inside.set_value();
+                release.get_future().wait();
+            });
+        });
+        inside.get_future().wait();
+        auto mark = [&](const std::string& name) {
+            return std::async(std::launch::async, [&, name] {
+                return db->write([&](Database& d) {
+                    d.query("INSERT INTO marks (name, n) VALUES (?1, 1)").bind(1, name).run();
+                    return name;
+                });
+            });
+        };
+        auto first = mark("first-" + tag);
+        auto failing = std::async(std::launch::async, [&] {
+            db->write([&](Database& d) {
+                cases[c].beforeFailing(d);
+                throw std::invalid_argument("failing " + tag);
+            });
+        });
+        auto second = mark("second-" + tag);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release.set_value();
+        holding.get();
+        EXPECT_EQ(first.get(), "first-" + tag);
+        EXPECT_EQ(second.get(), "second-" + tag);
+        try {
+            failing.get();
+            ADD_FAILURE() << "the failing write returned";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), "failing " + tag);
+        }
+        const auto names = db->read([](Database& d) {
+            std::vector<std::string> out;
+            auto q = d.query("SELECT name FROM marks ORDER BY name");
+            while (q.next()) out.push_back(q.text(0));
+            return out;
+        });
+        std::vector<std::string> expected;
+        for (std::size_t k = 0; k <= c; ++k) {
+            expected.push_back("first-" + std::to_string(k));
+            expected.push_back("second-" + std::to_string(k));
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected) << "the failing write's row is gone, the others are kept";
+        if (cases[c].absentTable) {
+            const std::string table = cases[c].absentTable;
+            EXPECT_THROW(db->read([&](Database& d) { d.query("SELECT COUNT(*) FROM " + table).run(); }),
+                         std::exception)
+                << "the failing write's table is gone";
+        }
+    }
 }
 
 }  // namespace
