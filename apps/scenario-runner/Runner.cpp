@@ -1,7 +1,6 @@
 #include "Runner.h"
 
 #include <algorithm>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -113,11 +112,11 @@ void applyEvent(const Event& e, SavedValues& values) {
             if (v.is_null()) throw std::runtime_error("\"" + e.target + "\" shows nothing to save");
             std::string shown = v.is_string() ? v.get<std::string>() : v.dump();
             if (!e.pattern.empty()) {
-                std::smatch m;
-                if (!std::regex_search(shown, m, std::regex(e.pattern)))
+                const std::optional<std::string> part = firstGroup(e.pattern, shown);
+                if (!part)
                     throw std::runtime_error("\"" + e.target + "\" shows \"" + shown +
                                              "\", which has no match of \"" + e.pattern + "\"");
-                shown = m[1].str();
+                shown = *part;
             }
             values.save(e.text, shown);
             break;

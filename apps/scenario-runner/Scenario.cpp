@@ -1,6 +1,5 @@
 #include "Scenario.h"
 
-#include <regex>
 #include <set>
 
 #include "ScenarioValues.h"
@@ -183,10 +182,9 @@ Scenario parseScenario(const std::string& text) {
                         throw ScenarioError(where + ": \"pattern\" must be a text");
                     ev.pattern = e["pattern"].get<std::string>();
                     try {
-                        if (std::regex(ev.pattern).mark_count() != 1)
-                            throw ScenarioError(where + ": \"pattern\" must hold exactly one group (...)");
-                    } catch (const std::regex_error& ex) {
-                        throw ScenarioError(where + ": \"pattern\" is no regular expression: " + ex.what());
+                        checkPattern(ev.pattern);
+                    } catch (const ScenarioError& ex) {
+                        throw ScenarioError(where + ": " + ex.what());
                     }
                 }
             } else if (e.contains("as") || e.contains("pattern")) {

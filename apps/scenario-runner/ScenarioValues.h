@@ -8,6 +8,7 @@
 // player's scenario can type the code the first player's run read off the screen.
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -40,6 +41,11 @@ std::set<std::string> referencedNames(const std::string& text);
 
 /// True for a name of letters, digits, - and _.
 bool validValueName(const std::string& name);
+
+/// Throws ScenarioError unless `pattern` is a regular expression with exactly one group.
+void checkPattern(const std::string& pattern);
+/// The first group of the first match of `pattern` in `text`; none without a match.
+std::optional<std::string> firstGroup(const std::string& pattern, const std::string& text);
 
 /// The file a kept service folder holds the values in.
 std::string valuesFileIn(const std::string& serviceDir);

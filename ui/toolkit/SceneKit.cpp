@@ -109,9 +109,9 @@ engine::Slider* slider(const std::string& name, engine::Transform* parent, const
     stretched(fillArea, half);
     engine::Image* fill = image("Fill", fillArea->transform(), o.fill);
     auto* fillRect = fill->GetComponent<engine::RectTransform>();
-    // Anchored from the area's end to the value (the slider sets the anchors), reaching out by the
-    // inset at both ends: from the track's end to the handle's far edge, the last part under the
-    // handle, so a reversed slider is drawn as well.
+    // The slider sets the anchors (from the start of the area to the value); reaching out by the
+    // inset at both ends, the fill runs from the track's start to the handle's far edge, the last
+    // part under the handle, and a reversed slider is drawn the same way from the other end.
     fillRect->setAnchors({0, 0}, {0, 1});
     fillRect->setPivot({0.5f, 0.5f});
     fillRect->setOffsetMin({-half, 0});
