@@ -99,7 +99,11 @@ void DeclareScreenSchemas(SchemaRegistry& r) {
         .field("PlayJoinBtn", &TourneyItem::PlayJoinBtn)
         .field("JoinBtnText", &TourneyItem::JoinBtnText)
         .field("EndTimeText", &TourneyItem::EndTimeText)
-        .method("OnPlayBtnClick", &TourneyItem::OnPlayBtnClick);
+        .field("MoreBtn", &TourneyItem::MoreBtn)
+        .field("InviteBtn", &TourneyItem::InviteBtn)
+        .method("OnPlayBtnClick", &TourneyItem::OnPlayBtnClick)
+        .method("OnMoreButtonClick", &TourneyItem::OnMoreButtonClick)
+        .method("OnInviteBtnClicked", &TourneyItem::OnInviteBtnClicked);
     Declare<CompTourneyItem>(r, "CompTourneyItem")
         .field("TourneyName", &CompTourneyItem::TourneyName)
         .field("Rank", &CompTourneyItem::Rank)

@@ -89,6 +89,7 @@ void TourneyItem::UpdateUI(const std::string& id) {
     UniqueTID = id;
     previousPanel = Panels::TourneyPanel;
     IsDuel = false;
+    if (InviteBtn) InviteBtn->gameObject()->SetActive(false);
     std::shared_ptr<TourneyDetail> t = entry();
     if (!t) return;
     const TournamnetData& d = *t->_tournament;
@@ -143,6 +144,19 @@ void TourneyItem::FillFriendly(const std::string& id) {
     SetTextIfAny(JoinBtnText, "Play");
     SetTextIfAny(EndTimeText, "ENDS IN : " + EndTimeInFormat(SecondsUntil(t->_tournament->EndTime)));
     if (PlayJoinBtn) PlayJoinBtn->setInteractable(used < t->_tournament->MaxEntry);
+    if (InviteBtn) InviteBtn->gameObject()->SetActive(!code.empty());
+}
+
+void TourneyItem::OnMoreButtonClick() {
+    if (UniqueTID.empty()) return;
+    UIPanelController::Instance().ShowPanel(Panels::DetailsPanel, previousPanel, {{"tourneyid", UniqueTID}});
+}
+
+void TourneyItem::OnInviteBtnClicked() {
+    if (previousPanel != Panels::FriendlyPanel || !lobby) return;
+    std::shared_ptr<TourneyDetail> t = entry();
+    if (!t || !t->_joinedTourneyData || t->_joinedTourneyData->JoinCode.empty()) return;
+    lobby->ShowFriendlyInvite(t->_joinedTourneyData->JoinCode);
 }
 
 void TourneyItem::OnPlayBtnClick() {

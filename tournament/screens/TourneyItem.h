@@ -54,6 +54,8 @@ public:
     engine::Ref<engine::Text> JoinBtnText;
     /// "ENDS IN : " + the time left, written when the card is filled.
     engine::Ref<engine::Text> EndTimeText;
+    /// Opens the details screen (every card); shows the join code to share (friendly cards only).
+    engine::Ref<engine::Button> MoreBtn, InviteBtn;
     engine::Ref<TourneyPanel> lobby;
 
     std::string UniqueTID;
@@ -68,6 +70,10 @@ public:
     /// Fills a friendly card.
     void FillFriendly(const std::string& TourneyID);
     void OnPlayBtnClick();
+    /// The details screen of the card's tournament, back to the card's tab.
+    void OnMoreButtonClick();
+    /// Friendly cards: the invite panel with the tournament's join code.
+    void OnInviteBtnClicked();
     void OnPlayDuelClicked(bool isPostPurchase);
     void OnVideoWatched();
     void JoinAfterPurchase();

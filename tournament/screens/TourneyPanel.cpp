@@ -18,6 +18,7 @@
 #include "tournament/connector/CommunicationController.h"
 #include "tournament/connector/UserDataContainer.h"
 #include "tournament/screens/CompTourneyItem.h"
+#include "tournament/screens/FriendlyScreens.h"
 #include "tournament/screens/ListViews.h"
 #include "tournament/screens/NoMoneyPopUp.h"
 #include "tournament/screens/ScreenKit.h"
@@ -263,9 +264,43 @@ void TourneyPanel::markTab(Panels tab) {
     }
 }
 
+void TourneyPanel::hostFriendlyPanel() {
+    if (FriendlyPanel || dialogueMode) return;
+    const std::string resource = UIPanelController::ThemePath(UI::FriendlyPanel::kResource);
+    const engine::Prefab* prefab = engine::Resources::Load(resource);
+    if (!prefab) {
+        Debug::LogError("The friendly panel resource \"" + resource + "\" is missing");
+        return;
+    }
+    engine::GameObject* go = engine::Instantiate(prefab, transform());
+    UI::FriendlyPanel* panel = go ? go->GetComponent<UI::FriendlyPanel>() : nullptr;
+    if (!panel) {
+        Debug::LogError("The friendly panel resource \"" + resource + "\" could not be built");
+        if (go) engine::Destroy(go);
+        return;
+    }
+    // Over the list and under the lobby's overlays (loading, dialogue, pop-ups).
+    if (TourneyDetail && TourneyDetail->transform()->parent() == transform())
+        go->transform()->SetSiblingIndex(TourneyDetail->transform()->GetSiblingIndex() + 1);
+    panel->theList = TourneyDetail;
+    go->SetActive(false);
+    FriendlyPanel = panel;
+}
+
+void TourneyPanel::showFriendlyPanel(bool shown) {
+    if (shown) hostFriendlyPanel();
+    if (FriendlyPanel) FriendlyPanel->gameObject()->SetActive(shown);
+}
+
+void TourneyPanel::ShowFriendlyInvite(const std::string& joinCode) {
+    showFriendlyPanel(true);
+    if (FriendlyPanel) FriendlyPanel->OnInviteBtnClicked(joinCode);
+}
+
 void TourneyPanel::showTab(Panels tab) {
     CurrentPanelEnable = tab;
     InPast = false;
+    showFriendlyPanel(tab == Panels::FriendlyPanel);
     markTab(Panels::None);
     if (ComingSoon) ComingSoon->SetActive(false);
     if (theList) theList->RowCount(0);
@@ -418,6 +453,7 @@ void TourneyPanel::OnRightArrowClicked() {
 }
 
 void TourneyPanel::CompletdListProcess() {
+    showFriendlyPanel(false);
     SetScrollViewStatus(true);
     if (ComingSoon) ComingSoon->SetActive(false);
     LoadingDialog(true, false);

@@ -37,6 +37,7 @@ using Tolvyn::Tourney::Connector::PanelMetadata;
 using Tolvyn::Tourney::Connector::Panels;
 
 class NoMoneyPopUp;
+class FriendlyPanel;
 class TourneyItem;
 class TourneyListView;
 
@@ -68,6 +69,10 @@ public:
     engine::Ref<engine::GameObject> TourneyDetail;  // the list's container
     engine::Ref<engine::GameObject> ComingSoon;
     engine::Ref<engine::Text> ComingSoonBody;
+    /// The Friendly tab's panel (create, join by code, invite), built from its own resource over
+    /// the list when the lobby first shows a tab; shown on the Friendly tab's live list only. The
+    /// friendly cards are the lobby's own list.
+    engine::Ref<::Tolvyn::Tourney::UI::FriendlyPanel> FriendlyPanel;
     // Pop-ups.
     engine::Ref<engine::GameObject> LoadingDialogue;
     engine::Ref<engine::GameObject> DialogueUI;
@@ -148,6 +153,8 @@ public:
     void LoadingDialog(bool isShow, bool stillInteractable);
     void UpdateCurrency(bool rewardClaimed);
     void SetScrollViewStatus(bool status);
+    /// Opens the invite panel of the Friendly tab with a tournament's join code.
+    void ShowFriendlyInvite(const std::string& joinCode);
 
     void OnEnable() override;
     void OnDisable() override;
@@ -162,6 +169,9 @@ private:
                          bool friendlyCompleted);
     void TourneyDataRcvd(Panels CurrentPanel);
     void showTab(Panels tab);
+    /// Builds the Friendly tab's panel once (nothing in dialogue mode or without the resource).
+    void hostFriendlyPanel();
+    void showFriendlyPanel(bool shown);
     void markTab(Panels tab);
     void showEmpty(const std::string& text);
     void fillCards(Panels kind);

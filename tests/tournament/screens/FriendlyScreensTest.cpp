@@ -142,6 +142,66 @@ TEST_F(FriendlyScreensTest, CreatedByOnePlayerJoinedByCodeByAnotherAndPlayedByBo
     EXPECT_EQ(coins, 250) << "friendly tournaments cost nothing";
 }
 
+TEST_F(FriendlyScreensTest, TheLobbysFriendlyTabHostsThePanelAndTheCardsOpenDetailsAndInvite) {
+    auto press = [](engine::Component* root, const std::string& path) {
+        engine::Transform* t = root ? root->transform()->Find(path) : nullptr;
+        engine::Button* b = t ? t->gameObject()->GetComponent<engine::Button>() : nullptr;
+        return b && b->gameObject()->activeInHierarchy() && b->Press();
+    };
+    signIn("host", "Hana");
+    ASSERT_NO_FATAL_FAILURE(open(Panels::TourneyPanel));
+    EXPECT_FALSE(lobby()->FriendlyPanel && lobby()->FriendlyPanel->gameObject()->activeSelf())
+        << "not on the Tournaments tab";
+
+    // A tournament card opens its details, which go back to the Tournaments tab.
+    TourneyItem* daily = card("Daily Drift Masters");
+    ASSERT_TRUE(daily && daily->MoreBtn);
+    EXPECT_FALSE(daily->InviteBtn && daily->InviteBtn->gameObject()->activeSelf());
+    ASSERT_TRUE(daily->MoreBtn->Press());
+    ASSERT_TRUE(stepUntil([&] { return ui().DetailsPanelLoaded && ui().DetailsPanelLoaded->HeaderText; }));
+    EXPECT_EQ(ui().DetailsPanelLoaded->HeaderText->text(), "Daily Drift Masters");
+    EXPECT_EQ(ui().DetailsPanelLoaded->prevPanel, Panels::TourneyPanel);
+
+    // The Friendly tab shows the lobby's own panel: create from it, then invite from the card.
+    ASSERT_NO_FATAL_FAILURE(open(Panels::TourneyPanel));
+    lobby()->OpenFriendlyBtnClick();
+    FriendlyPanel* hosted = lobby()->FriendlyPanel.get();
+    ASSERT_TRUE(hosted && hosted->gameObject()->activeInHierarchy());
+    ASSERT_TRUE(press(hosted, "Create"));
+    CreateFriendly* create = hosted->createPanel.get();
+    ASSERT_TRUE(create->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(lobby()->TourneyDetail->activeSelf()) << "the list is replaced by the form";
+    create->nameInput->setText("Sunday Cup");
+    ASSERT_TRUE(create->CreateButton->Press());
+    ASSERT_TRUE(stepUntil([&] { return friendlyCard() == "Sunday Cup"; }));
+    hosted = lobby()->FriendlyPanel.get();
+    ASSERT_TRUE(hosted && hosted->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(hosted->createPanel->gameObject()->activeSelf());
+    const std::string code = cache.UpdatedFriendlyData->begin()->second->_joinedTourneyData->JoinCode;
+    TourneyItem* cup = lobby()->ShownCards()[0];
+    ASSERT_TRUE(cup->InviteBtn && cup->InviteBtn->gameObject()->activeSelf());
+    ASSERT_TRUE(cup->InviteBtn->Press());
+    EXPECT_TRUE(hosted->invitePanel->gameObject()->activeInHierarchy());
+    EXPECT_EQ(hosted->invitePanel->codeText->text(), code);
+    EXPECT_FALSE(cup->gameObject()->activeInHierarchy()) << "the invite panel replaces the list";
+    hosted->invitePanel->CloseInvitePanel();
+    ASSERT_TRUE(stepUntil([&] { return friendlyCard() == "Sunday Cup"; }));
+    cup = lobby()->ShownCards()[0];
+    ASSERT_TRUE(cup->MoreBtn->Press());
+    ASSERT_TRUE(stepUntil([&] { return ui().DetailsPanelLoaded && ui().DetailsPanelLoaded->HeaderText; }));
+    EXPECT_EQ(ui().DetailsPanelLoaded->HeaderText->text(), "Sunday Cup");
+    EXPECT_EQ(ui().DetailsPanelLoaded->prevPanel, Panels::FriendlyPanel);
+
+    // Back on the lobby, another tab hides the friendly panel again.
+    ASSERT_NO_FATAL_FAILURE(open(Panels::FriendlyPanel));
+    ASSERT_TRUE(lobby()->FriendlyPanel && lobby()->FriendlyPanel->gameObject()->activeSelf());
+    lobby()->OpenDuelBtnClick();
+    EXPECT_FALSE(lobby()->FriendlyPanel->gameObject()->activeSelf());
+    lobby()->OpenFriendlyBtnClick();
+    lobby()->OpenCompletdList();
+    EXPECT_FALSE(lobby()->FriendlyPanel->gameObject()->activeSelf()) << "not over the Past list";
+}
+
 TEST_F(FriendlyScreensTest, AUsedUpFriendlyCardSendsNothing) {
     signIn("host", "Hana");
     auto created =
