@@ -16,12 +16,15 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 
 std::string FriendlyService::normalizeCode(const std::string& typed) {
-    std::string code = Validation::trim(typed);
-    if (code.empty() || code.size() > 16) return "";
-    for (char& c : code) {
+    // Spaces and tabs anywhere (a code read out in groups, "K7M 3QX") and letter case do not count.
+    std::string code;
+    for (char c : typed) {
+        if (c == ' ' || c == '\t') continue;
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return "";
+        code += c;
     }
+    if (code.empty() || code.size() > 16) return "";
     return code;
 }
 

@@ -101,6 +101,10 @@ TEST_F(FriendlyTest, CreationIsValidated) {
 
 TEST(FriendlyCodeTest, TypedCodesAreNormalized) {
     EXPECT_EQ(FriendlyService::normalizeCode(" ab3De9 "), "AB3DE9");
+    EXPECT_EQ(FriendlyService::normalizeCode("ab3 De9"), "AB3DE9") << "spaces inside a code";
+    EXPECT_EQ(FriendlyService::normalizeCode("\tAB3\tDE9  "), "AB3DE9");
+    EXPECT_EQ(FriendlyService::normalizeCode("AB3\nDE9"), "") << "only spaces and tabs are dropped";
+    EXPECT_EQ(FriendlyService::normalizeCode("    "), "");
     EXPECT_EQ(FriendlyService::normalizeCode("AB-3"), "");
     EXPECT_EQ(FriendlyService::normalizeCode(""), "");
     EXPECT_EQ(FriendlyService::normalizeCode("' OR 1=1 --"), "");
