@@ -85,7 +85,7 @@ void CreateFriendly::OnCreateBtnClicked() {
     const std::string name = nameInput ? nameInput->text() : "";
     if (blank(name)) return;  // the button is off then; a press from elsewhere sends nothing either
     UIPanelController& ui = UIPanelController::Instance();
-    ui.SetTourneyScrollActive(false);
+    ui.DisableFriendlyPanelView(false);
     DisableAll();
     const int attempts = attemptsInput ? static_cast<int>(attemptsInput->value()) : 1;
     const int duration = DurationHours();
@@ -169,7 +169,7 @@ void FriendlyPanel::OnCreateBtnClicked() {
     FriendlyItems(false);
     setActive(invitePanel.get(), false);
     setActive(joinPanel.get(), false);
-    UIPanelController::Instance().SetTourneyScrollActive(false);
+    UIPanelController::Instance().DisableFriendlyPanelView(false);
     setActive(createPanel.get(), true);
 }
 
@@ -177,7 +177,7 @@ void FriendlyPanel::OnJoinBtnClicked() {
     FriendlyItems(false);
     setActive(invitePanel.get(), false);
     setActive(createPanel.get(), false);
-    UIPanelController::Instance().SetTourneyScrollActive(false);
+    UIPanelController::Instance().DisableFriendlyPanelView(false);
     setActive(joinPanel.get(), true);
 }
 

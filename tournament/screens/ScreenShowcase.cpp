@@ -111,8 +111,8 @@ private:
             ui.ShowPanel(Panels::DetailsPanel, Panels::TourneyPanel,
                          {{"tourneyid", cards.back()->UniqueTID}});
         } else if (what == "create" || what == "join" || what == "invite") {
-            engine::GameObject* go = under(FriendlyPanel::kResource);
-            FriendlyPanel* panel = go ? go->GetComponent<FriendlyPanel>() : nullptr;
+            lobby.OpenFriendlyBtnClick();  // the Friendly tab's own panel
+            FriendlyPanel* panel = lobby.FriendlyPanel.get();
             if (!panel) return;
             if (what == "create") panel->OnCreateBtnClicked();
             if (what == "join") panel->OnJoinBtnClicked();

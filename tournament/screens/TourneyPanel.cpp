@@ -1,5 +1,7 @@
 #include "tournament/screens/TourneyPanel.h"
 
+#include <algorithm>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Screen.h"
@@ -279,9 +281,12 @@ void TourneyPanel::hostFriendlyPanel() {
         if (go) engine::Destroy(go);
         return;
     }
-    // Over the list and under the lobby's overlays (loading, dialogue, pop-ups).
-    if (TourneyDetail && TourneyDetail->transform()->parent() == transform())
-        go->transform()->SetSiblingIndex(TourneyDetail->transform()->GetSiblingIndex() + 1);
+    // Over the list and its placeholder, under the lobby's overlays (loading, dialogue, pop-ups).
+    int over = -1;
+    for (engine::GameObject* below : {TourneyDetail.get(), ComingSoon.get()})
+        if (below && below->transform()->parent() == transform())
+            over = std::max(over, below->transform()->GetSiblingIndex());
+    if (over >= 0) go->transform()->SetSiblingIndex(over + 1);
     panel->theList = TourneyDetail;
     go->SetActive(false);
     FriendlyPanel = panel;
@@ -716,6 +721,11 @@ void TourneyPanel::UpdateCurrency(bool) {
 
 void TourneyPanel::SetScrollViewStatus(bool status) {
     if (TourneyDetail) TourneyDetail->SetActive(status);
+}
+
+void TourneyPanel::DisableFriendlyPanel(bool status) {
+    SetScrollViewStatus(status);
+    if (ComingSoon) ComingSoon->SetActive(status && theList && theList->RowCount() == 0);
 }
 
 }  // namespace Tolvyn::Tourney::UI

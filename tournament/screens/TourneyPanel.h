@@ -153,6 +153,8 @@ public:
     void LoadingDialog(bool isShow, bool stillInteractable);
     void UpdateCurrency(bool rewardClaimed);
     void SetScrollViewStatus(bool status);
+    /// Shows or hides the list and the empty-list placeholder together.
+    void DisableFriendlyPanel(bool status);
     /// Opens the invite panel of the Friendly tab with a tournament's join code.
     void ShowFriendlyInvite(const std::string& joinCode);
 

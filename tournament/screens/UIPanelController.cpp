@@ -112,6 +112,10 @@ void UIPanelController::SetTourneyScrollActive(bool active) {
     if (TourneyPanel* lobby = activeLobby(TourneylistLoaded)) lobby->SetScrollViewStatus(active);
 }
 
+void UIPanelController::DisableFriendlyPanelView(bool status) {
+    if (TourneyPanel* lobby = activeLobby(TourneylistLoaded)) lobby->DisableFriendlyPanel(status);
+}
+
 void UIPanelController::SetTourneyNoMoneyDialogue(bool Status, const std::string& msg,
                                                   const std::string& BtnTxt, bool isBuyBtn, bool isClosebtn,
                                                   std::function<void()> OnBtnClick, int money,

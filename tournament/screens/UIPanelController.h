@@ -90,6 +90,8 @@ public:
     void LoadingDialogue(bool isShow, bool stillInteractable);
     /// Shows or hides the lobby's list (alive and active).
     void SetTourneyScrollActive(bool Active);
+    /// Shows or hides the lobby's list and its empty-list placeholder together (alive and active).
+    void DisableFriendlyPanelView(bool status);
     /// The not-enough-money (or out-of-attempts) pop-up of the lobby (TourneyPanel::SetNoMoneyDialogue).
     /// Unless it comes from the lobby itself, the lobby is first built in dialogue mode to carry it,
     /// with its list hidden.
