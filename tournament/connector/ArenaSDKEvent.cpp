@@ -114,6 +114,10 @@ void ArenaSDKEvent::SubmitScore(int score, int subScore, const std::string& disp
 engine::Routine ArenaSDKEvent::WaitndSubmit(int score, int subScore, std::string displayScore) {
     co_await engine::WaitForSeconds{kSubmitDelaySeconds};
     submitPending_ = false;
+    // The run is over once its score is handed over: a recording still running ends here, so the
+    // duel is never sent with a recording that has no sample (the service refuses those).
+    if (PrevPanel == Panels::DuelPanel && replayRecorder && replayRecorder->IsRecording)
+        replayRecorder->StopRecording(std::nullopt, std::nullopt);
     std::shared_ptr<ReplayData> replay = GetCurrentReplay();
     if (PrevPanel == Panels::DuelPanel) {
         if (IPanelNavigation* s = screens("SubmitScore"))

@@ -302,6 +302,28 @@ TEST_F(FacadeTest, DuelHandOverCarriesTheRecordingWithItsStopSample) {
     EXPECT_LE(stopKey, 1040);
 }
 
+TEST_F(FacadeTest, ADuelRecordingStillRunningAtTheHandOverEndsThere) {
+    // A run whose score is handed over without a stop (a path of the game that forgets it) must
+    // still send a recording the service takes: at least one sample, the end at the hand-over.
+    signedIn();
+    facade.FireOnPlayClick(Panels::DuelPanel, duelMatch(nullptr));
+    facade.StartRecording({{"game_type", "drift"}});
+    engine.step(30, kDt);
+    facade.SubmitScore(40, 0, "40");
+    engine.step(15, kDt);
+    ASSERT_EQ(screens.count("SubmitDuelScore"), 1);
+    const ScreenCall* c = screens.last("SubmitDuelScore");
+    ASSERT_TRUE(c->replay);
+    ASSERT_EQ(c->replay->intervalData.size(), 1u);
+    const int endKey = std::stoi(c->replay->intervalData[0].i);
+    const double submittedAt = 30 * kDt * 1000.0;
+    EXPECT_GE(endKey, submittedAt + 190) << "the end of the run, after the hand-over's wait";
+    EXPECT_LE(endKey, submittedAt + 200 + 2 * kDt * 1000.0);
+    // The game's own stop afterwards changes nothing that was sent.
+    facade.StopRecording(std::nullopt, std::nullopt);
+    EXPECT_EQ(c->replay->intervalData.size(), 1u);
+}
+
 TEST_F(FacadeTest, ConsecutiveTestReplaysPlayEachDuelAgainstThePreviousRun) {
     signedIn();
     facade.EnableDuelReplayTestMode("", true);
