@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include "platform/core/GameObject.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
 #include "tournament/client/CommonUserData.h"
@@ -12,6 +14,7 @@
 #include "tournament/connector/DuelResultPanel.h"
 #include "tournament/connector/IPanelNavigation.h"
 #include "tournament/connector/MatchmakingPanel.h"
+#include "tournament/connector/PlayerDetailsContainer.h"
 #include "tournament/connector/UserDataContainer.h"
 
 namespace Tolvyn::Tourney::Connector {
@@ -52,6 +55,17 @@ bool equalsIgnoringCase(const std::string& a, const char* b) {
            });
 }
 
+std::string myId() {
+    return Tolvyn::Common::TolvynController::Instance().getMyuserId().value_or("");
+}
+
+bool hasOpponent(const IApiSubmitDuelScore& r) {
+    const std::string me = myId();
+    for (const auto& record : r.LeaderRecords())
+        if (record->PlayerId() != me) return true;
+    return false;
+}
+
 bool prizeIsDue(const IApiSubmitDuelScore& r) {
     const std::string& result = r.result()->resultDisplay();
     return equalsIgnoringCase(result, "won") || equalsIgnoringCase(result, "draw");
@@ -77,6 +91,7 @@ void MatchmakingPanel::SetData(const PanelMetadata& metadata) {
         setText(title, duel->TourneyName);
         setText(coins, "Prize\n" + std::to_string(prize) + " Coins");
     }
+    if (myPlayer) myPlayer->SetPlayerDetails("YOU", PlayerPictureSprite(), -1, -1, false);
     findingOpponentTime = 5;
     StartCoroutine(search());
     engine::Ref<MatchmakingPanel> self(this);
@@ -108,21 +123,34 @@ engine::Routine MatchmakingPanel::reveal(std::shared_ptr<IAPIJoinDuel> reply) {
     co_await engine::WaitUntil{[this] { return ShowOpponent; }};
     ShowOpponent = false;
     const auto opponent = reply->OpponenetData();
+    UserDataContainer& cache = UserDataContainer::Instance();
+    const std::string url = opponent->PlayerURL();
+    Debug::Log("GetTextureRequest HIt URL : " + url);
+    cache.tempDuelOpponentSprite = nullptr;
+    if (url.empty()) {
+        Debug::LogWarning("url String is Empty In GetTextureRequest >>>>>>>>");
+    } else {
+        // Bounded: a failed or slow download leaves the duel without the opponent's picture.
+        cache.tempDuelOpponentSprite =
+            co_await PlayerDetailsContainer::DownloadPicture(url, std::max(opponentPictureTimeout, 0.1f));
+    }
     setText(opponentFindingText, "OPPONENT FOUND");
     setText(opponentName, opponent->PlayerName());
-    Debug::Log("GetTextureRequest HIt URL : " + opponent->PlayerURL());
-    if (opponent->PlayerURL().empty()) Debug::LogWarning("url String is Empty In GetTextureRequest >>>>>>>>");
     std::shared_ptr<TournamnetData> duel = duelOf(UniqueTID);
     if (!duel) {
         Debug::LogError("The duel " + UniqueTID + " is not in the duel list");
         co_return;
     }
-    UserDataContainer& cache = UserDataContainer::Instance();
     if (!duel->JoinWithVideoAD) {
         cache.UpdateUserMoney(duel->EntryFee, duel->Currency, false);
         feeTaken = true;
     }
     duel->LeaderBoardID = reply->LeaderBoardID();
+    if (myPlayer) myPlayer->enableEntryFee(duel->EntryFee);
+    if (opponentPlayer)
+        opponentPlayer->SetPlayerDetails(opponent->PlayerName(), cache.tempDuelOpponentSprite, duel->EntryFee,
+                                         -1, false);
+    StartCoroutine(countFees());
     co_await engine::WaitForSeconds{findingOpponentTime};
 
     const Tolvyn::Common::CommonUserData& me = Tolvyn::Common::CommonUserData::Instance();
@@ -134,6 +162,17 @@ engine::Routine MatchmakingPanel::reveal(std::shared_ptr<IAPIJoinDuel> reply) {
     // Closing the screens ends this routine at its next wait; the match goes out first in line.
     showPanel(Panels::None, Panels::None, {});
     ArenaSDKEvent::Instance().FireOnPlayClick(Panels::DuelPanel, std::move(match));
+}
+
+engine::Routine MatchmakingPanel::countFees() {
+    co_await engine::WaitForSeconds{findingOpponentTime / 3};
+    if (myPlayer) myPlayer->ShowEntryAmount();
+    if (opponentPlayer) opponentPlayer->ShowEntryAmount();
+}
+
+void MatchmakingPanel::OnDisable() {
+    if (opponentPlayer && opponentPlayer->profilePicture)
+        opponentPlayer->profilePicture->gameObject()->SetActive(false);
 }
 
 void MatchmakingPanel::CancelSearchingOpponent() {
@@ -155,6 +194,9 @@ void DuelResultPanel::SetTournEyID(const PanelMetadata& metadata) {
         Debug::LogError("The duel result screen was opened without a finished run");
         return;
     }
+    if (myPlayer)
+        myPlayer->SetPlayerDetails(Tolvyn::Common::CommonUserData::Instance().userName, PlayerPictureSprite(),
+                                   -1, scoreData->Score, false);
     if (DuelReplaySystem* duelReplay = DuelReplaySystem::Existing()) duelReplay->DestroyDuelReplayWidget();
     engine::Ref<DuelResultPanel> self(this);
     (void)CommunicationController::Instance().SubmitDuelScore(
@@ -172,6 +214,11 @@ void DuelResultPanel::SetTournEyID(const PanelMetadata& metadata) {
 
 engine::Routine DuelResultPanel::showResult(std::shared_ptr<IApiSubmitDuelScore> r) {
     if (r->delayInResultDisplay() > 0) {
+        const std::string me = myId();
+        for (const auto& record : r->LeaderRecords())
+            if (record->PlayerId() != me && opponentPlayer)
+                opponentPlayer->SetPlayerDetails(
+                    record->Username(), UserDataContainer::Instance().tempDuelOpponentSprite, -1, -1, false);
         showWaiting("Waiting for opponent to finish");
         co_await engine::WaitForSeconds{static_cast<double>(r->delayInResultDisplay())};
     }
@@ -192,6 +239,39 @@ engine::Routine DuelResultPanel::showResult(std::shared_ptr<IApiSubmitDuelScore>
     if (resultText && colour) resultText->setColor(*colour);
     if (resultContainer) resultContainer->SetActive(!banner.empty());
     payPrize();
+    fillCards(*r, equalsIgnoringCase(result, "lose"));
+    // A reply without the opponent's record leaves that card as it is; the scores show anyway.
+    const bool opponentListed = hasOpponent(*r);
+    co_await engine::WaitUntil{[this, opponentListed] {
+        return (!myPlayer || myPlayer->informationFilled) &&
+               (!opponentListed || !opponentPlayer || opponentPlayer->informationFilled);
+    }};
+    if (myPlayer) myPlayer->ShowScore();
+    if (opponentPlayer && opponentListed) opponentPlayer->ShowScore();
+}
+
+void DuelResultPanel::fillCards(const IApiSubmitDuelScore& r, bool lose) {
+    const std::string me = myId();
+    const bool won = prizeIsDue(r) && !lose;
+    const bool draw = equalsIgnoringCase(r.result()->resultDisplay(), "draw");
+    const long long prize = r.result()->rewardList()->Virtual()->Value();
+    UserDataContainer& cache = UserDataContainer::Instance();
+    for (const auto& record : r.LeaderRecords()) {
+        if (record->PlayerId() == me) {
+            if (!myPlayer) continue;
+            myPlayer->SetPlayerDetails(record->Username(), PlayerPictureSprite(), -1, record->Score(), !lose);
+            myPlayer->IncreaseRewards(won || draw ? prize : 0);
+        } else {
+            if (opponentPlayer) {
+                opponentPlayer->SetPlayerDetails(record->Username(), cache.tempDuelOpponentSprite, -1,
+                                                 record->Score(), lose);
+                opponentPlayer->IncreaseRewards(lose   ? record->rewardList()->Virtual()->Value()
+                                                : draw ? prize
+                                                       : 0);
+            }
+            cache.tempDuelOpponentSprite = nullptr;
+        }
+    }
 }
 
 void DuelResultPanel::showWaiting(const std::string& text) {

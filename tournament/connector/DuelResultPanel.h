@@ -12,6 +12,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 #include "tournament/connector/Panels.h"
+#include "tournament/connector/PlayerDetailsContainer.h"
 #include "tournament/connector/ScoreData.h"
 
 namespace engine {
@@ -47,6 +48,10 @@ public:
     engine::Ref<engine::Text> WaitingText;
     engine::Ref<engine::GameObject> resultContainer;
     engine::Ref<engine::Text> resultText;
+    engine::Ref<PlayerDetailsContainer> myPlayer;
+    engine::Ref<PlayerDetailsContainer> opponentPlayer;
+    /// Duration of the prize's count onto the cards.
+    float rewardChangeDuration = 1;
     /// The banner's colour for each result.
     engine::Color wonColour{0.231f, 0.820f, 0.435f, 1};  // #3BD16F
     engine::Color lostColour{1.0f, 0.302f, 0.369f, 1};   // #FF4D5E
@@ -63,6 +68,8 @@ private:
     engine::Routine showResult(std::shared_ptr<Tolvyn::Tourney::Data::IApiSubmitDuelScore> reply);
     /// Pays a won or drawn duel's prize once.
     void payPrize();
+    /// Fills both cards from the reply's leaderboard records and counts the prize onto them.
+    void fillCards(const Tolvyn::Tourney::Data::IApiSubmitDuelScore& reply, bool lose);
 };
 
 }  // namespace Tolvyn::Tourney::Connector

@@ -10,6 +10,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 #include "tournament/connector/Panels.h"
+#include "tournament/connector/PlayerDetailsContainer.h"
 
 namespace engine {
 class Text;
@@ -40,14 +41,24 @@ public:
     engine::Ref<engine::Text> title;
     engine::Ref<engine::Text> coins;
     engine::Ref<engine::Text> opponentName;
+    engine::Ref<PlayerDetailsContainer> myPlayer;
+    engine::Ref<PlayerDetailsContainer> opponentPlayer;
+    /// Duration of the entry-fee count-down on the cards.
+    float updateRewardDuration = 1;
+    /// Longest wait for the opponent's picture; the match starts without it after that.
+    float opponentPictureTimeout = 5;
 
     void SetData(const PanelMetadata& metadata);
     void OpponentFound(const std::shared_ptr<Tolvyn::Tourney::Data::IAPIJoinDuel>& reply);
     /// Back to the duel list; a join already sent is not undone.
     void CancelSearchingOpponent();
 
+    void OnDisable() override;
+
 private:
     engine::Routine search();
+    /// Both cards count their entry fee down a third of the way into the reveal.
+    engine::Routine countFees();
     engine::Routine reveal(std::shared_ptr<Tolvyn::Tourney::Data::IAPIJoinDuel> reply);
 };
 

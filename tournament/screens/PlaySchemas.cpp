@@ -20,6 +20,7 @@ namespace Tolvyn::Tourney::UI::Layout {
 
 using Tolvyn::Tourney::Connector::DuelResultPanel;
 using Tolvyn::Tourney::Connector::MatchmakingPanel;
+using Tolvyn::Tourney::Connector::PlayerDetailsContainer;
 using Tolvyn::Tourney::Connector::RealtimeLBitem;
 
 void DeclarePlaySchemas(SchemaRegistry& r) {
@@ -139,12 +140,32 @@ void DeclarePlaySchemas(SchemaRegistry& r) {
         .field("background", &RealtimeLBitem::background)
         .field("normalBG", &RealtimeLBitem::normalBG)
         .field("myPlayerBG", &RealtimeLBitem::myPlayerBG);
+    Declare<PlayerDetailsContainer>(r, "PlayerDetailsContainer")
+        .field("playerNameText", &PlayerDetailsContainer::playerNameText)
+        .field("profilePicture", &PlayerDetailsContainer::profilePicture)
+        .field("playerScoreText", &PlayerDetailsContainer::playerScoreText)
+        .field("winnerFrame", &PlayerDetailsContainer::winnerFrame)
+        .field("EntryFeeCotainer", &PlayerDetailsContainer::EntryFeeCotainer)
+        .field("EntryFeeText", &PlayerDetailsContainer::EntryFeeText)
+        .field("EntryFeeImage", &PlayerDetailsContainer::EntryFeeImage)
+        .field("RewardAmtContainer", &PlayerDetailsContainer::RewardAmtContainer)
+        .field("RewardAmtText", &PlayerDetailsContainer::RewardAmtText)
+        .field("RewardAmtImage", &PlayerDetailsContainer::RewardAmtImage)
+        .field("coinsPS", &PlayerDetailsContainer::coinsPS)
+        .field("rewardIncreaseDuration", &PlayerDetailsContainer::rewardIncreaseDuration)
+        .field("entryFeeDecreaseDuration", &PlayerDetailsContainer::entryFeeDecreaseDuration)
+        .field("fadeInRate", &PlayerDetailsContainer::fadeInRate)
+        .field("pictureTimeout", &PlayerDetailsContainer::pictureTimeout);
     Declare<MatchmakingPanel>(r, "MatchmakingPanel")
         .field("title", &MatchmakingPanel::title)
         .field("coins", &MatchmakingPanel::coins)
         .field("opponentFindingText", &MatchmakingPanel::opponentFindingText)
         .field("opponentName", &MatchmakingPanel::opponentName)
         .field("findingOpponentTime", &MatchmakingPanel::findingOpponentTime)
+        .field("myPlayer", &MatchmakingPanel::myPlayer)
+        .field("opponentPlayer", &MatchmakingPanel::opponentPlayer)
+        .field("updateRewardDuration", &MatchmakingPanel::updateRewardDuration)
+        .field("opponentPictureTimeout", &MatchmakingPanel::opponentPictureTimeout)
         .method("CancelSearchingOpponent", &MatchmakingPanel::CancelSearchingOpponent);
     Declare<DuelResultPanel>(r, "DuelResultPanel")
         .field("title", &DuelResultPanel::title)
@@ -155,6 +176,9 @@ void DeclarePlaySchemas(SchemaRegistry& r) {
         .field("wonColour", &DuelResultPanel::wonColour)
         .field("lostColour", &DuelResultPanel::lostColour)
         .field("drawColour", &DuelResultPanel::drawColour)
+        .field("myPlayer", &DuelResultPanel::myPlayer)
+        .field("opponentPlayer", &DuelResultPanel::opponentPlayer)
+        .field("rewardChangeDuration", &DuelResultPanel::rewardChangeDuration)
         .method("PlayAgainClick", &DuelResultPanel::PlayAgainClick)
         .method("BackButtonClick", &DuelResultPanel::BackButtonClick);
 }

@@ -7,11 +7,17 @@
 
 #include "RecordingServer.h"
 #include "ServiceFixture.h"
+#include "TinyPng.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Sprite.h"
+#include "platform/ui/Text.h"
 #include "tournament/client/CommonUserData.h"
 #include "tournament/client/TourneyRecords.h"
 #include "tournament/connector/ArenaSDKEvent.h"
 #include "tournament/connector/DuelReplaySystem.h"
+#include "tournament/connector/PlayerDetailsContainer.h"
 #include "tournament/connector/UserDataContainer.h"
 #include "tournament/screens/UIPanelController.h"
 
@@ -288,4 +294,141 @@ TEST_F(BadDuelReplyTest, ASubmitReplyThatDoesNotReadPaysNothing) {
     }
 }
 
+/// A service that serves the opponent's picture too: the cards of both duel screens.
+class DuelCardsTest : public HandOverTest {
+protected:
+    testnet::RecordingServer peer;
+    std::string avatarPath;  // the opponent's avatar address on this server; empty: none
+    std::string result = "won";
+
+    void SetUp() override {
+        HandOverTest::SetUp();
+        peer.setResponder([this](const testnet::RecordedRequest& r) {
+            testnet::Reply out;
+            if (r.path == "/v1/authenticate") {
+                out.body = R"({"player_id":"p-1","token":"tk-1","userName":"Ana"})";
+            } else if (r.path == "/v1/gettournamentdetails") {
+                out.body =
+                    R"({"duellist":[{"tourney_id":"d1","name":"Duel","entry_fee":50,"currency":"key_gems",)"
+                    R"("category":2,"end_time":"2030-01-01T00:00:00Z",)"
+                    R"("rewardlist":{"distribution":[{"start":1,"end":1,"virtual":{"key":"key_gems","value":90}}]}}]})";
+            } else if (r.path.rfind("/v1/joinduel", 0) == 0) {
+                const std::string url = avatarPath.empty() ? "" : peer.base() + avatarPath;
+                out.body =
+                    R"({"leaderboard_id":"m1","opponent":{"player_id":"p-2","player_name":"Rival",)"
+                    R"("avatar_url":")" +
+                    url +
+                    R"(","replay_data":{"time_type":true,"interval_data":[{"i":"0","d":"0"},{"i":"1000","d":"7"}]}}})";
+            } else if (r.path == "/avatar.png" || r.path == "/slow.png") {
+                out.contentType = "image/png";
+                out.body = testnet::kTinyPng;
+                if (r.path == "/slow.png") out.delay = std::chrono::milliseconds(4000);
+            } else if (r.path == "/missing.png") {
+                out.status = 404;
+            } else {
+                const int mine = result == "lose" ? 0 : 50;
+                const int theirs = result == "won" ? 0 : 50;
+                out.body = R"({"delay":0,"leaderboard":[)"
+                           R"({"player_id":"p-1","player_name":"Ana","score":10,"rank":1,)"
+                           R"("reward_info":{"virtual":{"key":"key_gems","value":)" +
+                           std::to_string(mine) +
+                           R"(}}},)"
+                           R"({"player_id":"p-2","player_name":"Rival","score":12,"rank":2,)"
+                           R"("reward_info":{"virtual":{"key":"key_gems","value":)" +
+                           std::to_string(theirs) + R"(}}}],"game_result":{"result":")" + result +
+                           R"(","rank":1,"reward_info":{"virtual":{"key":"key_gems","value":50}}}})";
+            }
+            return out;
+        });
+        connect(peer.hostPort());
+        signIn("user-a", "Ana");
+    }
+    static std::string textOf(const engine::Ref<engine::Text>& t) { return t ? t->text() : "<none>"; }
+};
+
+TEST_F(DuelCardsTest, TheOpponentCardShowsTheDownloadedPictureOrGoesOnWithout) {
+    const struct {
+        const char* path;
+        bool picture;
+    } cases[] = {{"/avatar.png", true}, {"/missing.png", false}, {"/slow.png", false}, {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        avatarPath = c.path;
+        played.clear();
+        logs.clear();
+        openLobby();
+        ui().ShowPanel(Panels::MatchMakingPanel, Panels::DuelPanel, {{"tourneyid", "d1"}});
+        MatchmakingPanel* screen = ui().MatchMakingLoaded.get();
+        ASSERT_TRUE(screen);
+        screen->opponentPictureTimeout = 1;  // the slow picture outlasts it
+        ASSERT_TRUE(screen->myPlayer && screen->opponentPlayer);
+        EXPECT_EQ(textOf(screen->myPlayer->playerNameText), "YOU");
+        EXPECT_TRUE(screen->myPlayer->informationFilled);
+        EXPECT_EQ(textOf(screen->opponentPlayer->playerNameText), "");
+        const auto layoutPicture = screen->opponentPlayer->profilePicture->sprite();
+
+        ASSERT_TRUE(stepUntil([&] { return screen->feeTaken; }, 20));
+        EXPECT_EQ(textOf(screen->opponentPlayer->playerNameText), "Rival");
+        EXPECT_EQ(textOf(screen->opponentPlayer->EntryFeeText), "50");
+        EXPECT_TRUE(screen->opponentPlayer->EntryFeeCotainer->activeSelf());
+        EXPECT_TRUE(screen->myPlayer->EntryFeeCotainer->activeSelf());
+        const auto& downloaded = cache.tempDuelOpponentSprite;
+        if (c.picture) {
+            ASSERT_TRUE(downloaded);
+            EXPECT_EQ(downloaded->rect.width, 2);
+            EXPECT_EQ(screen->opponentPlayer->profilePicture->sprite(), downloaded);
+        } else {
+            EXPECT_FALSE(downloaded);
+            EXPECT_EQ(screen->opponentPlayer->profilePicture->sprite(), layoutPicture)
+                << "the layout's avatar stays";
+        }
+        EXPECT_EQ(logged("url String is Empty In GetTextureRequest >>>>>>>>"), std::string(c.path).empty());
+
+        ASSERT_TRUE(stepUntil([&] { return !played.empty(); }, 20)) << "the match starts in every case";
+        EXPECT_EQ(played[0].OpponentName, "Rival");
+        EXPECT_EQ(played[0].OpponentAvatarSprite, c.picture ? downloaded : nullptr);
+        EXPECT_FALSE(ui().MatchMakingLoaded);
+        facade.StopRecording(std::nullopt, std::nullopt);
+    }
+}
+
+TEST_F(DuelCardsTest, TheResultCardsMarkTheWinnerAndCountThePrize) {
+    const struct {
+        const char* result;
+        bool mine, theirs;
+        const char* myPrize;
+        const char* theirPrize;
+    } cases[] = {
+        {"won", true, false, "50", "0"}, {"lose", false, true, "0", "50"}, {"draw", true, false, "50", "50"}};
+    avatarPath = "/avatar.png";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        result = c.result;
+        played.clear();
+        openLobby();
+        ui().ShowPanel(Panels::MatchMakingPanel, Panels::DuelPanel, {{"tourneyid", "d1"}});
+        ASSERT_TRUE(stepUntil([&] { return !played.empty(); }, 20));
+        const auto picture = cache.tempDuelOpponentSprite;
+        ASSERT_TRUE(picture);
+        finishRun(10, "10");
+        ASSERT_TRUE(
+            stepUntil([&] { return ui().DuelResultLoaded && !ui().DuelResultLoaded->banner.empty(); }));
+        DuelResultPanel* screen = ui().DuelResultLoaded.get();
+        ASSERT_TRUE(screen->myPlayer && screen->opponentPlayer);
+        engine.stepSeconds(3, kDt);  // the prize counted over
+        EXPECT_EQ(textOf(screen->myPlayer->playerNameText), "Ana");
+        EXPECT_EQ(textOf(screen->myPlayer->playerScoreText), "10");
+        EXPECT_EQ(textOf(screen->opponentPlayer->playerNameText), "Rival");
+        EXPECT_EQ(textOf(screen->opponentPlayer->playerScoreText), "12");
+        EXPECT_EQ(screen->opponentPlayer->profilePicture->sprite(), picture);
+        EXPECT_FALSE(cache.tempDuelOpponentSprite) << "the picture is given over to the card";
+        EXPECT_EQ(screen->myPlayer->winnerFrame->activeSelf(), c.mine);
+        EXPECT_EQ(screen->opponentPlayer->winnerFrame->activeSelf(), c.theirs);
+        EXPECT_EQ(textOf(screen->myPlayer->RewardAmtText), c.myPrize);
+        EXPECT_EQ(textOf(screen->opponentPlayer->RewardAmtText), c.theirPrize);
+        EXPECT_NEAR(screen->myPlayer->playerScoreText->color().a, 1.0f, 1e-4) << "the scores faded in";
+        ui().ShowPanel(Panels::None, Panels::None, {});
+        engine.step(1, kDt);
+    }
+}
 }  // namespace
