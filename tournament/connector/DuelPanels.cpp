@@ -106,6 +106,7 @@ void MatchmakingPanel::SetData(const PanelMetadata& metadata) {
 engine::Routine MatchmakingPanel::search() {
     Debug::Log("Finding Opponent!");
     setText(opponentFindingText, "FINDING OPPONENT");
+    if (cancelButton) cancelButton->SetActive(true);
     co_await engine::WaitForSeconds{findingOpponentTime};
     co_await engine::WaitUntil{[this] { return OpponentRcvd; }};
     OpponentRcvd = false;
@@ -134,6 +135,7 @@ engine::Routine MatchmakingPanel::reveal(std::shared_ptr<IAPIJoinDuel> reply) {
         cache.tempDuelOpponentSprite =
             co_await PlayerDetailsContainer::DownloadPicture(url, std::max(opponentPictureTimeout, 0.1f));
     }
+    if (cancelButton) cancelButton->SetActive(false);
     setText(opponentFindingText, "OPPONENT FOUND");
     setText(opponentName, opponent->PlayerName());
     std::shared_ptr<TournamnetData> duel = duelOf(UniqueTID);

@@ -13,8 +13,9 @@
 #include "tournament/connector/PlayerDetailsContainer.h"
 
 namespace engine {
+class GameObject;
 class Text;
-}
+}  // namespace engine
 namespace Tolvyn::Tourney::Data {
 class IAPIJoinDuel;
 }
@@ -41,6 +42,8 @@ public:
     engine::Ref<engine::Text> title;
     engine::Ref<engine::Text> coins;
     engine::Ref<engine::Text> opponentName;
+    /// Shown while searching, hidden once the opponent is found.
+    engine::Ref<engine::GameObject> cancelButton;
     engine::Ref<PlayerDetailsContainer> myPlayer;
     engine::Ref<PlayerDetailsContainer> opponentPlayer;
     /// Duration of the entry-fee count-down on the cards.

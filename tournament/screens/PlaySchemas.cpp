@@ -161,6 +161,7 @@ void DeclarePlaySchemas(SchemaRegistry& r) {
         .field("coins", &MatchmakingPanel::coins)
         .field("opponentFindingText", &MatchmakingPanel::opponentFindingText)
         .field("opponentName", &MatchmakingPanel::opponentName)
+        .field("cancelButton", &MatchmakingPanel::cancelButton)
         .field("findingOpponentTime", &MatchmakingPanel::findingOpponentTime)
         .field("myPlayer", &MatchmakingPanel::myPlayer)
         .field("opponentPlayer", &MatchmakingPanel::opponentPlayer)

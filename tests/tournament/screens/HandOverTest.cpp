@@ -372,6 +372,7 @@ TEST_F(DuelCardsTest, TheOpponentCardShowsTheDownloadedPictureOrGoesOnWithout) {
         EXPECT_EQ(textOf(screen->opponentPlayer->EntryFeeText), "50");
         EXPECT_TRUE(screen->opponentPlayer->EntryFeeCotainer->activeSelf());
         EXPECT_TRUE(screen->myPlayer->EntryFeeCotainer->activeSelf());
+        EXPECT_FALSE(screen->cancelButton->activeSelf()) << "no cancelling once the opponent is found";
         const auto& downloaded = cache.tempDuelOpponentSprite;
         if (c.picture) {
             ASSERT_TRUE(downloaded);
