@@ -32,6 +32,15 @@
 namespace contenttest {
 namespace {
 
+/// A window size; the interface is checked in landscape and portrait.
+struct Size {
+    int w, h;
+};
+constexpr Size kBothOrientations[] = {{1280, 720}, {720, 1280}};
+std::string sizeName(const Size& s) {
+    return std::to_string(s.w) + "x" + std::to_string(s.h);
+}
+
 struct Rgb {
     int r, g, b;
 };
@@ -189,9 +198,6 @@ TEST_F(InterfaceLookTest, TheResultTableCoversNothingUntilTheRaceFinishes) {
 }
 
 TEST_F(InterfaceLookTest, TheRaceClockIsDrawnAtTheTopCentre) {
-    struct Size {
-        int w, h;
-    };
     for (const Size s : {Size{640, 360}, Size{360, 640}}) {
         SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h);
         restart();
@@ -225,10 +231,7 @@ TEST_F(InterfaceLookTest, TheGaragesMainControlsAreWholeOnScreen) {
         "GarageCanvas/GaragePanel/CarListView",     "GarageCanvas/GaragePanel/LevelArea",
         "GarageCanvas/GaragePanel/LevelArea/Play",  "GarageCanvas/GaragePanel/LevelArea/Left",
         "GarageCanvas/GaragePanel/LevelArea/Right"};
-    struct Size {
-        int w, h;
-    };
-    for (const Size s : {Size{1280, 720}, Size{720, 1280}}) {
+    for (const Size s : kBothOrientations) {
         SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h);
         restart();
         eng->loadSceneNow("garage");
@@ -268,15 +271,12 @@ TEST_F(InterfaceLookTest, TheGaragesMainControlsAreWholeOnScreen) {
         EXPECT_GT(c.r, 220);
         EXPECT_GT(c.g, 140);
         EXPECT_LT(c.b, 60);
-        keep("garage_" + std::to_string(s.w) + "x" + std::to_string(s.h), img);
+        keep("garage_" + sizeName(s), img);
     }
 }
 
 TEST_F(InterfaceLookTest, TheSettingsPanelOpensWholeWithItsTenRows) {
-    struct Size {
-        int w, h;
-    };
-    for (const Size s : {Size{1280, 720}, Size{720, 1280}}) {
+    for (const Size s : kBothOrientations) {
         SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h);
         restart();
         eng->loadSceneNow("garage");
@@ -304,15 +304,12 @@ TEST_F(InterfaceLookTest, TheSettingsPanelOpensWholeWithItsTenRows) {
                     << row->gameObject()->name() << "/" << part->gameObject()->name();
             }
         expectWholeTexts(panel);
-        keep("settings_" + std::to_string(s.w) + "x" + std::to_string(s.h), img);
+        keep("settings_" + sizeName(s), img);
     }
 }
 
 TEST_F(InterfaceLookTest, TheRacePausePanelIsWholeWithItsButtons) {
-    struct Size {
-        int w, h;
-    };
-    for (const Size s : {Size{1280, 720}, Size{720, 1280}}) {
+    for (const Size s : kBothOrientations) {
         SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h);
         restart();
         startRally();
@@ -334,16 +331,13 @@ TEST_F(InterfaceLookTest, TheRacePausePanelIsWholeWithItsButtons) {
             EXPECT_TRUE(inside(screenRect(go), p)) << b;
         }
         expectWholeTexts(panel);
-        keep("pause_" + std::to_string(s.w) + "x" + std::to_string(s.h), img);
+        keep("pause_" + sizeName(s), img);
         engine::Time::setTimeScale(1.0f);
     }
 }
 
 TEST_F(InterfaceLookTest, ThePurchasePanelIsWholeOnScreen) {
-    struct Size {
-        int w, h;
-    };
-    for (const Size s : {Size{1280, 720}, Size{720, 1280}}) {
+    for (const Size s : kBothOrientations) {
         SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h);
         restart();
         set("car0skin0", 2);
@@ -365,7 +359,7 @@ TEST_F(InterfaceLookTest, ThePurchasePanelIsWholeOnScreen) {
             EXPECT_TRUE(inside(screenRect(part->gameObject()), p)) << part->gameObject()->name();
         EXPECT_TRUE(find("GarageDialogCanvas/SkinBuyPanel/NotEnoughText")->activeInHierarchy());
         expectWholeTexts(panel);
-        keep("purchase_" + std::to_string(s.w) + "x" + std::to_string(s.h), img);
+        keep("purchase_" + sizeName(s), img);
     }
 }
 
@@ -412,10 +406,7 @@ TEST_F(InterfaceLookTest, TheResultTableAfterAWinAndAfterALoss) {
 }
 
 TEST_F(InterfaceLookTest, TheStartUpChoicesAreWholeOnScreen) {
-    struct Size {
-        int w, h;
-    };
-    for (const Size s : {Size{1280, 720}, Size{720, 1280}}) {
+    for (const Size s : kBothOrientations) {
         SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h);
         restart();
         eng->loadSceneNow("StartScene");
@@ -433,7 +424,7 @@ TEST_F(InterfaceLookTest, TheStartUpChoicesAreWholeOnScreen) {
         }
         EXPECT_EQ(buttons, 3 + 3 + 3 + 2 + 3);  // controls, camera, co-driver, brake, test cars
         expectWholeTexts(panel);
-        keep("startup_" + std::to_string(s.w) + "x" + std::to_string(s.h), img);
+        keep("startup_" + sizeName(s), img);
     }
 }
 
