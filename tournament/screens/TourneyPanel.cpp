@@ -224,22 +224,28 @@ void TourneyPanel::ShowTourneyItemNew(Panels Currentpanel, const PanelMetadata&,
         showError);
 }
 
-void TourneyPanel::TourneyDataRcvd(Panels current) {
-    UpdateCurrency(false);
-    switch (current) {
+bool TourneyPanel::showLiveTab(Panels tab) {
+    switch (tab) {
+        case Panels::TourneyPanel:
+            TourneyBtnProcess();
+            return true;
         case Panels::DuelPanel:
             DuelBtnProcess();
-            break;
+            return true;
         case Panels::FriendlyPanel:
             FriendlyBtnProcess();
-            break;
-        case Panels::CompletedPanel:
-            CompletdListProcess();
-            break;
+            return true;
         default:
-            TourneyBtnProcess();
-            break;
+            return false;
     }
+}
+
+void TourneyPanel::TourneyDataRcvd(Panels current) {
+    UpdateCurrency(false);
+    if (current == Panels::CompletedPanel)
+        CompletdListProcess();
+    else if (!showLiveTab(current))
+        TourneyBtnProcess();
     if (metaData.count("AllRewardsClaimed"))
         ShowDialogueOnUI(
             {{"Header", UIPanelController::Instance().Message("ClaimMessageTitle", "ALERT")},
@@ -437,19 +443,7 @@ void TourneyPanel::FriendlyBtnProcess() {
 
 void TourneyPanel::OnLeftArrowClicked() {
     ToggleNavigationUI(true);
-    switch (CurrentPanelEnable) {
-        case Panels::TourneyPanel:
-            TourneyBtnProcess();
-            break;
-        case Panels::DuelPanel:
-            DuelBtnProcess();
-            break;
-        case Panels::FriendlyPanel:
-            FriendlyBtnProcess();
-            break;
-        default:
-            break;
-    }
+    showLiveTab(CurrentPanelEnable);
 }
 
 void TourneyPanel::OnRightArrowClicked() {

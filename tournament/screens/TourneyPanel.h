@@ -171,6 +171,8 @@ private:
                          bool friendlyCompleted);
     void TourneyDataRcvd(Panels CurrentPanel);
     void showTab(Panels tab);
+    /// Runs the process of a live tab (Tournaments, Duels, Friendly); false for any other panel.
+    bool showLiveTab(Panels tab);
     /// Builds the Friendly tab's panel once (nothing in dialogue mode or without the resource).
     void hostFriendlyPanel();
     void showFriendlyPanel(bool shown);
