@@ -341,13 +341,9 @@ engine::Routine DetailsPanelScript::playAfterAnimation(std::string attemptType) 
             });
         co_return;
     }
-    ScreenRequest<IApiPlayTourney>(
-        [&](auto ok, auto err) {
-            return CommunicationController::Instance().PlayTourney(id, attemptType, ok, err);
-        },
-        [self](std::shared_ptr<IApiPlayTourney> reply) {
-            if (self) self->PlayedSuccess(*reply);
-        });
+    RequestPlay(id, attemptType, [self](std::shared_ptr<IApiPlayTourney> reply) {
+        if (self) self->PlayedSuccess(*reply);
+    });
 }
 
 void DetailsPanelScript::PlayedSuccess(const IApiPlayTourney& reply) {

@@ -134,13 +134,9 @@ engine::Routine ScoreDisplay::playAfterAnimation(std::string attemptType) {
             });
         co_return;
     }
-    ScreenRequest<IApiPlayTourney>(
-        [&](auto ok, auto err) {
-            return CommunicationController::Instance().PlayTourney(id, attemptType, ok, err);
-        },
-        [self](std::shared_ptr<IApiPlayTourney> reply) {
-            if (self) self->PlayedSuccess(*reply);
-        });
+    RequestPlay(id, attemptType, [self](std::shared_ptr<IApiPlayTourney> reply) {
+        if (self) self->PlayedSuccess(*reply);
+    });
 }
 
 void ScoreDisplay::PlayedSuccess(const IApiPlayTourney& reply) {

@@ -63,6 +63,15 @@ void StartTourneyMatch(const std::string& id, const IApiPlayTourney& reply, Pane
     StartMatch(*(*e)->_tournament, reply.LeaderBoardID(), std::move(board), from);
 }
 
+void RequestPlay(const std::string& tourneyId, const std::string& attemptType,
+                 std::function<void(std::shared_ptr<IApiPlayTourney>)> played) {
+    ScreenRequest<IApiPlayTourney>(
+        [&](auto ok, auto err) {
+            return CommunicationController::Instance().PlayTourney(tourneyId, attemptType, ok, err);
+        },
+        std::move(played));
+}
+
 void StartFriendlyMatch(const std::string& id, const IApiPlayFriendlyTourney& reply) {
     UIPanelController::Instance().LoadingDialogue(false, true);
     if (!reply.Error().empty()) return;
@@ -247,13 +256,9 @@ void TourneyItem::play(const std::string& attemptType) {
             });
         return;
     }
-    ScreenRequest<IApiPlayTourney>(
-        [&](auto ok, auto err) {
-            return CommunicationController::Instance().PlayTourney(UniqueTID, attemptType, ok, err);
-        },
-        [self](std::shared_ptr<IApiPlayTourney> reply) {
-            if (self) self->PlayedSuccess(*reply);
-        });
+    RequestPlay(UniqueTID, attemptType, [self](std::shared_ptr<IApiPlayTourney> reply) {
+        if (self) self->PlayedSuccess(*reply);
+    });
 }
 
 void TourneyItem::PlayedSuccess(const IApiPlayTourney& reply) {

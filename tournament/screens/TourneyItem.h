@@ -8,6 +8,7 @@
 // Built-in layout: Row<i>/{Name, Info, Play}; "Info" reads the fee, the first prize and the
 // attempts.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ void StartTourneyMatch(const std::string& tourneyId, const Tolvyn::Tourney::Data
 /// The same for a friendly play: counts the attempt on the cached entry first.
 void StartFriendlyMatch(const std::string& tourneyId,
                         const Tolvyn::Tourney::Data::IApiPlayFriendlyTourney& reply);
+/// Asks the service for a play of a tournament ("free" or "adv" attempt) with the screens' error
+/// handling; the reply goes to `played`.
+void RequestPlay(const std::string& tourneyId, const std::string& attemptType,
+                 std::function<void(std::shared_ptr<Tolvyn::Tourney::Data::IApiPlayTourney>)> played);
 
 class TourneyItem : public TourneyListViewItem {
 public:
