@@ -1,5 +1,7 @@
 #include "tourney/SqliteDatabase.h"
 
+#include "tourney/SqliteWalBuffer.h"
+
 #include <sqlite3.h>
 
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 namespace tourney {
@@ -57,13 +60,24 @@ int shortBusyWait(void*, int count) {
     return 1;
 }
 
+// SQLite keeps memory statistics under one mutex for the whole process, taken by every
+// allocation of every connection: with many threads reading at once they queue on it. The
+// statistics are not used, so they are switched off before SQLite starts (a process that
+// started SQLite elsewhere first keeps them; nothing else changes).
+void configureSqliteOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 }  // namespace
 
 class SqliteDatabase::SqliteConnection final : public Database::Connection {
 public:
     explicit SqliteConnection(const std::string& path) {
-        const int rc = sqlite3_open_v2(
-            path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        configureSqliteOnce();
+        const int rc = sqlite3_open_v2(path.c_str(), &db_,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                       walBufferVfsName());
         if (rc != SQLITE_OK) {
             std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
@@ -200,6 +214,10 @@ SqliteDatabase::SqliteDatabase(const std::string& path, const Options& options)
                                          "writable?)");
         }
         main_->exec("PRAGMA synchronous=NORMAL");
+        // Pages of an open transaction stay in memory however many there are: written to the log
+        // early and then undone to a savepoint (a failed write in a shared transaction), they
+        // leave the log's checksums broken, and recovery after a crash drops every later commit.
+        main_->exec("PRAGMA cache_spill=OFF");
         main_->exec("PRAGMA foreign_keys=ON");
         main_->exec("PRAGMA wal_autocheckpoint=0");
         main_->exec("PRAGMA journal_size_limit=" + std::to_string(options_.walRestartBytes));
@@ -221,8 +239,8 @@ SqliteDatabase::SqliteDatabase(const std::string& path, const Options& options)
     }
     readerCapacity_ = static_cast<std::size_t>(std::max(1, options_.connections));
     sqlite3_wal_hook(main_->handle(), &SqliteDatabase::onCommit, this);
-    if (sqlite3_open_v2(path.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        walBufferVfsName()) == SQLITE_OK) {
         sqlite3_busy_timeout(checkpointDb_, 5000);
         // A connection takes part in the log only once it has read the database: without this
         // read, checkpoints on it find no log and silently do nothing.

@@ -3,6 +3,10 @@
 #include "tourney/Database.h"
 #include "tourney/SqliteDatabase.h"
 
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -119,6 +123,76 @@ TEST_F(StoreTest, ASecondServiceOnTheSameFileIsRefused) {
     again.config = config();
     again.log = nullptr;
     EXPECT_NO_THROW(Server third(std::move(again))) << "the lock goes with the service";
+}
+
+// The writer's log writes are gathered per transaction: a commit is in the file as soon as the
+// write returns, seen by connections of other file layers and kept by a process that dies
+// without closing anything, whatever the transaction's size. A write that fails in a shared
+// transaction is undone to its savepoint; had SQLite already written pages of that transaction
+// to the log (its page cache too small), every later commit would be lost with the process
+// (the log's checksums broke there).
+TEST_F(StoreTest, ACommitIsInTheFileWhenTheWriteReturnsWhateverItsSize) {
+    if (onPostgres()) GTEST_SKIP() << "about the SQLite file and its log";
+    auto countBeside = [&](const char* sql) {
+        sqlite3* other = nullptr;
+        std::int64_t n = -1;
+        if (sqlite3_open_v2(dbPath_.c_str(), &other, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(other, sql, -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                n = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(other);
+        return n;
+    };
+    const std::string big(6 << 20, 'b');  // more than is ever gathered at once
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Exit codes say which step went wrong; the process ends without closing the store.
+        auto db = Database::open(dbPath_, {});
+        db->write([](Database& d) { d.exec("CREATE TABLE rows (id INTEGER PRIMARY KEY, b BLOB)"); });
+        for (int i = 0; i < 20; ++i) {
+            db->write([&](Database& d) {
+                for (int k = 0; k <= i; ++k)
+                    d.query("INSERT INTO rows (b) VALUES (?1)").bindBlob(1, std::string(100 * k, 'r')).run();
+            });
+            if (countBeside("SELECT COUNT(*) FROM rows") != (i + 1) * (i + 2) / 2) ::_exit(10);
+        }
+        db->write([&](Database& d) { d.query("INSERT INTO rows (b) VALUES (?1)").bindBlob(1, big).run(); });
+        if (countBeside("SELECT MAX(length(b)) FROM rows") != static_cast<std::int64_t>(big.size()))
+            ::_exit(11);
+        // Run again with savepoints (the pragma counts as a change), with a page cache far
+        // smaller than the transaction.
+        try {
+            db->write([&](Database& d) {
+                d.exec("PRAGMA cache_size=4");
+                for (int k = 0; k < 400; ++k)
+                    d.query("INSERT INTO rows (b) VALUES (?1)").bindBlob(1, std::string(4000, 'u')).run();
+                throw std::invalid_argument("undone");
+            });
+            ::_exit(12);
+        } catch (const std::invalid_argument&) {
+        }
+        db->write([](Database& d) { d.exec("INSERT INTO rows (b) VALUES (x'00')"); });
+        if (countBeside("SELECT COUNT(*) FROM rows") != 212) ::_exit(13);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "failed step (see the exit codes above)";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_EQ(countBeside("SELECT COUNT(*) FROM rows"), 212);
+    EXPECT_EQ(countBeside("SELECT COUNT(*) FROM rows WHERE length(b) = 4000"), 0) << "the failed transaction";
 }
 
 // Many writers at once: they share transactions, yet each gets its own result, and one that
