@@ -31,12 +31,18 @@ struct File {
     sqlite3_int64 start;
     sqlite3_int64 size;
     sqlite3_int64 capacity;
+    sqlite3_int64 end;  // where the last write ended
 };
 
-constexpr std::size_t kInnerOffset = (sizeof(File) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+constexpr std::size_t kInnerOffset =
+    (sizeof(File) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
 
-File* of(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
-const sqlite3_io_methods& inner(File* f) { return *f->inner->pMethods; }
+File* of(sqlite3_file* f) {
+    return reinterpret_cast<File*>(f);
+}
+const sqlite3_io_methods& inner(File* f) {
+    return *f->inner->pMethods;
+}
 
 int writeOut(File* f) {
     if (f->size == 0) return SQLITE_OK;
@@ -51,20 +57,23 @@ int writeOutFirst(sqlite3_file* pf) {
     return f->isLog ? writeOut(f) : SQLITE_OK;
 }
 
+// Only appends are gathered: a write that continues the gathered bytes, or the last write
+// when nothing is gathered. Anything else (the log's header, a frame written again, SQLite
+// rewriting checksums after a transaction's last frame) goes out at once, after what is
+// gathered, so that nothing is left gathered once a transaction's last frame is out.
 int gather(File* f, const void* p, int n, sqlite3_int64 offset) {
-    if (f->size > 0 && (offset != f->start + f->size || f->size + n > kMaxGathered))
+    const bool appends =
+        f->size > 0 ? offset == f->start + f->size : offset == f->end && offset >= kLogHeaderBytes;
+    if (f->size > 0 && (!appends || f->size + n > kMaxGathered))
         if (const int rc = writeOut(f); rc != SQLITE_OK) return rc;
-    const sqlite3_int64 need = f->size + n;
-    if (need > f->capacity) {
-        const sqlite3_int64 grown = need > kMaxGathered ? need : kMaxGathered < 2 * need ? kMaxGathered : 2 * need;
-        char* more = static_cast<char*>(std::realloc(f->bytes, static_cast<std::size_t>(grown)));
-        if (!more) {  // written as they come
-            if (const int rc = writeOut(f); rc != SQLITE_OK) return rc;
-            return inner(f).xWrite(f->inner, p, n, offset);
+    if (appends && f->size + n > f->capacity) {
+        char* more = static_cast<char*>(std::realloc(f->bytes, static_cast<std::size_t>(kMaxGathered)));
+        if (more) {
+            f->bytes = more;
+            f->capacity = kMaxGathered;
         }
-        f->bytes = more;
-        f->capacity = grown;
     }
+    if (!appends || f->size + n > f->capacity) return inner(f).xWrite(f->inner, p, n, offset);
     if (f->size == 0) f->start = offset;
     std::memcpy(f->bytes + f->size, p, static_cast<std::size_t>(n));
     f->size += n;
@@ -89,22 +98,22 @@ int xWrite(sqlite3_file* pf, const void* p, int n, sqlite3_int64 offset) {
     File* f = of(pf);
     if (!f->isLog) return inner(f).xWrite(f->inner, p, n, offset);
     const bool frameHeader = n == kFrameHeaderBytes && offset >= kLogHeaderBytes;
-    const int rc = gather(f, p, n, offset);
-    if (rc != SQLITE_OK) {
+    const bool endsTransaction = f->lastFrame && !frameHeader;
+    f->lastFrame = false;
+    if (const int rc = gather(f, p, n, offset); rc != SQLITE_OK) {
         f->size = 0;
-        f->lastFrame = false;
+        f->end = 0;
         return rc;
     }
+    f->end = offset + n;
     if (frameHeader) {
         const auto* b = static_cast<const unsigned char*>(p);
         f->lastFrame = (b[4] | b[5] | b[6] | b[7]) != 0;
         return SQLITE_OK;
     }
-    if (!f->lastFrame) return SQLITE_OK;
     // The page of a transaction's last frame: the whole transaction goes out now, before
     // SQLite makes it visible.
-    f->lastFrame = false;
-    return writeOut(f);
+    return endsTransaction ? writeOut(f) : SQLITE_OK;
 }
 
 int xTruncate(sqlite3_file* pf, sqlite3_int64 size) {
@@ -122,8 +131,12 @@ int xFileSize(sqlite3_file* pf, sqlite3_int64* size) {
     return inner(of(pf)).xFileSize(of(pf)->inner, size);
 }
 
-int xLock(sqlite3_file* pf, int level) { return inner(of(pf)).xLock(of(pf)->inner, level); }
-int xUnlock(sqlite3_file* pf, int level) { return inner(of(pf)).xUnlock(of(pf)->inner, level); }
+int xLock(sqlite3_file* pf, int level) {
+    return inner(of(pf)).xLock(of(pf)->inner, level);
+}
+int xUnlock(sqlite3_file* pf, int level) {
+    return inner(of(pf)).xUnlock(of(pf)->inner, level);
+}
 int xCheckReservedLock(sqlite3_file* pf, int* out) {
     return inner(of(pf)).xCheckReservedLock(of(pf)->inner, out);
 }
@@ -133,8 +146,12 @@ int xFileControl(sqlite3_file* pf, int op, void* arg) {
     return inner(of(pf)).xFileControl(of(pf)->inner, op, arg);
 }
 
-int xSectorSize(sqlite3_file* pf) { return inner(of(pf)).xSectorSize(of(pf)->inner); }
-int xDeviceCharacteristics(sqlite3_file* pf) { return inner(of(pf)).xDeviceCharacteristics(of(pf)->inner); }
+int xSectorSize(sqlite3_file* pf) {
+    return inner(of(pf)).xSectorSize(of(pf)->inner);
+}
+int xDeviceCharacteristics(sqlite3_file* pf) {
+    return inner(of(pf)).xDeviceCharacteristics(of(pf)->inner);
+}
 
 int xShmMap(sqlite3_file* pf, int region, int size, int extend, void volatile** out) {
     File* f = of(pf);
@@ -144,8 +161,12 @@ int xShmMap(sqlite3_file* pf, int region, int size, int extend, void volatile** 
 int xShmLock(sqlite3_file* pf, int offset, int n, int flags) {
     return inner(of(pf)).xShmLock(of(pf)->inner, offset, n, flags);
 }
-void xShmBarrier(sqlite3_file* pf) { inner(of(pf)).xShmBarrier(of(pf)->inner); }
-int xShmUnmap(sqlite3_file* pf, int deleteFlag) { return inner(of(pf)).xShmUnmap(of(pf)->inner, deleteFlag); }
+void xShmBarrier(sqlite3_file* pf) {
+    inner(of(pf)).xShmBarrier(of(pf)->inner);
+}
+int xShmUnmap(sqlite3_file* pf, int deleteFlag) {
+    return inner(of(pf)).xShmUnmap(of(pf)->inner, deleteFlag);
+}
 
 int xFetch(sqlite3_file* pf, sqlite3_int64 offset, int n, void** out) {
     File* f = of(pf);
@@ -162,10 +183,25 @@ int xUnfetch(sqlite3_file* pf, sqlite3_int64 offset, void* p) {
     return inner(f).xUnfetch(f->inner, offset, p);
 }
 
-const sqlite3_io_methods methods = {3,           xClose,       xRead,     xWrite,     xTruncate,
-                                    xSync,       xFileSize,    xLock,     xUnlock,    xCheckReservedLock,
-                                    xFileControl, xSectorSize, xDeviceCharacteristics, xShmMap, xShmLock,
-                                    xShmBarrier, xShmUnmap,    xFetch,    xUnfetch};
+const sqlite3_io_methods methods = {3,
+                                    xClose,
+                                    xRead,
+                                    xWrite,
+                                    xTruncate,
+                                    xSync,
+                                    xFileSize,
+                                    xLock,
+                                    xUnlock,
+                                    xCheckReservedLock,
+                                    xFileControl,
+                                    xSectorSize,
+                                    xDeviceCharacteristics,
+                                    xShmMap,
+                                    xShmLock,
+                                    xShmBarrier,
+                                    xShmUnmap,
+                                    xFetch,
+                                    xUnfetch};
 
 int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* pf, int flags, int* outFlags) {
     File* f = of(pf);
@@ -179,20 +215,42 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* pf, int flags, int*
 }
 
 // The rest is the default layer's.
-int xDelete(sqlite3_vfs*, const char* name, int syncDir) { return base->xDelete(base, name, syncDir); }
-int xAccess(sqlite3_vfs*, const char* name, int flags, int* out) { return base->xAccess(base, name, flags, out); }
+int xDelete(sqlite3_vfs*, const char* name, int syncDir) {
+    return base->xDelete(base, name, syncDir);
+}
+int xAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
+    return base->xAccess(base, name, flags, out);
+}
 int xFullPathname(sqlite3_vfs*, const char* name, int n, char* out) {
     return base->xFullPathname(base, name, n, out);
 }
-void* xDlOpen(sqlite3_vfs*, const char* name) { return base->xDlOpen(base, name); }
-void xDlError(sqlite3_vfs*, int n, char* out) { base->xDlError(base, n, out); }
-void (*xDlSym(sqlite3_vfs*, void* h, const char* sym))(void) { return base->xDlSym(base, h, sym); }
-void xDlClose(sqlite3_vfs*, void* h) { base->xDlClose(base, h); }
-int xRandomness(sqlite3_vfs*, int n, char* out) { return base->xRandomness(base, n, out); }
-int xSleep(sqlite3_vfs*, int us) { return base->xSleep(base, us); }
-int xCurrentTime(sqlite3_vfs*, double* out) { return base->xCurrentTime(base, out); }
-int xGetLastError(sqlite3_vfs*, int n, char* out) { return base->xGetLastError(base, n, out); }
-int xCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return base->xCurrentTimeInt64(base, out); }
+void* xDlOpen(sqlite3_vfs*, const char* name) {
+    return base->xDlOpen(base, name);
+}
+void xDlError(sqlite3_vfs*, int n, char* out) {
+    base->xDlError(base, n, out);
+}
+void (*xDlSym(sqlite3_vfs*, void* h, const char* sym))(void) {
+    return base->xDlSym(base, h, sym);
+}
+void xDlClose(sqlite3_vfs*, void* h) {
+    base->xDlClose(base, h);
+}
+int xRandomness(sqlite3_vfs*, int n, char* out) {
+    return base->xRandomness(base, n, out);
+}
+int xSleep(sqlite3_vfs*, int us) {
+    return base->xSleep(base, us);
+}
+int xCurrentTime(sqlite3_vfs*, double* out) {
+    return base->xCurrentTime(base, out);
+}
+int xGetLastError(sqlite3_vfs*, int n, char* out) {
+    return base->xGetLastError(base, n, out);
+}
+int xCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
+    return base->xCurrentTimeInt64(base, out);
+}
 
 }  // namespace
 

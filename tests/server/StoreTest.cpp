@@ -2,6 +2,7 @@
 
 #include "tourney/Database.h"
 #include "tourney/SqliteDatabase.h"
+#include "tourney/SqliteWalBuffer.h"
 
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -193,6 +194,54 @@ TEST_F(StoreTest, ACommitIsInTheFileWhenTheWriteReturnsWhateverItsSize) {
     sqlite3_close(db);
     EXPECT_EQ(countBeside("SELECT COUNT(*) FROM rows"), 212);
     EXPECT_EQ(countBeside("SELECT COUNT(*) FROM rows WHERE length(b) = 4000"), 0) << "the failed transaction";
+}
+
+// The file layer on its own, under a connection that does write pages of an open transaction
+// to the log (a tiny page cache) and then changes them again: SQLite writes those frames again
+// and, after the transaction's last frame, rewrites the checksums that follow. All of it is in
+// the file when the commit returns, so a process that dies there loses nothing.
+TEST_F(StoreTest, TheLogLayerLeavesNothingUnwrittenWhenSQLiteWritesFramesAgain) {
+    if (onPostgres()) GTEST_SKIP() << "about the SQLite file and its log";
+    ASSERT_NE(walBufferVfsName(), nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(dbPath_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            walBufferVfsName()))
+            ::_exit(10);
+        auto run = [&](const std::string& sql) {
+            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(11);
+        };
+        run("PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+            "PRAGMA wal_autocheckpoint=0; CREATE TABLE rows (id INTEGER PRIMARY KEY, n INTEGER, b BLOB)");
+        run("PRAGMA cache_size=4");
+        for (int round = 0; round < 3; ++round) {
+            run("BEGIN");
+            for (int k = 0; k < 300; ++k) run("INSERT INTO rows (n, b) VALUES (0, zeroblob(300))");
+            run("UPDATE rows SET n = n + 1");  // pages already in the log, changed again
+            run("COMMIT");
+        }
+        ::_exit(0);  // without closing
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dbPath_.c_str(), &db), SQLITE_OK);
+    auto one = [&](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        std::string v = "none";
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        return v;
+    };
+    EXPECT_EQ(one("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(one("SELECT COUNT(*) FROM rows"), "900");
+    EXPECT_EQ(one("SELECT SUM(n) FROM rows"), std::to_string(300 * 3 + 300 * 2 + 300 * 1));
+    sqlite3_close(db);
 }
 
 // Many writers at once: they share transactions, yet each gets its own result, and one that
