@@ -247,6 +247,8 @@ Config Config::fromJson(const json& j) {
         s.duelMatchesPerHour =
             static_cast<int>(num(l, "duel_matches_per_hour", "limits", s.duelMatchesPerHour, 0, 1000000));
         s.failureLimit = static_cast<int>(num(l, "failure_limit", "limits", s.failureLimit, 1, 1000000));
+        s.rankCountInWrite =
+            static_cast<int>(num(l, "rank_count_in_write", "limits", s.rankCountInWrite, 0, 1000000));
         s.failureWindowSeconds =
             static_cast<int>(num(l, "failure_window_seconds", "limits", s.failureWindowSeconds, 1, 86400));
     }

@@ -50,6 +50,9 @@ struct Limits {
     int duelRecentRuns = 50;
     std::int64_t completedHistorySeconds = 30LL * 86400;
     int duelMatchesPerHour = 30;  // per player and duel template; 0: unlimited
+    // The scores ahead a submission's write counts at most; a rank further down is counted
+    // after the write, beside the others.
+    int rankCountInWrite = 256;
     // Failed authentications and join-code guesses: at most failureLimit per player and per
     // client address within failureWindowSeconds, then 429 until the window has passed.
     int failureLimit = 10;

@@ -186,12 +186,10 @@ ordered_json TournamentService::submit(std::int64_t playerId, const std::string&
     const std::string& display = sub.displayScore;
     const std::int64_t now = ctx_.clock.now();
     struct Submitted {
-        std::int64_t kept;
-        int scoringOperator;
-        int rank;
+        TournamentRow tournament;
+        EntryRow entry;
+        std::optional<int> rank;
         int players;
-        std::string leaderboardId;
-        int plays;
     };
     const Submitted done = ctx_.db.write([&](Database& db) {
         const auto id = TournamentStore::parseLeaderboardId(leaderboardId);
@@ -255,17 +253,25 @@ ordered_json TournamentService::submit(std::int64_t playerId, const std::string&
             .bind(5, t->id)
             .bind(6, playerId)
             .run();
-        const auto [rank, players] = ctx_.store.rankAndPlayers(db, *t, next);
-        return Submitted{*next.score, t->scoringOperator, rank, players, t->leaderboardId(), next.plays()};
+        // The writer counts a few of the scores ahead only: far down a large leaderboard the
+        // count would hold up every other write for milliseconds.
+        auto [rank, players] = ctx_.store.rankAndPlayers(db, *t, next, ctx_.config.limits.rankCountInWrite);
+        return Submitted{*t, next, rank, players};
     });
+    // Counted beside the writes, once the score is stored.
+    const auto [rank, players] =
+        done.rank ? std::pair{*done.rank, done.players} : ctx_.db.read([&](Database& db) {
+            const auto counted = ctx_.store.rankAndPlayers(db, done.tournament, done.entry);
+            return std::pair{counted.first.value_or(0), counted.second};
+        });
     ordered_json r;
     r["curr_score"] = score;
-    r["best_score"] = done.kept;
-    r["operator"] = done.scoringOperator;
-    r["rank"] = done.rank;
-    r["curr_players"] = done.players;
-    r["leaderboard_id"] = done.leaderboardId;
-    r["entry_count"] = done.plays;
+    r["best_score"] = *done.entry.score;
+    r["operator"] = done.tournament.scoringOperator;
+    r["rank"] = rank;
+    r["curr_players"] = players;
+    r["leaderboard_id"] = done.tournament.leaderboardId();
+    r["entry_count"] = done.entry.plays();
     if (sub.replay) r["replay_data"] = sub.replay->lastSample;
     return r;
 }

@@ -19,11 +19,13 @@ const char* kSelect =
 
 // The entries ranked before a score ?2 reached at ?3 on leaderboard ?1: better scores, and
 // equal ones reached earlier; [0] higher is better, [1] lower is better.
-const char* const kAhead[2] = {
-    "SELECT COUNT(*) FROM entries WHERE tournament_id = ?1 AND score IS NOT NULL AND "
-    "(score > ?2 OR (score = ?2 AND score_seq < ?3))",
-    "SELECT COUNT(*) FROM entries WHERE tournament_id = ?1 AND score IS NOT NULL AND "
-    "(score < ?2 OR (score = ?2 AND score_seq < ?3))"};
+const char* const kAheadOf[2] = {
+    "FROM entries WHERE tournament_id = ?1 AND score IS NOT NULL AND (score > ?2 OR (score = ?2 AND "
+    "score_seq < ?3))",
+    "FROM entries WHERE tournament_id = ?1 AND score IS NOT NULL AND (score < ?2 OR (score = ?2 AND "
+    "score_seq < ?3))"};
+const std::string kAhead[2] = {std::string("SELECT COUNT(*) ") + kAheadOf[0],
+                               std::string("SELECT COUNT(*) ") + kAheadOf[1]};
 
 // The number after a prefix, written as ids are written: no sign, no leading zeros, so that
 // "lb000006" is not another name of "lb6".
@@ -229,20 +231,31 @@ int TournamentStore::rankOf(Database& db, const TournamentRow& t, const EntryRow
     return static_cast<int>(q.integer(0)) + 1;
 }
 
-std::pair<int, int> TournamentStore::rankAndPlayers(Database& db, const TournamentRow& t, const EntryRow& e) {
+std::pair<std::optional<int>, int> TournamentStore::rankAndPlayers(Database& db, const TournamentRow& t,
+                                                                   const EntryRow& e,
+                                                                   std::optional<int> within) {
     if (!e.score) {
         auto c = db.query("SELECT player_count FROM tournaments WHERE id = ?1");
         c.bind(1, t.id);
         return {0, c.next() ? static_cast<int>(c.integer(0)) : t.playerCount};
     }
-    static const std::string count = " (SELECT player_count FROM tournaments WHERE id = ?1)";
-    static const std::string lower = "SELECT (" + std::string(kAhead[1]) + ")," + count;
-    static const std::string higher = "SELECT (" + std::string(kAhead[0]) + ")," + count;
-    const std::string& sql = t.sortOrder == 1 ? lower : higher;
-    auto q = db.query(sql);
+    auto statement = [](int order, bool stopsEarly) {
+        const std::string ahead = stopsEarly ? std::string("SELECT COUNT(*) FROM (SELECT 1 ") +
+                                                   kAheadOf[order] + " LIMIT ?4) AS ahead"
+                                             : kAhead[order];
+        return "SELECT (" + ahead + "), (SELECT player_count FROM tournaments WHERE id = ?1)";
+    };
+    // [lower is better][counting stops after ?4 entries]
+    static const std::string queries[2][2] = {{statement(0, false), statement(0, true)},
+                                              {statement(1, false), statement(1, true)}};
+    auto q = db.query(queries[t.sortOrder == 1 ? 1 : 0][within ? 1 : 0]);
     q.bind(1, t.id).bind(2, *e.score).bind(3, e.scoreSeq);
+    if (within) q.bind(4, static_cast<std::int64_t>(*within) + 1);
     q.next();
-    return {static_cast<int>(q.integer(0)) + 1, static_cast<int>(q.integer(1))};
+    const std::int64_t ahead = q.integer(0);
+    const int players = static_cast<int>(q.integer(1));
+    if (within && ahead > *within) return {std::nullopt, players};
+    return {static_cast<int>(ahead) + 1, players};
 }
 
 ordered_json TournamentStore::leaderboard(Database& db, const TournamentRow& t, int limit,

@@ -46,8 +46,10 @@ public:
                                   bool forUpdate = false);
     // 1-based rank of a scored entry: better scores first, equal scores by who reached them first.
     int rankOf(Database& db, const TournamentRow& t, const EntryRow& e);
-    // The same rank and the instance's player count now, in one statement.
-    std::pair<int, int> rankAndPlayers(Database& db, const TournamentRow& t, const EntryRow& e);
+    // The same rank and the instance's player count now, in one statement. With `within`, counting
+    // stops past that many entries ahead, and the rank is then left out.
+    std::pair<std::optional<int>, int> rankAndPlayers(Database& db, const TournamentRow& t, const EntryRow& e,
+                                                      std::optional<int> within = std::nullopt);
     // The ranked records (at most `limit`, plus the player's own when below them).
     nlohmann::ordered_json leaderboard(Database& db, const TournamentRow& t, int limit, std::int64_t playerId,
                                        bool withRewards);

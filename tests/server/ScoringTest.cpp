@@ -11,10 +11,13 @@ struct ScoringCase {
     std::vector<std::int64_t> scores;                // their leaderboard scores
 };
 
-class ScoringTest : public ServiceFixture, public ::testing::WithParamInterface<ScoringCase> {};
+// Each case runs with the rank counted in the write, and with it counted after the write for
+// every player but the first (no scores ahead counted in the write).
+class ScoringTest : public ServiceFixture,
+                    public ::testing::WithParamInterface<std::tuple<ScoringCase, int>> {};
 
 TEST_P(ScoringTest, OperatorAndSortOrderDecideScoresAndRanks) {
-    const ScoringCase& c = GetParam();
+    const ScoringCase& c = std::get<0>(GetParam());
     json tmpl = {
         {"key", "t"},
         {"name", "T"},
@@ -23,7 +26,8 @@ TEST_P(ScoringTest, OperatorAndSortOrderDecideScoresAndRanks) {
         {"sort_order", c.sortOrder},
         {"metadata", {{"Race", "RaceOne"}}},
         {"rewards", json::parse(R"([{"start":1,"end":1,"virtual":{"key":"key_gems","value":10}}])")}};
-    startService(config(json{{"tournaments", json::array({tmpl})}}));
+    startService(config(json{{"tournaments", json::array({tmpl})},
+                             {"limits", {{"rank_count_in_write", std::get<1>(GetParam())}}}}));
     std::vector<std::unique_ptr<Player>> players;
     for (int i = 0; i < 3; ++i)
         players.push_back(player("device-" + std::to_string(i), "P" + std::to_string(i)));
@@ -36,6 +40,13 @@ TEST_P(ScoringTest, OperatorAndSortOrderDecideScoresAndRanks) {
         ASSERT_EQ(r.status, 200) << r.body.dump();
         EXPECT_EQ(r.body["curr_score"], score);
         EXPECT_EQ(r.body["operator"], c.scoringOperator);
+        // The rank replied is the one the leaderboard shows right after.
+        const json now = players[0]->leaderboard(lb).body["leaderboard"];
+        int shown = 0;
+        for (const auto& row : now)
+            if (row["player_id"] == players[static_cast<std::size_t>(who)]->id()) shown = row["rank"];
+        EXPECT_EQ(r.body["rank"], shown) << "after player " << who << " sent " << score;
+        EXPECT_EQ(r.body["curr_players"], 3);
     }
     const json rows = players[0]->leaderboard(lb).body["leaderboard"];
     ASSERT_EQ(rows.size(), c.order.size());
@@ -52,21 +63,22 @@ TEST_P(ScoringTest, OperatorAndSortOrderDecideScoresAndRanks) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllOperators, ScoringTest,
-                         ::testing::Values(
-                             // best, higher is better: an equal later score does not pass the earlier one
-                             ScoringCase{1, 0, {{0, 50}, {1, 70}, {0, 80}, {2, 80}}, {0, 2, 1}, {80, 80, 70}},
-                             // best, lower is better (times)
-                             ScoringCase{1, 1, {{0, 50}, {1, 40}, {0, 60}, {2, 40}}, {1, 2, 0}, {40, 40, 50}},
-                             // sum of all runs, higher is better: P0 reaches 80 before P2 does
-                             ScoringCase{2, 0, {{0, 50}, {1, 70}, {0, 30}, {2, 80}}, {0, 2, 1}, {80, 80, 70}},
-                             // sum, lower is better
-                             ScoringCase{2, 1, {{0, 10}, {1, 15}, {0, 10}, {2, 20}}, {1, 0, 2}, {15, 20, 20}},
-                             // latest run, higher is better: P0's worse last run counts
-                             ScoringCase{3, 0, {{0, 90}, {1, 70}, {0, 40}, {2, 60}}, {1, 2, 0}, {70, 60, 40}},
-                             // latest run, lower is better
-                             ScoringCase{
-                                 3, 1, {{0, 30}, {1, 50}, {0, 60}, {2, 50}}, {1, 2, 0}, {50, 50, 60}}));
+INSTANTIATE_TEST_SUITE_P(
+    AllOperators, ScoringTest,
+    ::testing::Combine(::testing::Values(
+                           // best, higher is better: an equal later score does not pass the earlier one
+                           ScoringCase{1, 0, {{0, 50}, {1, 70}, {0, 80}, {2, 80}}, {0, 2, 1}, {80, 80, 70}},
+                           // best, lower is better (times)
+                           ScoringCase{1, 1, {{0, 50}, {1, 40}, {0, 60}, {2, 40}}, {1, 2, 0}, {40, 40, 50}},
+                           // sum of all runs, higher is better: P0 reaches 80 before P2 does
+                           ScoringCase{2, 0, {{0, 50}, {1, 70}, {0, 30}, {2, 80}}, {0, 2, 1}, {80, 80, 70}},
+                           // sum, lower is better
+                           ScoringCase{2, 1, {{0, 10}, {1, 15}, {0, 10}, {2, 20}}, {1, 0, 2}, {15, 20, 20}},
+                           // latest run, higher is better: P0's worse last run counts
+                           ScoringCase{3, 0, {{0, 90}, {1, 70}, {0, 40}, {2, 60}}, {1, 2, 0}, {70, 60, 40}},
+                           // latest run, lower is better
+                           ScoringCase{3, 1, {{0, 30}, {1, 50}, {0, 60}, {2, 50}}, {1, 2, 0}, {50, 50, 60}}),
+                       ::testing::Values(256, 0)));
 
 class SumLimitTest : public ServiceFixture {};
 
