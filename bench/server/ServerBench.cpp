@@ -5,7 +5,9 @@
 //     database of a throw-away cluster;
 //   - the time a new client waits for a sign-in and a reply while 5,000 idle connections are
 //     held open, and the memory those connections cost;
-//   - the size the SQLite write-ahead log reached during the submissions (wal_mib).
+//   - the size the SQLite write-ahead log reached during the submissions (wal_mib);
+//   - score submissions from 8 clients far down a leaderboard of 50,000 players, with every
+//     rank counted inside the write (the writer's former way) and with the default limit.
 
 #include "PostgresCluster.h"
 #include "tourney/Config.h"
@@ -13,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
@@ -45,7 +48,7 @@ struct Service {
     std::FILE* log = nullptr;
     std::unique_ptr<tourney::Server> server;
 
-    explicit Service(bool postgres) {
+    explicit Service(bool postgres, const json& limits = json::object()) {
         char tmpl[] = "/tmp/tourney-bench-XXXXXX";
         dir = ::mkdtemp(tmpl);
         db = dir + "/bench.db";
@@ -57,6 +60,7 @@ struct Service {
         }
         json base = tourney::Config::readFile(std::string(TOURNEY_BENCH_ASSETS_DIR) + "/config.json");
         base["games"] = json::array({json{{"id", kGame}, {"app_secret", kSecret}}});
+        base["limits"].update(limits);
         base["tournaments"] = json::array({json{
             {"key", "bench"},
             {"name", "Bench"},
@@ -198,6 +202,80 @@ void BM_SubmitScore(benchmark::State& state, bool postgres) {
         state.counters["wal_mib"] = static_cast<double>(wal) / (1 << 20);
 }
 
+// The bench tournament filled with `count` players, all ahead of any score the clients send.
+void fillLeaderboard(const std::string& db, int count) {
+    sqlite3* c = nullptr;
+    sqlite3_open(db.c_str(), &c);
+    sqlite3_busy_timeout(c, 5000);
+    sqlite3_exec(c, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* player = nullptr;
+    sqlite3_stmt* entry = nullptr;
+    sqlite3_prepare_v2(c,
+                       "INSERT INTO players (game_id, game_user_id, name, created_at, updated_at) "
+                       "VALUES ('bench-game', ?1, 'filler', 0, 0)",
+                       -1, &player, nullptr);
+    sqlite3_prepare_v2(
+        c,
+        "INSERT INTO entries (tournament_id, player_id, joined_at, score, score_seq, entry_count) "
+        "SELECT id, ?1, 0, ?2, 0, 1 FROM tournaments WHERE template_key = 'bench'",
+        -1, &entry, nullptr);
+    for (int i = 0; i < count; ++i) {
+        const std::string user = "filler-" + std::to_string(i);
+        sqlite3_bind_text(player, 1, user.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(player);
+        sqlite3_reset(player);
+        sqlite3_bind_int64(entry, 1, sqlite3_last_insert_rowid(c));
+        sqlite3_bind_int64(entry, 2, 1'000'000'000 + i);
+        sqlite3_step(entry);
+        sqlite3_reset(entry);
+    }
+    sqlite3_finalize(player);
+    sqlite3_finalize(entry);
+    const std::string counted = "UPDATE tournaments SET player_count = player_count + " +
+                                std::to_string(count) + " WHERE template_key = 'bench'; COMMIT";
+    sqlite3_exec(c, counted.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(c);
+}
+
+// Submissions far down a leaderboard of 50,000 players; range(0) is the ranks counted in the
+// write (1,000,000: all of them).
+void BM_SubmitFarDownALargeLeaderboard(benchmark::State& state) {
+    static std::mutex mutex;
+    static std::map<std::int64_t, std::unique_ptr<Service>> services;
+    Service* s = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto& made = services[state.range(0)];
+        if (!made) {
+            made = std::make_unique<Service>(false, json{{"rank_count_in_write", state.range(0)}});
+            Client warm(made->server->port());  // the bench tournament exists once listed
+            if (warm.authenticate("warm")) warm.http.Get("/v1/gettournamentdetails", warm.headers);
+            fillLeaderboard(made->db, 50000);
+        }
+        s = made.get();
+    }
+    Client c(s->server->port());
+    if (!c.authenticate("far-" + std::to_string(userCounter++))) return state.SkipWithError("sign-in failed");
+    auto list = c.http.Get("/v1/gettournamentdetails", c.headers);
+    const std::string id = json::parse(list->body)["tourneylist"][0]["detail"]["tourney_id"];
+    auto join =
+        c.http.Post("/v1/jointournament/" + id, c.headers, R"({"user_level":""})", "application/json");
+    const std::string lb = json::parse(join->body)["lb_id"];
+    for (std::int64_t i = 0; i < state.max_iterations; ++i)
+        c.http.Post("/v1/playtournament/" + id, c.headers, R"({"buy_type":"free"})", "application/json");
+    std::vector<double> times;
+    std::int64_t score = 1000;
+    for (auto _ : state) {
+        const json body = {{"score", std::to_string(++score)}, {"displayscore", std::to_string(score)}};
+        const auto t0 = std::chrono::steady_clock::now();
+        auto r = c.http.Post("/v1/submitscore/" + lb, c.headers, body.dump(), "application/json");
+        times.push_back(ms(t0));
+        if (!r || r->status != 200) state.SkipWithError("submit failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["p99_ms"] = benchmark::Counter(p99(times), benchmark::Counter::kAvgThreads);
+}
+
 double residentMiB() {
     std::ifstream in("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -258,6 +336,12 @@ BENCHMARK_CAPTURE(BM_Healthcheck, sqlite, false)->Threads(8)->Threads(64)->UseRe
 BENCHMARK_CAPTURE(BM_SubmitScore, sqlite, false)->Threads(8)->Threads(64)->UseRealTime()->Iterations(2000);
 BENCHMARK_CAPTURE(BM_Healthcheck, postgresql, true)->Threads(8)->Threads(64)->UseRealTime()->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_SubmitScore, postgresql, true)->Threads(8)->Threads(64)->UseRealTime()->Iterations(1000);
+BENCHMARK(BM_SubmitFarDownALargeLeaderboard)
+    ->Arg(1000000)
+    ->Arg(256)
+    ->Threads(8)
+    ->UseRealTime()
+    ->Iterations(300);
 BENCHMARK(BM_NewClientBesideIdleSockets)->Arg(5000)->Iterations(200)->UseRealTime();
 BENCHMARK(BM_ResidentMemory)->Iterations(1);
 
