@@ -40,7 +40,7 @@ std::vector<Pending> pending(Database& db, TournamentStore& store, std::int64_t 
         auto t = store.byId(db, id);
         auto e = store.entry(db, id, playerId);
         if (!t || !e) continue;
-        const RewardTier* tier = TournamentStore::rewardFor(*t, store.rankOf(db, *t, *e));
+        const RewardTier* tier = store.earnedReward(db, *t, *e);
         if (pays(tier)) out.push_back(Pending{*t, *tier});
     }
     return out;
@@ -117,7 +117,7 @@ ordered_json RewardService::claim(std::int64_t playerId, const std::string& lead
         if (!e) throw ApiError::notFound("you did not play in this tournament");
         if (t->endTime > settled) throw ApiError::conflict("the tournament has not finished yet");
         if (e->claimed) throw ApiError::conflict("the reward has already been claimed");
-        const RewardTier* tier = TournamentStore::rewardFor(*t, ctx_.store.rankOf(db, *t, *e));
+        const RewardTier* tier = ctx_.store.earnedReward(db, *t, *e);
         if (!pays(tier)) throw ApiError::conflict("your rank earned no reward in this tournament");
         if (!markClaimed(db, t->id, playerId, *tier, now))
             throw ApiError::conflict("the reward has already been claimed");

@@ -4,6 +4,8 @@
 #include "tourney/Database.h"
 #include "tourney/UtcTime.h"
 
+#include <algorithm>
+
 namespace tourney {
 
 using nlohmann::json;
@@ -325,6 +327,14 @@ const RewardTier* TournamentStore::rewardFor(const TournamentRow& t, int rank) {
     for (const auto& tier : t.rewards)
         if (rank >= tier.start && rank <= tier.end) return &tier;
     return nullptr;
+}
+
+const RewardTier* TournamentStore::earnedReward(Database& db, const TournamentRow& t, const EntryRow& e) {
+    int lastRewarded = 0;
+    for (const auto& tier : t.rewards) lastRewarded = std::max(lastRewarded, tier.end);
+    // A rewarded rank has fewer entries ahead than the last rewarded rank.
+    const auto rank = rankAndPlayers(db, t, e, lastRewarded - 1).first;
+    return rank ? rewardFor(t, *rank) : nullptr;
 }
 
 ordered_json TournamentStore::rewardObject(const std::string& key, std::int64_t value,

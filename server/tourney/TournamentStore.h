@@ -59,6 +59,8 @@ public:
                                          const std::string& display, int entryCount, const std::string& name,
                                          const std::string& url, const nlohmann::ordered_json& reward);
     static const RewardTier* rewardFor(const TournamentRow& t, int rank);
+    // The tier an entry's rank falls in, counting no further down than the last rewarded rank.
+    const RewardTier* earnedReward(Database& db, const TournamentRow& t, const EntryRow& e);
     static nlohmann::ordered_json rewardObject(const RewardTier* tier);
     static nlohmann::ordered_json rewardObject(const std::string& key, std::int64_t value,
                                                const std::string& ingameKey, std::int64_t ingameValue);

@@ -313,5 +313,38 @@ TEST_F(TournamentFlowTest, ClaimAllPaysOneCurrencyPerReplyAndKeepsTheOthers) {
               json::parse(R"({"key_gems":150,"key_stars":7})"));
 }
 
+// The last rewarded rank is paid and the one after it is not, in a claim by leaderboard, in
+// a claim of all and in the unclaimed list.
+TEST_F(TournamentFlowTest, ClaimsPayDownToTheLastRewardedRankAndNoFurther) {
+    const json overlay = json::parse(R"({"tournaments": [
+        {"key": "t", "name": "T", "metadata": {"Race": "RaceOne"},
+         "rewards": [{"start": 1, "end": 1, "virtual": {"key": "key_gems", "value": 90}},
+                     {"start": 2, "end": 3, "virtual": {"key": "key_gems", "value": 20}}]}]})");
+    startService(config(overlay));
+    std::vector<std::unique_ptr<Player>> players;
+    std::string id, lb;
+    for (int i = 0; i < 5; ++i) {
+        players.push_back(player("device-" + std::to_string(i)));
+        if (id.empty()) id = idOf(players[0]->list().body, "T");
+        lb = players.back()->join(id).body["lb_id"];
+        players.back()->play(id);
+        ASSERT_EQ(players.back()->submit(lb, 100 - i).status, 200);  // ranks 1..5 in order
+    }
+    server_->clock().advance(13 * 3600);
+    const std::vector<std::int64_t> paid = {90, 20, 20, 0, 0};
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        auto& p = *players[i];
+        EXPECT_EQ(p.get("/v1/unclaimedrewards").body["unclaimed"].size(), paid[i] ? 1u : 0u)
+            << "rank " << i + 1;
+        Reply r = i % 2 ? p.claim("all") : p.claim(lb);
+        if (paid[i]) {
+            EXPECT_EQ(r.status, 200) << "rank " << i + 1;
+            EXPECT_EQ(r.body["reward_info"]["virtual"]["value"], paid[i]) << "rank " << i + 1;
+        } else {
+            EXPECT_EQ(r.status, i % 2 ? 404 : 409) << "rank " << i + 1;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tourney::test
