@@ -157,9 +157,11 @@ ordered_json DuelService::join(std::int64_t playerId, const std::string& duelId,
             .bind(1, playerId)
             .run();
         if (t->maxEntry > 0) {
-            auto c =
-                db.query("SELECT COUNT(*) FROM duel_matches WHERE tournament_id = ?1 AND player_id = ?2");
-            c.bind(1, t->id).bind(2, playerId);
+            // An instance's matches open while it runs.
+            auto c = db.query(
+                "SELECT COUNT(*) FROM duel_matches WHERE player_id = ?2 AND opened_at >= ?3 AND "
+                "tournament_id = ?1");
+            c.bind(1, t->id).bind(2, playerId).bind(3, t->startTime);
             c.next();
             if (c.integer(0) >= t->maxEntry) throw ApiError::conflict("no duels left for you in this period");
         }

@@ -138,6 +138,9 @@ CREATE TABLE wallet (
         // 2: the sequence that orders accepted scores, shared by every instance on PostgreSQL
         // (SQLite has one writer, which counts by itself).
         {"", "CREATE SEQUENCE score_seq"},
+        // 3: a player's duel matches by when they opened, so that joining a duel counts the
+        // matches of the last hour and of the instance, not the player's whole history.
+        {"CREATE INDEX duel_matches_by_player_opened ON duel_matches(player_id, opened_at)", ""},
     };
     return list;
 }

@@ -147,6 +147,14 @@ TEST_F(DuelTest, MatchesPerInstanceAreLimitedByDefault) {
     while (opened < 100 && joinDuel(*p, duel).status == 200) ++opened;
     EXPECT_EQ(opened, 20);
     EXPECT_EQ(joinDuel(*p, duel).status, 409);
+    // The next instance counts its own matches only.
+    server_->clock().advance(24 * 3600);
+    ASSERT_EQ(p->authenticate().status, 200);  // the day's session has ended
+    const std::string next = idOf(p->list().body, "Rally Duel", "duellist");
+    ASSERT_NE(next, duel);
+    opened = 0;
+    while (opened < 100 && joinDuel(*p, next).status == 200) ++opened;
+    EXPECT_EQ(opened, 20);
 }
 
 TEST_F(DuelTest, RecordedRunsAreChecked) {
