@@ -138,6 +138,18 @@ struct Client {
 
 std::atomic<int> userCounter{0};
 
+// Joins the bench tournament and opens `plays` plays (one per submission, before the clock
+// starts); returns its leaderboard id.
+std::string joinWithPlays(Client& c, std::int64_t plays) {
+    auto list = c.http.Get("/v1/gettournamentdetails", c.headers);
+    const std::string id = json::parse(list->body)["tourneylist"][0]["detail"]["tourney_id"];
+    auto join =
+        c.http.Post("/v1/jointournament/" + id, c.headers, R"({"user_level":""})", "application/json");
+    for (std::int64_t i = 0; i < plays; ++i)
+        c.http.Post("/v1/playtournament/" + id, c.headers, R"({"buy_type":"free"})", "application/json");
+    return json::parse(join->body)["lb_id"];
+}
+
 double p99(std::vector<double>& ms) {
     if (ms.empty()) return 0;
     std::sort(ms.begin(), ms.end());
@@ -174,14 +186,7 @@ void BM_SubmitScore(benchmark::State& state, bool postgres) {
     Client c(s->server->port());
     if (!c.authenticate("racer-" + std::to_string(userCounter++)))
         return state.SkipWithError("sign-in failed");
-    // Join the bench tournament and open one play per submission before the clock starts.
-    auto list = c.http.Get("/v1/gettournamentdetails", c.headers);
-    const std::string id = json::parse(list->body)["tourneylist"][0]["detail"]["tourney_id"];
-    auto join =
-        c.http.Post("/v1/jointournament/" + id, c.headers, R"({"user_level":""})", "application/json");
-    const std::string lb = json::parse(join->body)["lb_id"];
-    for (std::int64_t i = 0; i < state.max_iterations; ++i)
-        c.http.Post("/v1/playtournament/" + id, c.headers, R"({"buy_type":"free"})", "application/json");
+    const std::string lb = joinWithPlays(c, state.max_iterations);
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(state.max_iterations));
     std::int64_t score = 1000;
@@ -256,13 +261,7 @@ void BM_SubmitFarDownALargeLeaderboard(benchmark::State& state) {
     }
     Client c(s->server->port());
     if (!c.authenticate("far-" + std::to_string(userCounter++))) return state.SkipWithError("sign-in failed");
-    auto list = c.http.Get("/v1/gettournamentdetails", c.headers);
-    const std::string id = json::parse(list->body)["tourneylist"][0]["detail"]["tourney_id"];
-    auto join =
-        c.http.Post("/v1/jointournament/" + id, c.headers, R"({"user_level":""})", "application/json");
-    const std::string lb = json::parse(join->body)["lb_id"];
-    for (std::int64_t i = 0; i < state.max_iterations; ++i)
-        c.http.Post("/v1/playtournament/" + id, c.headers, R"({"buy_type":"free"})", "application/json");
+    const std::string lb = joinWithPlays(c, state.max_iterations);
     std::vector<double> times;
     std::int64_t score = 1000;
     for (auto _ : state) {
