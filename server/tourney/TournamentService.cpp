@@ -256,7 +256,7 @@ ordered_json TournamentService::submit(std::int64_t playerId, const std::string&
         // The writer counts a few of the scores ahead only: far down a large leaderboard the
         // count would hold up every other write for milliseconds.
         auto [rank, players] = ctx_.store.rankAndPlayers(db, *t, next, ctx_.config.limits.rankCountInWrite);
-        return Submitted{*t, next, rank, players};
+        return Submitted{std::move(*t), std::move(next), rank, players};
     });
     // Counted beside the writes, once the score is stored.
     const auto [rank, players] =
