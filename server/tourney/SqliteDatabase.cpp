@@ -27,6 +27,30 @@ namespace {
 // How long the writer looks for more writes, after a transaction, before it sleeps.
 constexpr std::chrono::microseconds kLookForWritesFor{200};
 
+// How long a caller with few writes ahead of it watches for its write to be done before it
+// sleeps: about two small transactions.
+constexpr std::chrono::microseconds kWatchForDoneFor{100};
+
+// A hint to the core that this thread is waiting in a loop.
+inline void relaxCore() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Callers watch for their write only while fewer writes than this are ahead of them (at most
+// three), and only where cores are left over beside the writer, the checkpointer and the
+// request being served (none on three cores or fewer): with more writes queued the wait is
+// long, and watching would take cores from the writer and from the other requests.
+int watchWhileAheadFewerThan() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    return std::clamp(cores - 3, 0, 3);
+}
+
 // Failures that say the store cannot take writes now, as opposed to a fault of one request.
 bool storeCondition(int rc) {
     switch (rc & 0xff) {
@@ -193,7 +217,7 @@ std::unique_ptr<Database::Statement> SqliteDatabase::SqliteConnection::prepare(c
 }
 
 SqliteDatabase::SqliteDatabase(const std::string& path, const Options& options)
-    : Database(path), options_(options) {
+    : Database(path), options_(options), watchWhileAheadFewerThan_(watchWhileAheadFewerThan()) {
     lockFile();
     try {
         main_ = std::make_unique<SqliteConnection>(path);
@@ -428,11 +452,20 @@ void SqliteDatabase::runWrite(const std::function<void()>& work) {
     // The caller waits for its own piece only; the writer thread runs everything queued.
     WriteTask task;
     task.work = &work;
+    const int ahead = writesInFlight_.fetch_add(1, std::memory_order_relaxed);
     WriteTask* head = pending_.load(std::memory_order_relaxed);
     do task.next = head;
     while (!pending_.compare_exchange_weak(head, &task));
     if (writerAsleep_.load()) wakeWriter();
+    // With a short queue the write is done within tens of microseconds, less than it takes to
+    // wake a sleeping thread and have it scheduled again: the caller watches for it first.
+    if (ahead < watchWhileAheadFewerThan_) {
+        const auto until = std::chrono::steady_clock::now() + kWatchForDoneFor;
+        while (!task.done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+            for (int i = 0; i < 16; ++i) relaxCore();
+    }
     task.done.wait(0, std::memory_order_acquire);
+    writesInFlight_.fetch_sub(1, std::memory_order_relaxed);
     for (auto* next : task.wakes)
         if (next) next->finish();
     if (task.failure) std::rethrow_exception(task.failure);

@@ -83,6 +83,8 @@ private:
 
     // Writes waiting for the writer, the newest first, linked through WriteTask::next.
     std::atomic<WriteTask*> pending_{nullptr};
+    std::atomic<int> writesInFlight_{0};  // queued, being run, or being woken
+    const int watchWhileAheadFewerThan_;  // see runWrite
     std::atomic<bool> writerAsleep_{false};
     std::atomic<int> writerWakes_{0};  // the writer sleeps on it; bumped to wake it
     std::atomic<bool> writerStopping_{false};
