@@ -7,11 +7,14 @@
 //     held open, and the memory those connections cost;
 //   - the size the SQLite write-ahead log reached during the submissions (wal_mib);
 //   - score submissions from 8 clients far down a leaderboard of 50,000 players, with every
-//     rank counted inside the write (the writer's former way) and with the default limit.
+//     rank counted inside the write (the writer's former way) and with the default limit;
+//   - the ceiling of the SQLite store: a submission's statements run straight on the file,
+//     without HTTP or the service's code, as many per transaction as the writer gathers.
 
 #include "PostgresCluster.h"
 #include "tourney/Config.h"
 #include "tourney/Server.h"
+#include "tourney/SqliteWalBuffer.h"
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
@@ -275,6 +278,141 @@ void BM_SubmitFarDownALargeLeaderboard(benchmark::State& state) {
     state.counters["p99_ms"] = benchmark::Counter(p99(times), benchmark::Counter::kAvgThreads);
 }
 
+// Statements of a prepared connection, finalized with it.
+struct RawConnection {
+    sqlite3* db = nullptr;
+    std::vector<sqlite3_stmt*> statements;
+    explicit RawConnection(const std::string& path) {
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, tourney::walBufferVfsName());
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA cache_spill=OFF; PRAGMA wal_autocheckpoint=0",
+                     nullptr, nullptr, nullptr);
+    }
+    ~RawConnection() {
+        for (auto* s : statements) sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    sqlite3_stmt* prepare(const char* sql) {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(db));
+        statements.push_back(s);
+        return s;
+    }
+    void exec(const std::string& sql) { sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
+};
+
+int step(sqlite3_stmt* s) {
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    return rc;
+}
+
+// What the SQLite store can do at best: the statements of a score submission (the entry read,
+// the attempt and entry updates, the rank and player count) run in a loop on one connection
+// of the service's file, `range(0)` submissions per transaction (about what the writer gathers
+// from 64 clients, and all 64), from 64 players in turn; range(1) = 1 runs the two updates
+// only. SQLite writes a file from one connection at a time, so this bounds the submissions
+// per second of one service whatever its HTTP side does.
+void BM_StoreCeiling(benchmark::State& state) {
+    constexpr int kPlayers = 64;
+    const auto perTransaction = static_cast<int>(state.range(0));
+    const bool updatesOnly = state.range(1) == 1;
+    Service s(false);
+    {
+        Client warm(s.server->port());  // the bench tournament exists once listed
+        if (warm.authenticate("warm")) warm.http.Get("/v1/gettournamentdetails", warm.headers);
+    }
+    RawConnection c(s.db);
+    const std::int64_t plays = state.max_iterations / kPlayers + 1;
+    c.exec("BEGIN IMMEDIATE");
+    for (int p = 0; p < kPlayers; ++p) {
+        c.exec(
+            "INSERT INTO players (game_id, game_user_id, name, created_at, updated_at) VALUES ('bench-game', "
+            "'ceiling-" +
+            std::to_string(p) + "', 'racer', 0, 0)");
+        const std::string player = std::to_string(sqlite3_last_insert_rowid(c.db));
+        c.exec("INSERT INTO entries (tournament_id, player_id, joined_at) SELECT id, " + player +
+               ", 0 FROM tournaments WHERE template_key = 'bench'");
+        c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+               std::to_string(plays) +
+               ") INSERT INTO attempts (tournament_id, player_id, kind, opened_at) SELECT t.id, " + player +
+               ", 'free', 0 FROM n, tournaments t WHERE t.template_key = 'bench'");
+    }
+    c.exec("UPDATE tournaments SET player_count = player_count + " + std::to_string(kPlayers) +
+           " WHERE template_key = 'bench'; COMMIT");
+    std::int64_t tournament = 0, firstPlayer = 0, seq = 0;
+    {
+        auto* q = c.prepare(
+            "SELECT t.id, MIN(e.player_id), (SELECT COALESCE(MAX(score_seq), 0) FROM attempts) FROM "
+            "tournaments t "
+            "JOIN entries e ON e.tournament_id = t.id WHERE t.template_key = 'bench'");
+        sqlite3_step(q);
+        tournament = sqlite3_column_int64(q, 0);
+        firstPlayer = sqlite3_column_int64(q, 1);
+        seq = sqlite3_column_int64(q, 2);
+        sqlite3_reset(q);
+    }
+    auto* begin = c.prepare("BEGIN IMMEDIATE");
+    auto* commit = c.prepare("COMMIT");
+    auto* entry = c.prepare(
+        "SELECT free_used, adv_used, score, display_score, score_seq, entry_count, claimed_at FROM entries "
+        "WHERE tournament_id = ?1 AND player_id = ?2");
+    auto* attempt = c.prepare(
+        "UPDATE attempts SET score_seq = ?1, score = ?2, display_score = ?3, scored_at = ?4 WHERE id = "
+        "(SELECT id "
+        "FROM attempts WHERE tournament_id = ?5 AND player_id = ?6 AND score_seq IS NULL ORDER BY id LIMIT "
+        "1)");
+    auto* update = c.prepare(
+        "UPDATE entries SET score = ?1, display_score = ?2, score_seq = ?3, entry_count = ?4 WHERE "
+        "tournament_id = "
+        "?5 AND player_id = ?6");
+    auto* rank = c.prepare(
+        "SELECT (SELECT COUNT(*) FROM (SELECT 1 FROM entries WHERE tournament_id = ?1 AND score IS NOT NULL "
+        "AND "
+        "(score > ?2 OR (score = ?2 AND score_seq < ?3)) LIMIT ?4) AS ahead), (SELECT player_count FROM "
+        "tournaments WHERE id = ?1)");
+    std::int64_t n = 0;
+    bool failed = false;
+    for (auto _ : state) {
+        if (n % perTransaction == 0) step(begin);
+        const std::int64_t player = firstPlayer + n % kPlayers;
+        const std::int64_t score = 1000 + n / kPlayers;
+        const std::string display = std::to_string(score);
+        ++seq;
+        if (!updatesOnly) {
+            sqlite3_bind_int64(entry, 1, tournament);
+            sqlite3_bind_int64(entry, 2, player);
+            failed |= step(entry) != SQLITE_ROW;
+        }
+        sqlite3_bind_int64(attempt, 1, seq);
+        sqlite3_bind_int64(attempt, 2, score);
+        sqlite3_bind_text(attempt, 3, display.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(attempt, 4, 0);
+        sqlite3_bind_int64(attempt, 5, tournament);
+        sqlite3_bind_int64(attempt, 6, player);
+        failed |= step(attempt) != SQLITE_DONE || sqlite3_changes(c.db) != 1;
+        sqlite3_bind_int64(update, 1, score);
+        sqlite3_bind_text(update, 2, display.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(update, 3, seq);
+        sqlite3_bind_int64(update, 4, n / kPlayers + 1);
+        sqlite3_bind_int64(update, 5, tournament);
+        sqlite3_bind_int64(update, 6, player);
+        failed |= step(update) != SQLITE_DONE;
+        if (!updatesOnly) {
+            sqlite3_bind_int64(rank, 1, tournament);
+            sqlite3_bind_int64(rank, 2, score);
+            sqlite3_bind_int64(rank, 3, seq);
+            sqlite3_bind_int64(rank, 4, 257);
+            failed |= step(rank) != SQLITE_ROW;
+        }
+        if (++n % perTransaction == 0) failed |= step(commit) != SQLITE_DONE;
+    }
+    if (n % perTransaction != 0) step(commit);
+    if (failed) state.SkipWithError("a statement failed");
+    state.SetItemsProcessed(state.iterations());
+}
+
 double residentMiB() {
     std::ifstream in("/proc/self/statm");
     long pages = 0, resident = 0;
@@ -341,6 +479,13 @@ BENCHMARK(BM_SubmitFarDownALargeLeaderboard)
     ->Threads(8)
     ->UseRealTime()
     ->Iterations(300);
+BENCHMARK(BM_StoreCeiling)
+    ->ArgNames({"per_transaction", "updates_only"})
+    ->Args({15, 0})
+    ->Args({64, 0})
+    ->Args({64, 1})
+    ->Iterations(128000)
+    ->UseRealTime();
 BENCHMARK(BM_NewClientBesideIdleSockets)->Arg(5000)->Iterations(200)->UseRealTime();
 BENCHMARK(BM_ResidentMemory)->Iterations(1);
 
