@@ -210,74 +210,6 @@ void BM_SubmitScore(benchmark::State& state, bool postgres) {
         state.counters["wal_mib"] = static_cast<double>(wal) / (1 << 20);
 }
 
-// The bench tournament filled with `count` players, all ahead of any score the clients send.
-void fillLeaderboard(const std::string& db, int count) {
-    sqlite3* c = nullptr;
-    sqlite3_open(db.c_str(), &c);
-    sqlite3_busy_timeout(c, 5000);
-    sqlite3_exec(c, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_stmt* player = nullptr;
-    sqlite3_stmt* entry = nullptr;
-    sqlite3_prepare_v2(c,
-                       "INSERT INTO players (game_id, game_user_id, name, created_at, updated_at) "
-                       "VALUES ('bench-game', ?1, 'filler', 0, 0)",
-                       -1, &player, nullptr);
-    sqlite3_prepare_v2(
-        c,
-        "INSERT INTO entries (tournament_id, player_id, joined_at, score, score_seq, entry_count) "
-        "SELECT id, ?1, 0, ?2, 0, 1 FROM tournaments WHERE template_key = 'bench'",
-        -1, &entry, nullptr);
-    for (int i = 0; i < count; ++i) {
-        const std::string user = "filler-" + std::to_string(i);
-        sqlite3_bind_text(player, 1, user.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(player);
-        sqlite3_reset(player);
-        sqlite3_bind_int64(entry, 1, sqlite3_last_insert_rowid(c));
-        sqlite3_bind_int64(entry, 2, 1'000'000'000 + i);
-        sqlite3_step(entry);
-        sqlite3_reset(entry);
-    }
-    sqlite3_finalize(player);
-    sqlite3_finalize(entry);
-    const std::string counted = "UPDATE tournaments SET player_count = player_count + " +
-                                std::to_string(count) + " WHERE template_key = 'bench'; COMMIT";
-    sqlite3_exec(c, counted.c_str(), nullptr, nullptr, nullptr);
-    sqlite3_close(c);
-}
-
-// Submissions far down a leaderboard of 50,000 players; range(0) is the ranks counted in the
-// write (1,000,000: all of them).
-void BM_SubmitFarDownALargeLeaderboard(benchmark::State& state) {
-    static std::mutex mutex;
-    static std::map<std::int64_t, std::unique_ptr<Service>> services;
-    Service* s = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        auto& made = services[state.range(0)];
-        if (!made) {
-            made = std::make_unique<Service>(false, json{{"rank_count_in_write", state.range(0)}});
-            Client warm(made->server->port());  // the bench tournament exists once listed
-            if (warm.authenticate("warm")) warm.http.Get("/v1/gettournamentdetails", warm.headers);
-            fillLeaderboard(made->db, 50000);
-        }
-        s = made.get();
-    }
-    Client c(s->server->port());
-    if (!c.authenticate("far-" + std::to_string(userCounter++))) return state.SkipWithError("sign-in failed");
-    const std::string lb = joinWithPlays(c, state.max_iterations);
-    std::vector<double> times;
-    std::int64_t score = 1000;
-    for (auto _ : state) {
-        const json body = {{"score", std::to_string(++score)}, {"displayscore", std::to_string(score)}};
-        const auto t0 = std::chrono::steady_clock::now();
-        auto r = c.http.Post("/v1/submitscore/" + lb, c.headers, body.dump(), "application/json");
-        times.push_back(ms(t0));
-        if (!r || r->status != 200) state.SkipWithError("submit failed");
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["p99_ms"] = benchmark::Counter(p99(times), benchmark::Counter::kAvgThreads);
-}
-
 // Statements of a prepared connection, finalized with it.
 struct RawConnection {
     sqlite3* db = nullptr;
@@ -308,6 +240,72 @@ int step(sqlite3_stmt* s) {
     return rc;
 }
 
+// Adds `count` players to the bench tournament in one transaction, named `prefix` and a number:
+// player i has the score `firstScore + i` (no score when firstScore is 0) and `plays` open plays.
+void addPlayers(RawConnection& c, const std::string& prefix, int count, std::int64_t firstScore,
+                std::int64_t plays) {
+    c.exec("BEGIN IMMEDIATE");
+    auto* player = c.prepare(
+        "INSERT INTO players (game_id, game_user_id, name, created_at, updated_at) "
+        "VALUES ('bench-game', ?1, 'racer', 0, 0)");
+    auto* entry = c.prepare(
+        "INSERT INTO entries (tournament_id, player_id, joined_at, score, score_seq, entry_count) "
+        "SELECT id, ?1, 0, ?2, 0, ?2 IS NOT NULL FROM tournaments WHERE template_key = 'bench'");
+    auto* attempt = c.prepare(
+        "INSERT INTO attempts (tournament_id, player_id, kind, opened_at) "
+        "SELECT id, ?1, 'free', 0 FROM tournaments WHERE template_key = 'bench'");
+    for (int i = 0; i < count; ++i) {
+        const std::string user = prefix + std::to_string(i);
+        sqlite3_bind_text(player, 1, user.c_str(), -1, SQLITE_TRANSIENT);
+        step(player);
+        const sqlite3_int64 id = sqlite3_last_insert_rowid(c.db);
+        sqlite3_bind_int64(entry, 1, id);
+        if (firstScore != 0)
+            sqlite3_bind_int64(entry, 2, firstScore + i);
+        else
+            sqlite3_bind_null(entry, 2);
+        step(entry);
+        sqlite3_bind_int64(attempt, 1, id);
+        for (std::int64_t k = 0; k < plays; ++k) step(attempt);
+    }
+    c.exec("UPDATE tournaments SET player_count = player_count + " + std::to_string(count) +
+           " WHERE template_key = 'bench'; COMMIT");
+}
+
+// Submissions far down a leaderboard of 50,000 players; range(0) is the ranks counted in the
+// write (1,000,000: all of them).
+void BM_SubmitFarDownALargeLeaderboard(benchmark::State& state) {
+    static std::mutex mutex;
+    static std::map<std::int64_t, std::unique_ptr<Service>> services;
+    Service* s = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto& made = services[state.range(0)];
+        if (!made) {
+            made = std::make_unique<Service>(false, json{{"rank_count_in_write", state.range(0)}});
+            Client warm(made->server->port());  // the bench tournament exists once listed
+            if (warm.authenticate("warm")) warm.http.Get("/v1/gettournamentdetails", warm.headers);
+            RawConnection filler(made->db);  // all ahead of any score the clients send
+            addPlayers(filler, "filler-", 50000, 1'000'000'000, 0);
+        }
+        s = made.get();
+    }
+    Client c(s->server->port());
+    if (!c.authenticate("far-" + std::to_string(userCounter++))) return state.SkipWithError("sign-in failed");
+    const std::string lb = joinWithPlays(c, state.max_iterations);
+    std::vector<double> times;
+    std::int64_t score = 1000;
+    for (auto _ : state) {
+        const json body = {{"score", std::to_string(++score)}, {"displayscore", std::to_string(score)}};
+        const auto t0 = std::chrono::steady_clock::now();
+        auto r = c.http.Post("/v1/submitscore/" + lb, c.headers, body.dump(), "application/json");
+        times.push_back(ms(t0));
+        if (!r || r->status != 200) state.SkipWithError("submit failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["p99_ms"] = benchmark::Counter(p99(times), benchmark::Counter::kAvgThreads);
+}
+
 // What the SQLite store can do at best: the statements of a score submission (the entry read,
 // the attempt and entry updates, the rank and player count) run in a loop on one connection
 // of the service's file, `range(0)` submissions per transaction (about what the writer gathers
@@ -324,23 +322,7 @@ void BM_StoreCeiling(benchmark::State& state) {
         if (warm.authenticate("warm")) warm.http.Get("/v1/gettournamentdetails", warm.headers);
     }
     RawConnection c(s.db);
-    const std::int64_t plays = state.max_iterations / kPlayers + 1;
-    c.exec("BEGIN IMMEDIATE");
-    for (int p = 0; p < kPlayers; ++p) {
-        c.exec(
-            "INSERT INTO players (game_id, game_user_id, name, created_at, updated_at) VALUES ('bench-game', "
-            "'ceiling-" +
-            std::to_string(p) + "', 'racer', 0, 0)");
-        const std::string player = std::to_string(sqlite3_last_insert_rowid(c.db));
-        c.exec("INSERT INTO entries (tournament_id, player_id, joined_at) SELECT id, " + player +
-               ", 0 FROM tournaments WHERE template_key = 'bench'");
-        c.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-               std::to_string(plays) +
-               ") INSERT INTO attempts (tournament_id, player_id, kind, opened_at) SELECT t.id, " + player +
-               ", 'free', 0 FROM n, tournaments t WHERE t.template_key = 'bench'");
-    }
-    c.exec("UPDATE tournaments SET player_count = player_count + " + std::to_string(kPlayers) +
-           " WHERE template_key = 'bench'; COMMIT");
+    addPlayers(c, "ceiling-", kPlayers, 0, state.max_iterations / kPlayers + 1);
     std::int64_t tournament = 0, firstPlayer = 0, seq = 0;
     {
         auto* q = c.prepare(
